@@ -1,0 +1,3 @@
+#include "uHooks.h"
+
+CoreHookTable CoreHooks;

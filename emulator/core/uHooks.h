@@ -1,0 +1,38 @@
+// The few services of the window that the Qt-free code needs. The front end
+// installs them at start; tests and tools install their own. Every hook may be
+// left empty, in which case the service does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct CoreHookTable {
+  // Let the window run its pending events once (paced guest execution, paste).
+  void (*ProcessMessages)() = nullptr;
+  // Show a message box with a Windows-1251 text.
+  void (*ShowMessage)(const std::string& text1251) = nullptr;
+  // Set the main window's title (Windows-1251).
+  void (*SetTitle)(const std::string& text1251) = nullptr;
+  // Repaint the window from the picture buffer.
+  void (*PresentScreen)() = nullptr;
+
+  // Processor traps at ROM addresses. Filled by the tape interception and the TTY log.
+  void (*InterceptBsave)() = nullptr;
+  void (*InterceptBload)() = nullptr;
+  void (*TtyLogChar)(uint8_t koiChar) = nullptr;
+};
+
+extern CoreHookTable CoreHooks;
+
+inline void HookProcessMessages() {
+  if (CoreHooks.ProcessMessages) CoreHooks.ProcessMessages();
+}
+inline void HookShowMessage(const std::string& text1251) {
+  if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251);
+}
+inline void HookSetTitle(const std::string& text1251) {
+  if (CoreHooks.SetTitle) CoreHooks.SetTitle(text1251);
+}
+inline void HookPresentScreen() {
+  if (CoreHooks.PresentScreen) CoreHooks.PresentScreen();
+}

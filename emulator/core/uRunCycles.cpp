@@ -1,0 +1,116 @@
+// The execution driver: frame budgets with the carried overshoot, the ROM
+// traps checked before every instruction, and the pacing of both frame sources.
+#include "uRunCycles.h"
+
+#include <cmath>
+
+#include "uDelays.h"
+#include "uHooks.h"
+#include "uI8080.h"
+
+int32_t FramesPerSecond = 50;
+int32_t FreqPerFrame = 68500;
+int32_t CyclesPerFrame = 0;
+int32_t CycleAccumulator = 0;
+uint64_t FrameCounter = 0;
+uint64_t WaitedFrame = 0;
+uint64_t LastPumpTsc = 0;
+int64_t FrameTicks = 0;
+int64_t FrameDue = 0;
+uint8_t ScreenDrawing = 1;
+uint8_t RunMode = 0;
+uint8_t Paused = 0;
+uint8_t DrawScreen = 1;
+uint8_t IntrBLBSEnabled = 0;
+uint64_t RomOutputCount = 0;
+
+void CheckPcTraps() {
+  // One compare on the common path: every trap address lies at 0xDD31 or above.
+  if (RgPC < TrapBsave) return;
+  if (RgPC == TrapTtyOut) {
+    ++RomOutputCount;
+    if (CoreHooks.TtyLogChar) CoreHooks.TtyLogChar(static_cast<uint8_t>(RgC));
+  } else if (IntrBLBSEnabled) {
+    if (RgPC == TrapBsave) {
+      if (CoreHooks.InterceptBsave) CoreHooks.InterceptBsave();
+    } else if (RgPC == TrapBload) {
+      if (CoreHooks.InterceptBload) CoreHooks.InterceptBload();
+    }
+  }
+}
+
+void RunCycles(int32_t budget) {
+  while (CycleAccumulator < budget) {
+    CheckPcTraps();
+    PrefetchInstruction();
+    ExecuteInstruction();
+    CycleAccumulator += InstrCycles;
+  }
+  CycleAccumulator -= budget;
+}
+
+void RunRomUntil(uint16_t from, uint16_t until) {
+  RgPC = from;
+  do {
+    PrefetchInstruction();
+    ExecuteInstruction();
+  } while (RgPC != until);
+}
+
+void StepPaced() {
+  ExecuteInstruction();
+  CycleAccumulator += InstrCycles;
+  if (CycleAccumulator >= CyclesPerFrame) {
+    while (FrameCounter == WaitedFrame) HookProcessMessages();
+    CycleAccumulator -= CyclesPerFrame;
+    WaitedFrame = FrameCounter;
+    return;
+  }
+  const uint64_t now = RDTSC();
+  const int32_t fps = FramesPerSecond > 0 ? FramesPerSecond : 1;
+  if (now > LastPumpTsc + TicksPerSecond / static_cast<uint64_t>(fps)) {
+    HookProcessMessages();
+    LastPumpTsc = RDTSC();
+  }
+}
+
+int64_t RoundHalfEven(long double x) {
+  const long double floorX = std::floor(x);
+  const long double frac = x - floorX;
+  int64_t r = static_cast<int64_t>(floorX);
+  if (frac > 0.5L || (frac == 0.5L && (r % 2 != 0))) ++r;
+  return r;
+}
+
+int TimerMainInterval(int framesPerSecond) {
+  if (framesPerSecond < 1) framesPerSecond = 1;
+  return static_cast<int>(RoundHalfEven(1000.0L / framesPerSecond));
+}
+
+void FrameTick(void (*redraw)()) {
+  if (RunMode == 1 && Paused == 0) RunCycles(CyclesPerFrame);
+  if (DrawScreen != 0 && redraw) redraw();
+  ++FrameCounter;
+}
+
+int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond) {
+  if (framesPerSecond < 1) framesPerSecond = 1;
+  return RoundHalfEven(static_cast<long double>(ticksPerSecond) / framesPerSecond *
+                       0.5780346820809249L);
+}
+
+bool FrameTickTsc(void (*redraw)()) {
+  FrameTicks = ComputeFrameTicks(TicksPerSecond, FramesPerSecond);
+  const int64_t now = static_cast<int64_t>(RDTSC());
+  if (FrameDue + FrameTicks > now) return false;
+  FrameDue = now + FrameTicks;
+  FrameTick(redraw);
+  return true;
+}
+
+void ApplyFreqPerFrame() { CyclesPerFrame = static_cast<int32_t>(RoundHalfEven(FreqPerFrame)); }
+
+void StartTscDrawing() {
+  GetTestRDTSC();
+  FrameDue = static_cast<int64_t>(RDTSC());
+}

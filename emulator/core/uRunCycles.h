@@ -1,0 +1,56 @@
+// When and how much the interpreter runs: frame budgets, the cycle carry, the
+// ROM traps, the frame tick arithmetic of both drawing modes and paced stepping.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t FramesPerSecond;  // 1..255
+extern int32_t FreqPerFrame;     // cycles per frame as set ("Freq/fps=")
+extern int32_t CyclesPerFrame;   // the applied budget
+extern int32_t CycleAccumulator; // cycles run past the last budget
+extern uint64_t FrameCounter;
+extern uint64_t WaitedFrame;
+extern uint64_t LastPumpTsc;
+extern int64_t FrameTicks;
+extern int64_t FrameDue;
+extern uint8_t ScreenDrawing;    // 1: timer-driven frames, 2: tick-counter-driven frames
+extern uint8_t RunMode;          // 1 stand-alone, 2 hosted
+extern uint8_t Paused;
+extern uint8_t DrawScreen;
+extern uint8_t IntrBLBSEnabled;
+extern uint64_t RomOutputCount;
+
+constexpr uint16_t TrapBsave = 0xDD31;
+constexpr uint16_t TrapBload = 0xDD94;
+constexpr uint16_t TrapTtyOut = 0xDF68;
+
+void CheckPcTraps();
+void RunCycles(int32_t budget);
+void StepPaced();
+
+// Runs from address `from` until RgPC = `until` (at least one instruction),
+// counting no cycles and checking no traps: how the tape interception resumes the ROM.
+void RunRomUntil(uint16_t from, uint16_t until);
+
+// round(x) with halves to even, as every rounding of the pacing does.
+int64_t RoundHalfEven(long double x);
+
+// The interval of the frame timer in milliseconds: round(1000 / FramesPerSecond).
+int TimerMainInterval(int framesPerSecond);
+
+// One frame tick: run the budget when stand-alone and not paused, then redraw
+// (through `redraw`, when DrawScreen is set), then count the frame.
+void FrameTick(void (*redraw)());
+
+// The 1 ms tick of the tick-counter mode: runs FrameTick when a frame is due.
+// Returns true when a frame ran.
+bool FrameTickTsc(void (*redraw)());
+
+// round(TicksPerSecond / FramesPerSecond * (1 / 1.73)), in extended precision.
+int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond);
+
+// Applies a changed FreqPerFrame to CyclesPerFrame.
+void ApplyFreqPerFrame();
+
+// Switching to the tick-counter mode recalibrates and restarts the due mark.
+void StartTscDrawing();
