@@ -1,0 +1,14 @@
+// The single entry through which any file is put into the machine; the format
+// is recognised by the magic text at the file's start, never by its extension.
+#pragma once
+
+#include <string>
+
+extern std::string FileHeader;  // the first 15 bytes of the file being loaded
+
+extern "C" bool LoadFromFile(const char* path);
+inline bool LoadFromFile(const std::string& path) { return LoadFromFile(path.c_str()); }
+bool ReadTapeImage();
+bool ReadSnapshot();
+bool ReadDump();
+void LoadQuickSave();
