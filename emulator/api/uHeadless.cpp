@@ -1,0 +1,161 @@
+#include "uHeadless.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/uHooks.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "files/uBloadBsave.h"
+#include "files/uLoadFromFile.h"
+#include "input/uCharSet.h"
+#include "input/uKeyboard.h"
+#include "input/uPaste.h"
+#include "ui/uCp1251.h"
+#include "ui/uTexts.h"
+#include "video/uScreen.h"
+
+namespace {
+constexpr int32_t RomStartCycles = 11000000;
+
+std::string PrintedText;  // what the ROM printed, as the TTY log converts it
+void (*ChainedTtyHook)(uint8_t) = nullptr;
+
+void CaptureTty(uint8_t koiChar) {
+  PrintedText.push_back(static_cast<char>(KoiToAnsi(koiChar)));
+  if (ChainedTtyHook) ChainedTtyHook(koiChar);
+}
+
+void PrintError(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::fprintf(stderr, "%s\n", utf8.constData());
+}
+
+void ShowMessageOnStderr(const std::string& text1251) { PrintError(FromCp1251(text1251)); }
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+std::string NewlinesToCr(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one Enter
+    out.push_back(text[i] == '\n' ? '\r' : text[i]);
+  }
+  return out;
+}
+
+int OpenFileFailure(const std::string& path) {
+  PrintError(FromCp1251(Texts::OpenFileError) + QString::fromLocal8Bit(path.c_str()));
+  return 1;
+}
+
+int Run(const ProgramOptions& options) {
+  std::string paste;
+  bool hasPaste = options.HasPaste;
+  if (options.HasPaste) paste = HeadlessPasteText(options.PasteText);
+  if (!options.PasteFile.empty()) {
+    std::string bytes;
+    if (!ReadWholeFile(options.PasteFile, bytes)) {
+      PrintError("vokemu: cannot read " + QString::fromLocal8Bit(options.PasteFile.c_str()));
+      return 1;
+    }
+    paste = HeadlessPasteFileText(bytes);
+    hasPaste = true;
+  }
+
+  CoreHooks = CoreHookTable{};
+  CoreHooks.ShowMessage = ShowMessageOnStderr;
+  InitProgramFolder();
+  LoadKeyTables();
+  InstallFileTraps();
+  ChainedTtyHook = CoreHooks.TtyLogChar;
+  CoreHooks.TtyLogChar = CaptureTty;
+  BuildColourTable();
+  RunMode = 1;
+  ApplyFreqPerFrame();
+
+  if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
+  ResetMachine();
+  RunCycles(RomStartCycles);
+  if (options.Rest.size() == 1) {
+    const std::string& file = options.Rest[0];
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file)) return OpenFileFailure(file);
+  }
+  if (hasPaste) PasteText(paste, 2);
+  for (long frame = 0; frame < options.Frames; ++frame) {
+    RunCycles(CyclesPerFrame);
+    ++FrameCounter;
+  }
+
+  if (!options.Screenshot.empty()) {
+    LastPalette = static_cast<uint8_t>(~Ports[0xC1]);  // a full drawing, whatever was drawn before
+    UpdatePicture();
+    const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
+                         ScreenWidth * 4, QImage::Format_RGBX8888);
+    if (!picture.save(QString::fromLocal8Bit(options.Screenshot.c_str()), "PNG")) {
+      PrintError("vokemu: cannot write " + QString::fromLocal8Bit(options.Screenshot.c_str()));
+      return 1;
+    }
+  }
+  if (!options.Tty.empty() && !WriteWholeFile(options.Tty, PrintedText)) {
+    PrintError("vokemu: cannot write " + QString::fromLocal8Bit(options.Tty.c_str()));
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+std::string HeadlessPasteText(const std::string& argument) {
+  std::string unescaped;
+  for (size_t i = 0; i < argument.size(); ++i) {
+    if (argument[i] == '\\' && i + 1 < argument.size()) {
+      if (argument[i + 1] == 'r') {
+        unescaped.push_back('\r');
+        ++i;
+        continue;
+      }
+      if (argument[i + 1] == '\\') {
+        unescaped.push_back('\\');
+        ++i;
+        continue;
+      }
+    }
+    unescaped.push_back(argument[i]);
+  }
+  return NewlinesToCr(TextFileTo1251(unescaped));
+}
+
+std::string HeadlessPasteFileText(const std::string& bytes) { return NewlinesToCr(TextFileTo1251(bytes)); }
+
+int RunHeadless(const ProgramOptions& options) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "vokemu";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+  try {
+    return Run(options);
+  } catch (const std::exception& e) {
+    PrintError(QString("vokemu: ") + QString::fromLocal8Bit(e.what()));
+    return 1;
+  }
+}

@@ -1,0 +1,135 @@
+#include "uMain.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ParamCount_.h"
+#include "core/uRunCycles.h"
+#include "ui/uMainFormEmu.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "uHeadless.h"
+#include "uProgramOptions.h"
+#include "video/uScreen.h"
+
+namespace {
+// The process's arguments, program name first, as the kernel holds them.
+std::vector<std::string> ProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (args.empty()) args.push_back("vokemu");
+  return args;
+}
+
+// argc and argv for Qt; they must outlive the application object.
+struct QtArguments {
+  std::vector<std::string> storage;
+  std::vector<char*> pointers;
+  int argc = 0;
+  explicit QtArguments(std::vector<std::string> args) : storage(std::move(args)) {
+    for (std::string& a : storage) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(storage.size());
+  }
+};
+
+QtArguments* ApplicationArguments = nullptr;
+
+void EnsureApplication(const std::vector<std::string>& args) {
+  if (QCoreApplication::instance()) return;
+  ApplicationArguments = new QtArguments(args);
+  new QApplication(ApplicationArguments->argc, ApplicationArguments->pointers.data());
+  QCoreApplication::setApplicationName("vokemu");
+}
+
+void StandAloneOptions() {
+  SetOpenOnClose(1);
+  SetSaveOnTimer(1);
+  SetSaveOnClose(1);
+  SetSaveOnPause(1);
+  SetProcessQuickKeysMenu(1);
+  SetMenu(1);
+  SetDragAcceptFiles(1);
+  SetToolBar(1);
+  SetGraphicMode(512, 512);
+  SetMainFromPos(278, 5);
+}
+
+int RunStandAlone() {
+  const std::vector<std::string> args = ProcessArguments();
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(std::vector<std::string>(args.begin() + 1, args.end()), options, error)) {
+    std::fprintf(stderr, "vokemu: %s\n%s", error.c_str(), ProgramUsage());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(ProgramUsage(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::fputs(ProgramVersion(), stdout);
+    return 0;
+  }
+  if (options.Headless) return RunHeadless(options);
+
+  RunMode = 1;
+  StandAloneOptions();
+  // Qt takes its own options (-platform, -style, ...) out of what it is given.
+  std::vector<std::string> qtArgs{args[0]};
+  qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());
+  EnsureApplication(qtArgs);
+  ProgramArguments.clear();
+  const QStringList remaining = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < remaining.size(); ++i) ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
+
+  auto* form = new TMainFormEmu();
+  if (form->StartFailed) {
+    delete form;
+    return 1;
+  }
+  form->show();
+  form->Client->setFocus();
+  QCoreApplication::exec();
+  delete form;
+  return 0;
+}
+}  // namespace
+
+extern "C" {
+void StartEmulator() {
+  const int status = RunStandAlone();
+  if (status != 0) {
+    std::fflush(stdout);
+    std::exit(status);
+  }
+}
+
+void InitDLL() {
+  RunMode = 2;
+  EnsureApplication(ProcessArguments());
+  ProgramArguments.clear();
+  const QStringList remaining = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < remaining.size(); ++i) ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
+  auto* form = new TMainFormEmu();
+  form->show();
+}
+
+void WaitClose() {
+  do {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } while (!FormClosed);
+}
+}

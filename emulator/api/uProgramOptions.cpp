@@ -1,0 +1,114 @@
+#include "uProgramOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+bool ParseFrames(const std::string& text, long& frames) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < 0) return false;
+  frames = value;
+  return true;
+}
+}  // namespace
+
+bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
+                         std::string& error) {
+  options = ProgramOptions{};
+  bool onlyFiles = false;
+  bool needsHeadless = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyFiles || arg.rfind("--", 0) != 0) {
+      options.Rest.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {  // everything after it is a file, even when it begins with "--"
+      onlyFiles = true;
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    bool hasValue = false;
+    if (const size_t eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+      hasValue = true;
+    }
+    auto takeValue = [&]() -> bool {
+      if (hasValue) return true;
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      value = args[++i];
+      return true;
+    };
+    if (name == "--help" && !hasValue) {
+      options.Help = true;
+    } else if (name == "--version" && !hasValue) {
+      options.Version = true;
+    } else if (name == "--headless" && !hasValue) {
+      options.Headless = true;
+    } else if (name == "--frames") {
+      if (!takeValue()) return false;
+      if (!ParseFrames(value, options.Frames)) {
+        error = "--frames needs a whole number of frames, 0 or more";
+        return false;
+      }
+      needsHeadless = true;
+    } else if (name == "--paste") {
+      if (!takeValue()) return false;
+      options.HasPaste = true;
+      options.PasteText = value;
+      needsHeadless = true;
+    } else if (name == "--paste-file") {
+      if (!takeValue()) return false;
+      options.PasteFile = value;
+      needsHeadless = true;
+    } else if (name == "--screenshot") {
+      if (!takeValue()) return false;
+      options.Screenshot = value;
+      needsHeadless = true;
+    } else if (name == "--tty") {
+      if (!takeValue()) return false;
+      options.Tty = value;
+      needsHeadless = true;
+    } else {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (options.HasPaste && !options.PasteFile.empty()) {
+    error = "--paste and --paste-file exclude each other";
+    return false;
+  }
+  if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
+    error = "--frames, --paste, --paste-file, --screenshot and --tty need --headless";
+    return false;
+  }
+  return true;
+}
+
+const char* ProgramUsage() {
+  return "Usage: vokemu [options] [FILE]\n"
+         "Emulator of the PK-01 Lvov home computer. FILE (.lvt, .sav, .VokLVE) is loaded\n"
+         "after the computer has started; without it the last run is resumed.\n"
+         "\n"
+         "Options:\n"
+         "  --help              show this text and exit\n"
+         "  --version           show the version and exit\n"
+         "  --headless          run without a window: start, paste, run the frames, exit;\n"
+         "                      writes no snapshots and resumes none\n"
+         "  --frames N          frames to run with --headless (default 500)\n"
+         "  --paste TEXT        type TEXT after the start (\\r or a newline is Enter)\n"
+         "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
+         "  --screenshot F.png  write the 256x256 screen at the end\n"
+         "  --tty F             write what the computer printed during the run\n"
+         "  --                  what follows is the file, even if it begins with --\n";
+}
+
+const char* ProgramVersion() { return "vokemu 1.44Beta\n"; }

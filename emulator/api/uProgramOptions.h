@@ -1,0 +1,27 @@
+// The program's own options. They begin with "--" and are taken out before the
+// rest of the command line counts as the file to load.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramOptions {
+  bool Help = false;
+  bool Version = false;
+  bool Headless = false;
+  long Frames = 500;
+  bool HasPaste = false;
+  std::string PasteText;   // as given, native (UTF-8) bytes
+  std::string PasteFile;
+  std::string Screenshot;
+  std::string Tty;
+  std::vector<std::string> Rest;  // what the command-line rule sees
+};
+
+// Parses the arguments after the program name. On a bad option returns false
+// with a one-line reason in `error`.
+bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
+                         std::string& error);
+
+const char* ProgramUsage();
+const char* ProgramVersion();

@@ -1,0 +1,203 @@
+#include "uFileCommands.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <filesystem>
+
+#include "api/ParamCount_.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "files/uLoadFromFile.h"
+#include "files/uLog.h"
+#include "files/uSaveToFile.h"
+#include "uCp1251.h"
+#include "uMainFormEmu.h"
+#include "uTexts.h"
+#include "uWindowSettings.h"
+#include "video/uScreen.h"
+
+std::string LastOpenedFile;
+std::string RecentSnapshots[10];
+
+namespace {
+constexpr int32_t RomStartCycles = 11000000;
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+QString DialogOpen(const QString& startFolder, const QString& previous) {
+  const QString filter = QString::fromLatin1(Texts::OpenFilter);
+  QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
+                     filter + " (" + QString(filter).replace(';', ' ') + ")");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix("lvt");
+  if (!previous.isEmpty()) dialog.selectFile(previous);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
+
+QString DialogSave(const QString& startFolder) {
+  const QString filter = QString::fromLatin1(Texts::SaveFilter);
+  return QFileDialog::getSaveFileName(MainFormEmu, QString(), startFolder,
+                                      filter + " (" + filter + ")");
+}
+
+}  // namespace
+
+QString (*AskOpenFileName)(const QString& startFolder, const QString& previous) = DialogOpen;
+QString (*AskSaveFileName)(const QString& startFolder) = DialogSave;
+
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathText(const std::string& nativePath) {
+  return QFile::decodeName(QByteArray::fromStdString(nativePath));
+}
+
+std::string QuickSavePath() { return ProgramFolder + "QuickSave.VokLVE"; }
+std::string OnPausePath() { return ProgramFolder + "onPause.VokLVE"; }
+std::string OnResetPath() { return ProgramFolder + "OnReset.VokLVE"; }
+std::string OnClosePath() { return ProgramFolder + "OnClose.VokLVE"; }
+
+bool StartWithFiles() {
+  if (HasCommandLine) {
+    bool loaded = false;
+    if (FileExists(CommandLineFile)) {
+      setpause_(true);
+      ResetMachine();
+      RunCycles(RomStartCycles);
+      loaded = LoadFromFile(CommandLineFile);
+      if (loaded) {
+        RefreshScreen();
+        Restorepause_();
+      }
+    }
+    if (!loaded) {
+      ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
+      return false;
+    }
+    return true;
+  }
+  if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
+    setpause_(true);
+    ResetMachine();
+    RunCycles(RomStartCycles);
+    LoadFromFile(OnClosePath());
+    RefreshScreen();
+    Restorepause_();
+    return true;
+  }
+  setpause_(true);
+  ResetMachine();
+  Restorepause_();
+  return true;
+}
+
+void UpdateRecentSnapshots() {
+  if (LastAutoSavePath.empty()) return;
+  for (int i = 1; i <= 8; ++i) RecentSnapshots[i] = RecentSnapshots[i + 1];
+  RecentSnapshots[9] = LastAutoSavePath;
+  RecentSnapshots[0] = OnPausePath();
+}
+
+void OnPausedByCommand() {
+  if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0);
+}
+
+void OnAutoSaveTick() {
+  if (WindowSettings.SaveOnTimer) {
+    SaveSnapshotFile(QuickSavePath(), 1);
+    UpdateRecentSnapshots();
+  }
+  TtyLogFlush();
+}
+
+void OnClosing() {
+  if (WindowSettings.SaveOnClose) SaveSnapshotFile(OnClosePath(), 0);
+}
+
+void PausedKey(uint16_t key, uint8_t shift) {
+  if ((shift & 0x06) == 0x06 && (key == 0x51 || key == 0x71)) {
+    InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1); });
+    return;
+  }
+  if (key >= 0x30 && key <= 0x39) {
+    const std::string& path = RecentSnapshots[key - 0x30];
+    if (!path.empty()) LoadFromFile(path);
+    RefreshScreen();
+  }
+}
+
+void OnFilesDropped(const QString& localPath) {
+  if (MainFormEmu) MainFormEmu->setWindowTitle(localPath.left(256));
+  LoadFromFile(NativePath(localPath.left(256)));
+}
+
+void OpenCommand() {
+  InPauseBracket([] {
+    const QString previous = MainFormEmu ? MainFormEmu->OpenDialogFileName : QString();
+    const QString chosen = AskOpenFileName(PathText(ProgramFolder), previous);
+    if (!chosen.isEmpty() && MainFormEmu) MainFormEmu->OpenDialogFileName = chosen;
+    const std::string path = NativePath(chosen);
+    if (!chosen.isEmpty() && FileExists(path)) {
+      LoadFromFile(path);
+      RefreshScreen();
+    }
+    // As the dialog keeps its last file name, a cancel leaves the previous one.
+    LastOpenedFile = NativePath(MainFormEmu ? MainFormEmu->OpenDialogFileName : chosen);
+    if (MainFormEmu) MainFormEmu->MenuReOpen->setEnabled(!LastOpenedFile.empty());
+  });
+  UpdatePicture();
+  PresentPicture();
+}
+
+void ReOpenCommand() {
+  InPauseBracket([] {
+    LoadFromFile(LastOpenedFile);
+    RefreshScreen();
+  });
+}
+
+void QuickOpenCommand() {
+  InPauseBracket([] { LoadQuickSave(); });
+}
+
+void QuickSaveCommand() {
+  InPauseBracket([] {
+    SaveSnapshotFile(QuickSavePath(), 1);
+    UpdateRecentSnapshots();
+  });
+}
+
+void SaveCommand() {
+  InPauseBracket([] {
+    const QString chosen = AskSaveFileName(PathText(ProgramFolder));
+    if (!chosen.isEmpty()) SaveToFile_(NativePath(chosen), 1, 0x31);
+  });
+}
+
+void FullResetCommand() {
+  InPauseBracket([] {
+    SaveSnapshotFile(OnResetPath(), 0);
+    ResetMachine();
+  });
+}
+
+void QuickResetCommand() {
+  InPauseBracket([] {
+    SaveSnapshotFile(OnResetPath(), 0);
+    ResetMachine();
+    RunCycles(RomStartCycles);
+  });
+}
+
+void SaveToVer1Command() {
+  InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1); });
+}
+
+void SaveToSavCommand(int variant) {
+  InPauseBracket([variant] {
+    SaveToFile_(ProgramFolder + std::to_string(variant) + ".Sav", 2, static_cast<uint8_t>(variant));
+  });
+}

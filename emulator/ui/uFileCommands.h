@@ -1,0 +1,45 @@
+// The window's work with files: the file commands, the automatic snapshots,
+// the resumption of the last run, the command-line file, dropped files and
+// the recent-snapshot digit keys.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+extern std::string LastOpenedFile;
+extern std::string RecentSnapshots[10];  // 0: on-pause snapshot; 1..9: auto-save copies, oldest first
+
+// The snapshot and dump files in ProgramFolder.
+std::string QuickSavePath();
+std::string OnPausePath();
+std::string OnResetPath();
+std::string OnClosePath();
+
+// False when the command-line file could not be loaded (the message is shown).
+bool StartWithFiles();
+void UpdateRecentSnapshots();
+void OnPausedByCommand();
+void OnAutoSaveTick();
+void OnClosing();
+void PausedKey(uint16_t key, uint8_t shift);
+void OnFilesDropped(const QString& localPath);
+
+void OpenCommand();
+void ReOpenCommand();
+void QuickOpenCommand();
+void QuickSaveCommand();
+void SaveCommand();
+void FullResetCommand();
+void QuickResetCommand();
+void SaveToVer1Command();
+void SaveToSavCommand(int variant);  // "1.Sav".."4.Sav"
+
+// The dialogs, replaceable so that the commands can run without a person.
+// Each returns the chosen native path, or an empty text when cancelled.
+extern QString (*AskOpenFileName)(const QString& startFolder, const QString& previous);
+extern QString (*AskSaveFileName)(const QString& startFolder);
+
+// A native path (file-system bytes) from and to Qt's text.
+std::string NativePath(const QString& path);
+QString PathText(const std::string& nativePath);

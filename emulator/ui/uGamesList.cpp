@@ -1,0 +1,84 @@
+#include "uGamesList.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/uProgramFolder.h"
+#include "files/uLoadFromFile.h"
+#include "uCp1251.h"
+#include "uFileCommands.h"
+
+std::string GameNames[MaxGames + 2];
+std::string GameFiles[MaxGames + 2];
+uint16_t GameCount = 0;
+std::string CurrentGame = "(play choose)";
+
+std::string GamesIndexPath() { return ProgramFolder + "GAMES/index.ini"; }
+
+namespace {
+// The file text of an entry as a path: a text with ":" (a drive letter on the
+// index's home system) or an absolute path stays as it is, anything else lies
+// in GAMES. Index files written on Windows use "\" between folders.
+std::string GamePath(const std::string& line, const std::string& fileText1251) {
+  const std::string native = NativePath(FromCp1251(fileText1251));
+  if (line.find(':') != std::string::npos || (!native.empty() && native[0] == '/')) return native;
+  std::string relative = native;
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  return ProgramFolder + "GAMES/" + relative;
+}
+}  // namespace
+
+void LoadGamesIndex() {
+  for (int i = 0; i < MaxGames + 2; ++i) {
+    GameNames[i].clear();
+    GameFiles[i].clear();
+  }
+  GameCount = 0;
+  std::ifstream in(GamesIndexPath(), std::ios::binary);
+  if (!in) return;
+  const std::string text =
+      TextFileTo1251(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  size_t start = 0;
+  while (start < text.size() && GameCount < MaxGames) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the line end, not the line
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const int i = GameCount + 1;
+    GameNames[i] = line.substr(0, eq);
+    GameFiles[i] = GamePath(line, line.substr(eq + 1));
+    GameCount = static_cast<uint16_t>(i);
+  }
+}
+
+std::string UpCase1251(const std::string& text) {
+  std::string out = text;
+  for (char& ch : out) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x61 && c <= 0x7A) ch = static_cast<char>(c - 0x20);
+    else if (c >= 0xE0) ch = static_cast<char>(c - 0x20);
+    else if (c == 0xB8) ch = static_cast<char>(0xA8);
+    else if (c == 0xB3) ch = static_cast<char>(0xB2);
+    else if (c == 0xBA) ch = static_cast<char>(0xAA);
+    else if (c == 0xBF) ch = static_cast<char>(0xAF);
+  }
+  return out;
+}
+
+std::string FindAndLoadGame(const std::string& name1251) {
+  const std::string wanted = UpCase1251(name1251);
+  for (int i = 1; i <= GameCount + 1; ++i) {
+    if (UpCase1251(GameNames[i]) != wanted) continue;
+    std::error_code ec;
+    if (GameFiles[i].empty() || !std::filesystem::exists(GameFiles[i], ec)) return {};
+    LoadFromFile(GameFiles[i]);
+    return GameNames[i];
+  }
+  return {};
+}

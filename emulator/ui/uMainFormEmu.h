@@ -1,0 +1,191 @@
+// The main window: menu, toolbar, the five timers, the picture, host keys,
+// pause and resume, the settings pass and closing.
+#pragma once
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+class QAction;
+class QMenu;
+class QSpinBox;
+class QToolBar;
+class TMainFormEmu;
+
+// The client area: the toolbar on top, the picture below it.
+class TClientArea : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TClientArea(TMainFormEmu* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  TMainFormEmu* form_;
+};
+
+class TClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A combo box that tells when its list has closed.
+class TGamesComboBox : public QComboBox {
+  Q_OBJECT
+ public:
+  using QComboBox::QComboBox;
+  void hidePopup() override;
+ signals:
+  void closedUp();
+};
+
+class TMainFormEmu : public QMainWindow {
+  Q_OBJECT
+ public:
+  TMainFormEmu();  // the creation handler; ends with FirstStart
+  ~TMainFormEmu() override;
+
+  TClientArea* Client = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QAction* ToolButtonOpen = nullptr;
+  QAction* ToolButton4 = nullptr;
+  QAction* ToolButtonFullResetCPU = nullptr;
+  QAction* ToolButtonQuickResetCPU = nullptr;
+  QAction* ToolButtonPause = nullptr;
+  QAction* ToolExit = nullptr;
+  TClickLabel* LabelFPS = nullptr;
+  QSpinBox* SpinEditFPS = nullptr;
+  TClickLabel* Label2FPS = nullptr;
+  TClickLabel* LabelFreq = nullptr;
+  QSpinBox* SpinEditFreq = nullptr;
+  TClickLabel* Label2FREQ = nullptr;
+  TGamesComboBox* ComboBoxGames = nullptr;
+  TClickLabel* LabelGames = nullptr;
+
+  QMenu* MenuFile = nullptr;
+  QMenu* MenuTools = nullptr;
+  QAction* MenuAbout = nullptr;
+  QAction* MenuOpen = nullptr;
+  QAction* MenuReOpen = nullptr;
+  QAction* MenuQuickOpen = nullptr;
+  QAction* MenuQuickSave = nullptr;
+  QAction* MenuSave = nullptr;
+  QAction* MenuFullResetCPU = nullptr;
+  QAction* MenuQuickResetCPU = nullptr;
+  QAction* MenuPause = nullptr;
+  QAction* MenuExit = nullptr;
+  QAction* MenuTimer = nullptr;
+  QAction* MenuRDTSC = nullptr;
+  QAction* MenuPaste1 = nullptr;
+  QAction* MenuPaste2 = nullptr;
+  QAction* MenuLog = nullptr;
+  QAction* MenuIntrBLBS = nullptr;
+
+  QTimer TimerMain;
+  QTimer TimerRDTSC;
+  QTimer TimerAutoSave;
+  QTimer TimerPause;
+  QTimer TimerUseChange;
+
+  QImage ScreenImage;  // over the renderer's ScreenBitmap, no copy
+  QString OpenDialogFileName;  // kept between Open dialogs, as a dialog keeps it
+  bool StartFailed = false;    // the start with files could not load its file
+
+  void FirstStart();
+  void ApplySettings();
+  void ApplyQuickKeys(uint8_t mode);
+  void ApplyToolBarEnabled(uint8_t mode);
+
+  void TimerMainTimer();
+  void TimerRDTSCTimer();
+  void TimerAutoSaveTimer();
+  void TimerPauseTimer();
+  void TimerUseChangeTimer();
+
+  void FormKeyDown(const QKeyEvent& event);
+  void FormKeyUp(const QKeyEvent& event);
+  void FormResize();
+
+  void SetRunningTitle();
+  void SetPausedTitle();
+  void SetPauseImage(int imageIndex);
+  void PresentScreen();  // paint the picture now
+
+  void LabelFPSClick();
+  void LabelFreqClick();
+  void LabelGamesClick();
+  void ComboBoxGamesChange(int index);
+  void ComboBoxGamesCloseUp();
+  void ShowGamesText(const std::string& name1251);
+
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildToolBar();
+  void BuildMenu();
+  void SetFieldEditing(QSpinBox* field, TClickLabel* label, TClickLabel* star, bool editing);
+  void EndFpsEditing();
+  void EndFreqEditing();
+  int MenuBarHeight() const;
+  int currentPauseImage_ = 7;
+};
+
+extern TMainFormEmu* MainFormEmu;
+extern bool PrevPaused;
+extern bool PauseBlink;
+extern bool FormClosed;
+
+void setpause_(bool value);
+void Restorepause_();
+void NotPause();
+void PauseCommand();
+
+// The pause bracket of every command that touches the machine: it leaves the
+// machine paused or running as it found it, also when the command fails.
+template <class F>
+void InPauseBracket(F&& f) {
+  setpause_(true);
+  try {
+    f();
+  } catch (...) {
+    Restorepause_();
+    throw;
+  }
+  Restorepause_();
+}
+
+// The general error report: a message box with the error's text, after which
+// the window goes on. Tests replace the presenter to see the messages.
+extern void (*MessagePresenter)(const QString& text);
+void ShowErrorReport(const QString& text);
+void ShowMessage1251(const std::string& text1251);
+
+template <class F>
+void WithErrorReport(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    ShowErrorReport(QString::fromLocal8Bit(e.what()));
+  }
+}

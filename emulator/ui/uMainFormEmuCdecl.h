@@ -1,0 +1,52 @@
+// The window's commands and options as plain functions under their export
+// names. The menu and toolbar call these, so a click and a host's call do the
+// same thing. Setters only store; the settings pass applies (every 100 ms).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+void MainFormEmuApplicationProcessMessages();
+void Pause();
+void SetFPSscreen(uint8_t fps);
+uint8_t GetFPSscreen();
+uint8_t f_CloseForm();
+void SetFreq(int32_t cycles);
+int32_t GetFreq();
+void SetOpenOnClose(uint8_t flag);
+void SetSaveOnTimer(uint8_t flag);
+void SetSaveOnClose(uint8_t flag);
+void SetSaveOnPause(uint8_t flag);
+void SetDragAcceptFiles(uint8_t flag);
+void SetHaltOnCloseForm(uint8_t flag);
+void SetKeyUp(uint8_t flag);
+void SetKeyDown(uint8_t flag);
+void SetMenu(uint8_t value);
+void SetMainFromStayOnTop(uint8_t flag);
+void SetMainFromPos(int32_t left, int32_t top);
+void SetProcessQuickKeysMenu(uint8_t value);
+void SetToolBar(uint8_t value);
+void SetMainFromDrawScreen(uint8_t flag);
+void SetPause(uint8_t value);
+void RestorePause();
+
+void mOpen();
+void mReOpen();
+void mQuickOpen();
+void mQuickSave();
+void mSave();
+void mFullResetCPU();
+void mQuickResetCPU();
+void mPause();
+void mExit();
+void mPasteFromClipboard1();
+void mPasteFromClipboard2();
+void mLog(uint8_t flag);
+void mAbout();
+
+void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift);
+void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift);
+}
+
+// The clipboard's text in Windows-1251, line ends as CR LF; typed by the paste.
+void PasteClipboard(uint8_t mode);

@@ -1,0 +1,22 @@
+// Host key events to the Windows virtual-key codes that index the key tables.
+// Keys are taken by their physical place (the native scan code), so the
+// emulated keyboard keeps its layout whatever layout the host has switched to.
+#pragma once
+
+#include <cstdint>
+
+class QKeyEvent;
+
+// Windows virtual-key code of an XKB key code (evdev code + 8); 0 for none.
+uint8_t VirtualKeyFromXkbKeycode(uint32_t xkbKeycode);
+
+// Windows virtual-key code of a Qt key (US layout, shifted symbols included,
+// Cyrillic letters by their ЙЦУКЕН place); 0 for none.
+uint8_t VirtualKeyFromQtKey(int qtKey, bool keypad);
+
+// The virtual-key code of a key event: by scan code where the platform gives
+// XKB key codes, by the native virtual key on Windows, else by the Qt key.
+uint8_t VirtualKeyOf(const QKeyEvent& event);
+
+// The modifier byte of the key handlers: bit 0 Shift, bit 1 Alt, bit 2 Ctrl.
+uint8_t ShiftStateOf(const QKeyEvent& event);
