@@ -72,7 +72,8 @@ uint32_t PaletteColour(uint8_t p, uint32_t b) {
 void BuildColourTable() {
   for (int p = 0; p < 256; ++p) {
     uint32_t colour[4];
-    for (int i = 0; i < 4; ++i) colour[i] = PaletteColour(static_cast<uint8_t>(p), BaseColours[i]);
+    for (int i = 0; i < 4; ++i)
+      colour[i] = PaletteColour(static_cast<uint8_t>(p), BaseColours[i]) | OpaquePixel;
     for (int v = 0; v < 256; ++v)
       for (int k = 0; k < 4; ++k) {
         const int index = ((v >> (7 - k)) & 1) | (((v >> (3 - k)) & 1) << 1);

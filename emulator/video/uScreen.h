@@ -10,10 +10,13 @@ constexpr int ScreenWidth = 256;
 constexpr int ScreenHeight = 256;
 constexpr uint8_t PalettePort = 0xC1;  // Ports cell holding the palette byte
 
-// Colour words are 0x00BBGGRR (red in the low byte): in memory R, G, B, 0, which
-// a QImage of format RGBX8888 shows directly.
+// Colour words are 0x00BBGGRR (red in the low byte). The table and the picture
+// hold them with 0xFF in the top byte (OpaquePixel): in memory R, G, B, 255, which
+// a QImage of format RGBX8888 shows directly (that format needs the X byte at 255,
+// or the picture comes out transparent on translucent backing stores).
+constexpr uint32_t OpaquePixel = 0xFF000000;
 extern const uint32_t BaseColours[4];
-extern uint32_t ColourTable[256][256][4];  // [palette byte][video byte][pixel]
+extern uint32_t ColourTable[256][256][4];  // [palette byte][video byte][pixel], opaque
 extern uint8_t ShadowVideo[16384];
 extern uint8_t LastPalette;
 extern bool PictureDirty;

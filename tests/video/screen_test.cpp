@@ -20,7 +20,12 @@ constexpr uint32_t Untouched = 0xDEADBEEF;
 int PresentCalls = 0;
 void CountPresent() { ++PresentCalls; }
 
-uint32_t Pixel(int x, int y) { return ScreenBitmap[y * ScreenWidth + x]; }
+// The colour word of a picture pixel; every drawn pixel must be opaque.
+uint32_t Pixel(int x, int y) {
+  const uint32_t p = ScreenBitmap[y * ScreenWidth + x];
+  EXPECT_EQ(p & 0xFF000000, OpaquePixel) << "pixel " << x << "," << y;
+  return p & 0x00FFFFFF;
+}
 
 void Poison() { std::fill(std::begin(ScreenBitmap), std::end(ScreenBitmap), Untouched); }
 
@@ -30,7 +35,7 @@ std::vector<int> DrawnOffsets() {
   for (int a = 0; a < VideoMemorySize; ++a) {
     const int x = (a % 64) * 4, y = a / 64;
     int written = 0;
-    for (int k = 0; k < 4; ++k) written += Pixel(x + k, y) != Untouched;
+    for (int k = 0; k < 4; ++k) written += ScreenBitmap[y * ScreenWidth + x + k] != Untouched;
     EXPECT_TRUE(written == 0 || written == 4) << "partly drawn byte at " << a;
     if (written) drawn.push_back(a);
   }
