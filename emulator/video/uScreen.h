@@ -35,6 +35,7 @@ void BuildColourTable();
 // palette byte changed) into ScreenBitmap; sets PictureDirty when it drew anything.
 void UpdatePicture();
 // When PictureDirty: asks the window to repaint (CoreHooks.PresentScreen), clears it.
+// The hook must paint before it returns: the paste calls it with no event loop running.
 void PresentPicture();
 // Always repaints: PictureDirty, UpdatePicture, PresentPicture.
 void RefreshScreen();
