@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "vok_test_support.h"
 
 namespace {
 
@@ -160,6 +164,31 @@ TEST_F(Machine, ChangedRomIsNotRecognised) {
   EXPECT_EQ(DetectRomVersion(), 1);
   std::memset(MainMemory + 0xC000, 0, RomSize);  // an absent variant must not match zeros
   EXPECT_EQ(DetectRomVersion(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RomVariants, ReadFromTheProgramFolderOnlyWhenExactlyOneRomLong) {
+  voktest::TempDir home;
+  std::filesystem::create_directories(home.path() / "roms");
+  std::vector<char> image(RomSize);
+  for (int i = 0; i < RomSize; ++i) image[i] = static_cast<char>(i * 7 + 3);
+  std::ofstream(home.path() / "roms/lvov-v2.rom", std::ios::binary).write(image.data(), RomSize);
+  std::ofstream(home.path() / "roms/lvov-v3.rom", std::ios::binary).write(image.data(), RomSize - 1);
+  LoadRomVariants(home.str() + "/");
+  EXPECT_TRUE(RomImagePresent[2]);
+  EXPECT_FALSE(RomImagePresent[3]);
+
+  ResetMachine();
+  std::memcpy(MainMemory + RomBase, image.data(), RomSize);
+  EXPECT_EQ(DetectRomVersion(), 2);
+  MainMemory[RomBase] ^= 0xFF;
+  EXPECT_EQ(DetectRomVersion(), 0);
+
+  LoadRomVariants(home.str() + "/missing/");
+  EXPECT_FALSE(RomImagePresent[2]);
 }
 
 }  // namespace
