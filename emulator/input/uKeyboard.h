@@ -8,10 +8,28 @@
 extern uint16_t LatinKeyTable[256];
 extern uint16_t CyrillicKeyTable[256];
 constexpr uint16_t KeyModeByteAddress = 0xBE1D;
+constexpr uint16_t NoMatrixKey = 0xFFFF;
+constexpr int KeyFileSize = 1024;  // 256 Latin then 256 Cyrillic words, little-endian
 
-// Defaults, then ProgramFolder + "VOKEmulator.key" when present.
+// ProgramFolder + "VOKEmulator.key".
+std::string KeyFilePath();
+
+// Both tables to their built-in defaults.
+void SetDefaultKeyTables();
+
+// Defaults, then the key file when it exists. A key file that exists but cannot
+// be read, or holds fewer than 1,024 bytes, leaves the defaults in place and
+// throws IoError; the caller shows it and goes on starting.
 void LoadKeyTables();
+
+// The table entry for the host key under the alphabet the ROM is in now
+// (bit 7 of the byte at 0xBE1D: Cyrillic).
 uint16_t MatrixCodeForKey(uint8_t key);
+
+// Host key pressed / released while the machine runs.
 void KeyDown(uint8_t key);
 void KeyUp(uint8_t key);
+
+// Releases the matrix code of every host key 0..255 under the present alphabet
+// (on pause and around a paste).
 void ReleaseAllKeys();

@@ -4,14 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 constexpr int ScreenWidth = 256;
 constexpr int ScreenHeight = 256;
+constexpr uint8_t PalettePort = 0xC1;  // Ports cell holding the palette byte
 
-// Colour words are 0x00BBGGRR (red in the low byte): in memory R, G, B, 0, which
-// a QImage of format RGBX8888 shows directly.
+// Colour words are 0x00BBGGRR (red in the low byte). The table and the picture
+// hold them with 0xFF in the top byte (OpaquePixel): in memory R, G, B, 255, which
+// a QImage of format RGBX8888 shows directly (that format needs the X byte at 255,
+// or the picture comes out transparent on translucent backing stores).
+constexpr uint32_t OpaquePixel = 0xFF000000;
 extern const uint32_t BaseColours[4];
-extern uint32_t ColourTable[256][256][4];  // [palette byte][video byte][pixel]
+extern uint32_t ColourTable[256][256][4];  // [palette byte][video byte][pixel], opaque
 extern uint8_t ShadowVideo[16384];
 extern uint8_t LastPalette;
 extern bool PictureDirty;
@@ -23,8 +28,50 @@ extern int32_t ToolBarHeight;
 extern bool ResizeByProgram;
 
 uint32_t PaletteColour(uint8_t palette, uint32_t baseColour);
+// Fills ColourTable; the window's creation handler runs it once before any drawing.
 void BuildColourTable();
+
+// Draws the video bytes that differ from the last drawing (all of them when the
+// palette byte changed) into ScreenBitmap; sets PictureDirty when it drew anything.
 void UpdatePicture();
-void PresentPicture();  // through CoreHooks.PresentScreen when PictureDirty
+// When PictureDirty: asks the window to repaint (CoreHooks.PresentScreen), clears it.
+// The hook must paint before it returns: the paste calls it with no event loop running.
+void PresentPicture();
+// Always repaints: PictureDirty, UpdatePicture, PresentPicture.
 void RefreshScreen();
+
+// Where the window paints ScreenBitmap, stretched with pixel replication:
+// left 0, top ToolBarHeight, DrawWidth wide, DrawHeight - ToolBarHeight high
+// (never negative).
+struct PictureRectangle {
+  int left, top, width, height;
+};
+PictureRectangle PictureRect();
+
+// ---- Graphic modes
+
+struct GraphicModeEntry {
+  const char* caption;
+  uint16_t width, height;
+};
+constexpr int GraphicModeCount = 7;
+extern const GraphicModeEntry GraphicModes[GraphicModeCount];  // the "Graphic mode" menu
+
+// Asks for a drawing area of width x height; the window's next settings pass
+// (ApplyGraphicMode) sizes the client area to it.
 void SetGraphicMode(uint16_t width, uint16_t height);
+
+// The drawing-area step of the window's settings pass. When the requested size
+// differs from the applied one, sets the client width to DrawWidth + 1 and the
+// client height to DrawHeight + 1 through the two callbacks, each of which
+// resizes the window and returns the client size actually granted; DrawWidth,
+// DrawHeight and their applied copies become the granted size - 1.
+// Returns true when it resized.
+bool ApplyGraphicMode(const std::function<int(int)>& setClientWidth,
+                      const std::function<int(int)>& setClientHeight);
+
+// The main window's resize handler: call it on every resize notification, the
+// user's and the program's, with the new client size and the toolbar's height.
+// A resize the program caused itself (SetGraphicMode, ApplyGraphicMode) leaves
+// the requested size alone; any other makes the picture follow the window.
+void OnWindowResized(int clientWidth, int clientHeight, int toolBarHeight);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# One entry for building, running and testing on Debian 12.
+#   ./dev.sh run [vokemu arguments]   install what is missing, build, start the emulator
+#   ./dev.sh test                     install what is missing, build, run every test
+#   ./dev.sh build                    install what is missing, build (Release)
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
+          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+configure_build() {  # dir, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  build)
+    install_missing
+    configure_build build
+    ;;
+  run)
+    install_missing
+    configure_build build
+    exec ./build/bin/vokemu "$@"
+    ;;
+  test)
+    install_missing
+    # 1. Everything, warnings as errors.
+    configure_build build -DVOKEMU_WERROR=ON
+    QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
+    # 2. The Qt-free code once more under the address and undefined-behaviour
+    #    sanitizers; the long exerciser runs are left to the first pass.
+    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF
+    ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser'
+    # 3. A bounded fuzzing run of the file loader, when its target exists.
+    if [ -f tests/fuzz/CMakeLists.txt ]; then
+      CC=clang CXX=clang++ configure_build build-fuzz -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF \
+        -DVOKEMU_BUILD_BENCH=OFF
+      ctest --test-dir build-fuzz -L fuzz --output-on-failure
+    fi
+    echo "All tests passed."
+    ;;
+  *)
+    sed -n '2,5p' "$0"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,156 @@
+// Key tables with their defaults, the key file, and key presses into the matrix.
+#include "uKeyboard.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/IoError.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+
+uint16_t LatinKeyTable[256];
+uint16_t CyrillicKeyTable[256];
+
+namespace {
+struct DefaultKey {
+  uint8_t key;
+  uint16_t latin, cyrillic;
+};
+
+// Latin: host letters press the keys of the same Latin letters. Cyrillic: host
+// letters press the keys of the letters at their place on a Russian (JCUKEN)
+// keyboard. Digit 6 and Home press the same key in both alphabets: the
+// computer's keys for them do not change with the alphabet.
+constexpr DefaultKey DefaultKeys[] = {
+    {0x08, 0x23FF, 0x23FF},  // Backspace
+    {0x09, 0x04FF, 0x04FF},  // Tab
+    {0x0D, 0x13FF, 0x13FF},  // Enter
+    {0x10, 0x70FF, 0x70FF},  // Shift
+    {0x11, 0x61FF, 0x35FF},  // Ctrl: to Cyrillic letters; to Latin letters
+    {0x12, 0x62FF, 0x62FF},  // Alt
+    {0x1B, 0x40FF, 0x40FF},  // Esc
+    {0x20, 0x30FF, 0x30FF},  // Space
+    {0x21, 0x14FF, 0x14FF},  // Page Up
+    {0x22, 0xFF10, 0xFF10},  // Page Down
+    {0x23, 0x34FF, 0x34FF},  // End
+    {0x24, 0xFF20, 0xFF20},  // Home
+    {0x25, 0xFF32, 0xFF32},  // Left
+    {0x26, 0xFF31, 0xFF31},  // Up
+    {0x27, 0xFF30, 0xFF30},  // Right
+    {0x28, 0xFF33, 0xFF33},  // Down
+    {0x2D, 0x03FF, 0x03FF},  // Insert
+    {0x30, 0x06FF, 0x06FF},  // 0
+    {0x31, 0x47FF, 0x47FF},  // 1
+    {0x32, 0x46FF, 0x46FF},  // 2
+    {0x33, 0x45FF, 0x45FF},  // 3
+    {0x34, 0x44FF, 0x44FF},  // 4
+    {0x35, 0x43FF, 0x43FF},  // 5
+    {0x36, 0x00FF, 0x00FF},  // 6
+    {0x37, 0x01FF, 0x01FF},  // 7
+    {0x38, 0x02FF, 0x02FF},  // 8
+    {0x39, 0x07FF, 0x07FF},  // 9
+    {0x41, 0x64FF, 0x67FF},  // A
+    {0x42, 0x31FF, 0x75FF},  // B
+    {0x43, 0x57FF, 0x77FF},  // C
+    {0x44, 0x27FF, 0x65FF},  // D
+    {0x45, 0x54FF, 0x56FF},  // E
+    {0x46, 0x67FF, 0x64FF},  // F
+    {0x47, 0x10FF, 0x63FF},  // G
+    {0x48, 0x16FF, 0x20FF},  // H
+    {0x49, 0x75FF, 0x11FF},  // I
+    {0x4A, 0x52FF, 0x21FF},  // J
+    {0x4B, 0x55FF, 0x22FF},  // K
+    {0x4C, 0x22FF, 0x27FF},  // L
+    {0x4D, 0x76FF, 0x73FF},  // M
+    {0x4E, 0x53FF, 0x74FF},  // N
+    {0x4F, 0x21FF, 0x12FF},  // O
+    {0x50, 0x63FF, 0x17FF},  // P
+    {0x51, 0x71FF, 0x52FF},  // Q
+    {0x52, 0x20FF, 0x55FF},  // R
+    {0x53, 0x77FF, 0x66FF},  // S
+    {0x54, 0x74FF, 0x54FF},  // T
+    {0x55, 0x56FF, 0x10FF},  // U
+    {0x56, 0x26FF, 0x76FF},  // V
+    {0x57, 0x65FF, 0x57FF},  // W
+    {0x58, 0x73FF, 0x72FF},  // X
+    {0x59, 0x66FF, 0x53FF},  // Y
+    {0x5A, 0x17FF, 0x71FF},  // Z
+    {0x70, 0xFF12, 0xFF12},  // F1
+    {0x71, 0xFF13, 0xFF13},  // F2
+    {0x72, 0xFF23, 0xFF23},  // F3
+    {0x73, 0xFF22, 0xFF22},  // F4
+    {0x74, 0xFF21, 0xFF21},  // F5
+    {0x75, 0x41FF, 0x41FF},  // F6
+    {0x76, 0x42FF, 0x42FF},  // F7
+    {0x77, 0xFF03, 0xFF03},  // F8
+    {0x78, 0xFF11, 0xFF11},  // F9
+    {0x79, 0xFF02, 0xFF02},  // F10
+    {0x7A, 0xFF01, 0xFF01},  // F11
+    {0x7B, 0xFF00, 0xFF00},  // F12
+    {0xBA, 0x15FF, 0x26FF},  // ;
+    {0xBB, 0x72FF, 0x37FF},  // =
+    {0xBC, 0x37FF, 0x31FF},  // ,
+    {0xBD, 0x05FF, 0x05FF},  // -
+    {0xBE, 0x24FF, 0x32FF},  // .
+    {0xBF, 0x36FF, 0x36FF},  // /
+    {0xC0, 0x60FF, 0x60FF},  // `
+    {0xDB, 0x11FF, 0x16FF},  // [
+    {0xDC, 0x25FF, 0x24FF},  // '\'
+    {0xDD, 0x12FF, 0x15FF},  // ]
+    {0xDE, 0x32FF, 0x25FF},  // '
+};
+
+void ClearKeyTables() {
+  for (int i = 0; i < 256; ++i) LatinKeyTable[i] = CyrillicKeyTable[i] = NoMatrixKey;
+}
+}  // namespace
+
+std::string KeyFilePath() { return ProgramFolder + "VOKEmulator.key"; }
+
+void SetDefaultKeyTables() {
+  ClearKeyTables();
+  for (const DefaultKey& k : DefaultKeys) {
+    LatinKeyTable[k.key] = k.latin;
+    CyrillicKeyTable[k.key] = k.cyrillic;
+  }
+}
+
+void LoadKeyTables() {
+  SetDefaultKeyTables();
+  const std::string path = KeyFilePath();
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // no key file: the defaults stay
+    throw IoError::FromErrno(path);
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw IoError::FromErrno(path);
+  // Read it whole before touching the tables, so a broken file keeps the defaults.
+  uint8_t bytes[KeyFileSize];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
+  const bool failed = std::ferror(f) != 0;
+  const int readErrno = errno;
+  std::fclose(f);
+  if (failed) {
+    errno = readErrno;
+    throw IoError::FromErrno(path);
+  }
+  if (got < sizeof bytes) throw IoError(path, "Read beyond end of file");
+  for (int i = 0; i < 256; ++i) {
+    LatinKeyTable[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    CyrillicKeyTable[i] = static_cast<uint16_t>(bytes[512 + 2 * i] | (bytes[513 + 2 * i] << 8));
+  }
+}
+
+uint16_t MatrixCodeForKey(uint8_t key) {
+  return (ReadMemory(KeyModeByteAddress) & 0x80) ? CyrillicKeyTable[key] : LatinKeyTable[key];
+}
+
+void KeyDown(uint8_t key) { SetMatrixKey(MatrixCodeForKey(key), 1); }
+void KeyUp(uint8_t key) { SetMatrixKey(MatrixCodeForKey(key), 0); }
+
+void ReleaseAllKeys() {
+  for (int key = 0; key < 256; ++key) SetMatrixKey(MatrixCodeForKey(static_cast<uint8_t>(key)), 0);
+}
