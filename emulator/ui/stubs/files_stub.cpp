@@ -28,3 +28,9 @@ void InterceptBsave() {}
 void InterceptBload() {}
 std::string BloadBsaveFileName(const uint8_t[6]) { return {}; }
 void InstallFileTraps() { CoreHooks.TtyLogChar = TtyLogChar; }
+
+#include "input/uCharSet.h"
+extern "C" {
+uint8_t KoiToAnsi(uint8_t code) { return code; }
+uint8_t AnsiToKoi(uint8_t ch) { return ch; }
+}
