@@ -54,7 +54,9 @@ void EnsureApplication(const std::vector<std::string>& args) {
   QCoreApplication::setApplicationName("vokemu");
 }
 
-void StandAloneOptions() {
+}  // namespace
+
+void SetStandAloneOptions() {
   SetOpenOnClose(1);
   SetSaveOnTimer(1);
   SetSaveOnClose(1);
@@ -66,6 +68,8 @@ void StandAloneOptions() {
   SetGraphicMode(512, 512);
   SetMainFromPos(278, 5);
 }
+
+namespace {
 
 int RunStandAlone() {
   const std::vector<std::string> args = ProcessArguments();
@@ -86,7 +90,7 @@ int RunStandAlone() {
   if (options.Headless) return RunHeadless(options);
 
   RunMode = 1;
-  StandAloneOptions();
+  SetStandAloneOptions();
   // Qt takes its own options (-platform, -style, ...) out of what it is given.
   std::vector<std::string> qtArgs{args[0]};
   qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());

@@ -14,3 +14,6 @@ VOKEMU_EXPORT void InitDLL();
 // Lets the window work until it has been closed.
 VOKEMU_EXPORT void WaitClose();
 }
+
+// The options the stand-alone start sets before the window is created.
+void SetStandAloneOptions();

@@ -146,7 +146,7 @@ void TMainFormEmu::BuildToolBar() {
   ToolBar = new QToolBar(Client);
   ToolBar->setMovable(false);
   ToolBar->setFocusPolicy(Qt::NoFocus);
-  ToolBar->setIconSize(QSize(24, 24));
+  ToolBar->setIconSize(QSize(16, 16));
 
   auto button = [this](int image, const QString& text, void (*command)()) {
     QAction* action = ToolBar->addAction(ToolIcon(image), text);
@@ -196,7 +196,7 @@ void TMainFormEmu::BuildToolBar() {
 
   ComboBoxGames = new TGamesComboBox(ToolBar);
   ComboBoxGames->setMaxVisibleItems(30);
-  ComboBoxGames->setMinimumContentsLength(16);
+  ComboBoxGames->setMinimumContentsLength(14);
   ComboBoxGames->setFocusPolicy(Qt::NoFocus);
   ComboBoxGames->setPlaceholderText(FromCp1251(Texts::ChooseGame));
   ComboBoxGames->setCurrentIndex(-1);

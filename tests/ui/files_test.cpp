@@ -1,0 +1,245 @@
+// The file commands and the automatic snapshots, on real files in a temporary
+// program folder.
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "files/uLoadFromFile.h"
+#include "files/uSaveToFile.h"
+#include "ui/uCp1251.h"
+#include "ui/uFileCommands.h"
+#include "ui/uGamesList.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui/uTexts.h"
+#include "ui_test_support.h"
+#include "video/uScreen.h"
+
+using namespace voktest;
+namespace fs = std::filesystem;
+
+namespace {
+using FileCommands = WindowTest;
+using AutoSnapshots = WindowTest;
+using CommandLine = WindowTest;
+
+// A state that a reset or the ROM would not make by itself.
+void MarkMachine(uint8_t mark) {
+  MainMemory[0x1234] = mark;
+  VideoMemory[100] = mark;
+  RgB = mark;
+  RgSP = 0x4321;
+}
+bool HasMark(uint8_t mark) {
+  return MainMemory[0x1234] == mark && VideoMemory[100] == mark && RgB == mark && RgSP == 0x4321;
+}
+
+QString OpenAnswer;
+QString AnswerOpen(const QString&, const QString&) { return OpenAnswer; }
+
+std::string Software(const char* name) { return SharedPath(std::string("software/") + name); }
+}  // namespace
+
+TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x5A);
+  mQuickSave();
+  ASSERT_TRUE(fs::exists(QuickSavePath()));
+  ASSERT_FALSE(LastAutoSavePath.empty());
+  EXPECT_TRUE(fs::exists(LastAutoSavePath));  // the time-stamped copy
+  EXPECT_EQ(fs::path(LastAutoSavePath).parent_path(), fs::path(Home("AutoSave")));
+  EXPECT_EQ(RecentSnapshots[9], LastAutoSavePath);
+  EXPECT_EQ(Paused, 0);
+
+  MarkMachine(0x11);
+  RunCycles(100000);
+  mQuickOpen();
+  EXPECT_TRUE(HasMark(0x5A));
+  EXPECT_EQ(Paused, 0);
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+TEST_F(FileCommands, CommandsIssuedWhilePausedLeaveItPaused) {
+  StartWindow();
+  SetPause(1);
+  mQuickSave();
+  mQuickOpen();
+  mFullResetCPU();
+  EXPECT_EQ(Paused, 1);
+}
+
+TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x77);
+  mFullResetCPU();
+  EXPECT_EQ(RgPC, 0xC000);
+  EXPECT_FALSE(HasMark(0x77));
+  ASSERT_TRUE(fs::exists(OnResetPath()));
+  ASSERT_TRUE(LoadFromFile(OnResetPath()));
+  EXPECT_TRUE(HasMark(0x77));
+
+  // Quick reset: the same snapshot, then the ROM's start-up has run.
+  MarkMachine(0x78);
+  mQuickResetCPU();
+  EXPECT_NE(RgPC, 0xC000);
+  EXPECT_FALSE(HasMark(0x78));
+  ASSERT_TRUE(LoadFromFile(OnResetPath()));
+  EXPECT_TRUE(HasMark(0x78));
+}
+
+TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  StartWindow();
+  BootMachine();
+  RefreshScreen();
+  const std::vector<uint32_t> before(std::begin(ScreenBitmap), std::end(ScreenBitmap));
+  OpenAnswer = QString::fromStdString(Software("xdev-demolvov.lvt"));
+  AskOpenFileName = AnswerOpen;
+  mOpen();
+  EXPECT_TRUE(form->MenuReOpen->isEnabled());
+  EXPECT_EQ(LastOpenedFile, Software("xdev-demolvov.lvt"));
+  for (int frame = 0; frame < 100; ++frame) form->TimerMainTimer();
+  const std::vector<uint32_t> after(std::begin(ScreenBitmap), std::end(ScreenBitmap));
+  EXPECT_NE(before, after);  // the demo drew on the screen
+
+  // A cancelled dialog keeps the name; ReOpen loads the same file again.
+  OpenAnswer.clear();
+  mOpen();
+  EXPECT_EQ(LastOpenedFile, Software("xdev-demolvov.lvt"));
+  ResetMachine();
+  mReOpen();
+  const auto tape = ReadFileBytes(Software("xdev-demolvov.lvt"));
+  ASSERT_GT(tape.size(), 20u);
+  EXPECT_EQ(MainMemory[0x0000], tape[16 + 6]);  // the first program byte after the header
+  AskOpenFileName = nullptr;
+}
+
+TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
+  StartWindow();
+  BootMachine();
+  SaveToVer1Command();
+  EXPECT_TRUE(fs::exists(Home("ver1.VokLVE")));
+  SaveToSavCommand(1);
+  SaveToSavCommand(2);
+  EXPECT_EQ(fs::file_size(Home("1.Sav")), 82205u);
+  EXPECT_EQ(fs::file_size(Home("2.Sav")), 82219u);
+  EXPECT_EQ(Paused, 0);
+}
+
+TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
+  StartWindow();
+  BootMachine();
+  const QString path = QString::fromStdString(Software("xdev-demosprt.lvt"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form, &drop);
+  EXPECT_EQ(form->windowTitle(), path);
+  EXPECT_EQ(RgPC, 0x8000);  // the sprite demo's run address
+}
+
+TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
+  StartWindow();
+  fs::create_directories(OnResetPath());  // a folder where the snapshot should go
+  mFullResetCPU();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("OnReset.VokLVE")) << ShownMessages[0].toStdString();
+  EXPECT_EQ(Paused, 0);  // the bracket closed all the same
+  mQuickSave();  // and the next command works
+  EXPECT_TRUE(fs::exists(QuickSavePath()));
+}
+
+TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x42);
+  CloseWindow();
+  ASSERT_TRUE(fs::exists(OnClosePath()));
+  EXPECT_TRUE(FormClosed);
+
+  ResetMachine();
+  StartWindow();
+  EXPECT_TRUE(HasMark(0x42));
+  EXPECT_EQ(Paused, 0);
+  EXPECT_EQ(form->windowTitle(), RunningTitle());
+}
+
+TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
+  StartWindow();
+  BootMachine();
+  // Before any auto-save every digit only repaints.
+  SetPause(1);
+  MarkMachine(0x01);
+  MainFormEmuFormKeyDown('0', 0);
+  MainFormEmuFormKeyDown('9', 0);
+  EXPECT_TRUE(HasMark(0x01));
+  SetPause(0);
+
+  for (uint8_t mark = 0x21; mark <= 0x23; ++mark) {
+    MarkMachine(mark);
+    form->TimerAutoSaveTimer();
+  }
+  EXPECT_TRUE(fs::exists(QuickSavePath()));
+  for (int i = 1; i <= 6; ++i) EXPECT_TRUE(RecentSnapshots[i].empty()) << i;
+  for (int i = 7; i <= 9; ++i) EXPECT_FALSE(RecentSnapshots[i].empty()) << i;
+  EXPECT_EQ(RecentSnapshots[9], LastAutoSavePath);
+  EXPECT_EQ(RecentSnapshots[0], OnPausePath());
+
+  mPause();  // the on-pause snapshot, which digit 0 loads
+  ASSERT_EQ(Paused, 1);
+  MarkMachine(0x30);
+  MainFormEmuFormKeyDown('3', 0);  // an empty entry: nothing is loaded
+  EXPECT_TRUE(HasMark(0x30));
+  MainFormEmuFormKeyDown('9', 0);
+  EXPECT_TRUE(HasMark(0x23));
+  MarkMachine(0x31);
+  MainFormEmuFormKeyDown('0', 0);
+  EXPECT_TRUE(HasMark(0x23));  // the state when the pause began
+  EXPECT_EQ(Paused, 1);
+
+  // Ctrl+Alt+Q while paused saves ver1.VokLVE.
+  MainFormEmuFormKeyDown('Q', 0x06);
+  EXPECT_TRUE(fs::exists(Home("ver1.VokLVE")));
+}
+
+TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  fs::create_directories(Home("GAMES"));
+  fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
+  {
+    std::ofstream index(Home("GAMES/index.ini"), std::ios::binary);
+    index << "[Games]\r\n"
+          << "Demo Lvov=" << Software("xdev-demolvov.lvt") << "\r\n"
+          << "Lvov4=lvov4.lvt\r\n"
+          << "Ghost=none.lvt\r\n"
+          << "\r\n";
+  }
+  StartWindow();
+  ASSERT_EQ(form->ComboBoxGames->count(), 3);
+  EXPECT_EQ(form->ComboBoxGames->itemText(0), "Demo Lvov");
+  EXPECT_EQ(form->ComboBoxGames->placeholderText(), FromCp1251(Texts::ChooseGame));
+
+  form->LabelGamesClick();
+  ASSERT_TRUE(form->ComboBoxGames->isEnabled());
+  form->ComboBoxGamesChange(1);
+  EXPECT_FALSE(form->ComboBoxGames->isEnabled());
+  EXPECT_EQ(form->ComboBoxGames->currentText(), "Lvov4");
+  const auto tape = ReadFileBytes(Software("xdev-lvov4.lvt"));
+  EXPECT_EQ(MainMemory[0x0000], tape[16 + 6]);
+  EXPECT_EQ(RgPC, 0x0000);
+  EXPECT_EQ(Paused, 0);
+
+  // An entry whose file is missing: reset and started, nothing loaded, the list
+  // falls back to the game loaded last.
+  form->ComboBoxGamesChange(2);
+  EXPECT_NE(RgPC, 0x0000);
+  EXPECT_EQ(form->ComboBoxGames->currentText(), "Lvov4");
+
+  // Names compare in any letter case.
+  ResetMachine();
+  EXPECT_EQ(FindAndLoadGame("LVOV4"), "Lvov4");
+}

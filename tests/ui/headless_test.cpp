@@ -1,0 +1,123 @@
+// The program vokemu without a window, run as a script would run it.
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+
+#include "api/uHeadless.h"
+#include "api/uProgramOptions.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+namespace fs = std::filesystem;
+
+namespace {
+struct ProgramRun {
+  int exitCode = -1;
+  std::string errors;
+};
+
+ProgramRun RunVokemu(const QStringList& arguments, const std::string& home) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home));
+  env.remove("QT_QPA_PLATFORM");  // the program chooses the offscreen platform itself
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VOKEMU_EXE), arguments);
+  if (!process.waitForFinished(120000)) return {};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardError().toStdString()};
+}
+
+std::string ReadText(const std::string& path) {
+  const auto bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
+  TempDir home, out;
+  const std::string tty = out.str() + "/tty.txt";
+  const ProgramRun run = RunVokemu({"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r",
+                             "--tty", Q(tty)},
+                            home.str());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string printed = ReadText(tty);
+  const size_t at = printed.find("RUN");
+  ASSERT_NE(at, std::string::npos) << printed;
+  EXPECT_NE(printed.find(" 5", at), std::string::npos) << printed;
+  EXPECT_TRUE(fs::is_empty(home.path()));  // no snapshots, no folders
+}
+
+TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
+  TempDir home, out;
+  const std::string text = out.str() + "/program.txt";
+  std::ofstream(text, std::ios::binary) << "10 PRINT \"\xD0\x9F\xD0\x9A\"\nRUN\n";  // UTF-8 ПК
+  const std::string tty = out.str() + "/tty.txt";
+  const ProgramRun run = RunVokemu({"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)},
+                            home.str());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string printed = ReadText(tty);
+  // The ROM echoes and prints the letters; the log shows them in 1251, lower case
+  // as the computer's KOI-7 codes read.
+  EXPECT_NE(printed.find("\xEF\xEA", printed.find("RUN")), std::string::npos) << printed;
+}
+
+TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
+  TempDir home, out;
+  const std::string game = SharedPath("software/xdev-demolvov.lvt");
+  const std::string first = out.str() + "/a.png", second = out.str() + "/b.png";
+  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.str()).exitCode, 0);
+  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.str()).exitCode, 0);
+  const QImage picture(Q(first));
+  EXPECT_EQ(picture.size(), QSize(256, 256));
+  EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+  // And it is the game's screen, not the one of BASIC after the start.
+  const std::string basic = out.str() + "/basic.png";
+  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.str()).exitCode, 0);
+  EXPECT_NE(ReadFileBytes(first), ReadFileBytes(basic));
+}
+
+TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
+  TempDir home, out;
+  const std::string missing = out.str() + "/missing.lvt";
+  ProgramRun run = RunVokemu({"--headless", Q(missing)}, home.str());
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing), std::string::npos) << run.errors;
+
+  const std::string junk = out.str() + "/junk.lvt";
+  std::ofstream(junk) << "not a Lvov file";
+  run = RunVokemu({"--headless", Q(junk)}, home.str());
+  EXPECT_NE(run.exitCode, 0);
+
+  run = RunVokemu({"--headless", "a.lvt", "b.lvt"}, home.str());  // two files: the same failure
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("Ошибка открытия файла:"), std::string::npos);
+
+  run = RunVokemu({"--frames", "3"}, home.str());  // frames without --headless
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(RunVokemu({"--version"}, home.str()).exitCode, 0);
+}
+
+TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions({"--headless", "--frames=7", "game.lvt", "--tty", "t.txt"}, o, error));
+  EXPECT_TRUE(o.Headless);
+  EXPECT_EQ(o.Frames, 7);
+  EXPECT_EQ(o.Tty, "t.txt");
+  EXPECT_EQ(o.Rest, std::vector<std::string>{"game.lvt"});
+
+  ASSERT_TRUE(ParseProgramOptions({"--", "--odd-name.lvt"}, o, error));
+  EXPECT_EQ(o.Rest, std::vector<std::string>{"--odd-name.lvt"});
+
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--frames"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--frames", "-1"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--frames", "12x"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--colour"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--screenshot", "a.png"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste", "x", "--paste-file", "y"}, o, error));
+
+  EXPECT_EQ(HeadlessPasteText("10 PRINT 5\\rRUN\nA\\\\B\r\n"), "10 PRINT 5\rRUN\rA\\B\r");
+}

@@ -1,0 +1,71 @@
+#include "ui_test_support.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <cstdlib>
+
+#include "api/ParamCount_.h"
+#include "api/uMain.h"
+#include "core/uHooks.h"
+#include "core/uRunCycles.h"
+#include "ui/uCp1251.h"
+#include "ui/uFileCommands.h"
+#include "ui/uTexts.h"
+#include "ui/uWindowSettings.h"
+
+namespace voktest {
+
+QStringList ShownMessages;
+
+namespace {
+void CaptureMessage(const QString& text) { ShownMessages.append(text); }
+}  // namespace
+
+void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+QString RunningTitle() { return FromCp1251(Texts::RunningTitle); }
+
+void WindowTest::SetUp() {
+  setenv("VOKEMU_HOME", home.str().c_str(), 1);
+  ResetWindowSettings();
+  Paused = 0;
+  PrevPaused = false;
+  RunMode = 0;
+  IntrBLBSEnabled = 0;
+  ShownMessages.clear();
+  MessagePresenter = CaptureMessage;
+}
+
+void WindowTest::TearDown() {
+  delete form;
+  form = nullptr;
+  CoreHooks = CoreHookTable{};
+  unsetenv("VOKEMU_HOME");
+}
+
+TMainFormEmu* WindowTest::StartWindow(bool standAlone, std::vector<std::string> arguments) {
+  delete form;
+  RunMode = standAlone ? 1 : 2;
+  if (standAlone) SetStandAloneOptions();
+  ProgramArguments = std::move(arguments);
+  form = new TMainFormEmu();
+  form->TimerMain.stop();
+  form->TimerAutoSave.stop();
+  form->TimerUseChange.stop();
+  form->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+  form->activateWindow();
+  form->Client->setFocus();
+  ProcessEvents();
+  return form;
+}
+
+void WindowTest::CloseWindow() {
+  form->close();
+  delete form;
+  form = nullptr;
+}
+
+}  // namespace voktest

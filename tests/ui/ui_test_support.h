@@ -1,0 +1,40 @@
+// A main window on the offscreen platform with a temporary program folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "ui/uMainFormEmu.h"
+#include "vok_test_support.h"
+
+namespace voktest {
+
+// Messages the window would have shown in a message box.
+extern QStringList ShownMessages;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the main window as the stand-alone start does (or with the hosted
+  // defaults), with its timers stopped so that the test drives every tick.
+  TMainFormEmu* StartWindow(bool standAlone = true, std::vector<std::string> arguments = {});
+  void CloseWindow();  // closes and destroys it, as the user's close does
+  std::string Home(const std::string& name) const { return home.str() + "/" + name; }
+
+  TempDir home;
+  TMainFormEmu* form = nullptr;
+};
+
+// Lets pending window events run (paint, resize, deferred handlers).
+void ProcessEvents();
+
+// The Windows-1251 text of the running title, as the window shows it.
+QString RunningTitle();
+
+}  // namespace voktest

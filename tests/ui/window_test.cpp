@@ -1,0 +1,231 @@
+// The main window on a real (offscreen) Qt window: start, picture, settings
+// pass, pause bracket, FPS and frequency fields, hosted defaults.
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui/uWindowSettings.h"
+#include "ui_test_support.h"
+#include "video/uScreen.h"
+
+using namespace voktest;
+
+namespace {
+using WindowStart = WindowTest;
+using WindowPicture = WindowTest;
+using WindowSettingsPass = WindowTest;
+using WindowPause = WindowTest;
+using WindowHosted = WindowTest;
+}  // namespace
+
+TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
+  StartWindow();
+  EXPECT_EQ(Paused, 0);
+  EXPECT_EQ(RgPC, 0xC000);  // fresh from reset, the ROM boots in real time
+  EXPECT_EQ(form->windowTitle(), RunningTitle());
+  for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(Home(folder))) << folder;
+  }
+  EXPECT_TRUE(form->menuBar()->isVisible());
+  EXPECT_TRUE(form->ToolButtonOpen->isEnabled());
+  EXPECT_FALSE(form->ComboBoxGames->isEnabled());  // until its label is clicked
+  EXPECT_FALSE(form->MenuReOpen->isEnabled());
+  EXPECT_FALSE(form->MenuLog->isChecked());        // the first settings pass cleared the tick
+  EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());  // no shortcut while running
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+TEST_F(WindowPicture, EveryGraphicModeSizesTheClientAndPaintsBelowTheToolbar) {
+  StartWindow();
+  struct Mode {
+    uint16_t w, h;
+  };
+  const Mode modes[] = {{256, 256}, {512, 512}, {768, 512}, {768, 768},
+                        {1024, 512}, {1024, 768}, {1024, 1024}};
+  Ports[0xC1] = 0x0F;  // the base colours: index 1 is green
+  std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0xF0);
+  const QColor green(0, 255, 0);
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(testing::Message() << m.w << "x" << m.h);
+    SetGraphicMode(m.w, m.h);
+    form->ApplySettings();
+    ProcessEvents();
+    EXPECT_EQ(form->Client->size(), QSize(m.w + 1, m.h + 1));
+    EXPECT_EQ(DrawWidth, m.w);
+    EXPECT_EQ(DrawHeight, m.h);
+    ASSERT_GT(ToolBarHeight, 0);
+    EXPECT_EQ(ToolBarHeight, form->ToolBar->height());
+
+    RefreshScreen();
+    const QImage shot = form->Client->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, ToolBarHeight), green);
+    EXPECT_EQ(shot.pixelColor(m.w - 1, m.h - 1), green);
+    EXPECT_EQ(shot.pixelColor(m.w / 2, (ToolBarHeight + m.h) / 2), green);
+    EXPECT_NE(shot.pixelColor(m.w, ToolBarHeight + 1), green);  // the last column stays unpainted
+    EXPECT_NE(shot.pixelColor(0, m.h), green);                  // and the bottom row
+    EXPECT_NE(shot.pixelColor(0, ToolBarHeight - 1), green);    // the toolbar covers the top
+  }
+}
+
+TEST_F(WindowPicture, PictureReplicatesPixelsWithoutSmoothing) {
+  StartWindow();
+  SetGraphicMode(512, 512);
+  form->ApplySettings();
+  ProcessEvents();
+  Ports[0xC1] = 0x0F;
+  std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0x00);
+  // Row 0: a red pixel (index 3) at column 0, then black: 0x88 gives 3, 0, 0, 0.
+  VideoMemory[0] = 0x88;
+  RefreshScreen();
+  const QImage shot = form->Client->grab().toImage();
+  const int pictureHeight = DrawHeight - ToolBarHeight;
+  const double yScale = pictureHeight / 256.0;
+  const QColor red(255, 0, 0), black(0, 0, 0);
+  EXPECT_EQ(shot.pixelColor(0, ToolBarHeight), red);
+  EXPECT_EQ(shot.pixelColor(1, ToolBarHeight), red);  // two host pixels per column
+  EXPECT_EQ(shot.pixelColor(2, ToolBarHeight), black);
+  EXPECT_EQ(shot.pixelColor(0, ToolBarHeight + static_cast<int>(yScale) + 1), black);
+}
+
+TEST_F(WindowPicture, UserResizeStretchesThePictureOverTheNewClient) {
+  StartWindow();
+  const int menu = form->height() - form->Client->height();
+  form->resize(601, 401 + menu);
+  ProcessEvents();
+  EXPECT_EQ(DrawWidth, 600);
+  EXPECT_EQ(DrawHeight, 400);
+  form->ApplySettings();  // the pass leaves the user's size alone
+  ProcessEvents();
+  EXPECT_EQ(form->Client->size(), QSize(601, 401));
+}
+
+TEST_F(WindowSettingsPass, FrameRateAndBudgetTakeEffectAtThePass) {
+  StartWindow();
+  EXPECT_EQ(form->TimerMain.interval(), 20);
+  SetFPSscreen(16);
+  EXPECT_EQ(form->TimerMain.interval(), 20);  // not before the pass
+  form->ApplySettings();
+  EXPECT_EQ(form->TimerMain.interval(), 62);
+  EXPECT_EQ(form->SpinEditFPS->value(), 16);
+  SetFPSscreen(48);
+  form->ApplySettings();
+  EXPECT_EQ(form->TimerMain.interval(), 21);
+  SetFPSscreen(0);  // refused: the pacing divides by it
+  EXPECT_EQ(GetFPSscreen(), 48);
+
+  SetFreq(0);
+  SetFreq(-5);
+  EXPECT_EQ(GetFreq(), 68500);
+  SetFreq(1000);
+  form->ApplySettings();
+  EXPECT_EQ(CyclesPerFrame, 1000);
+  EXPECT_EQ(form->SpinEditFreq->value(), 1000);
+}
+
+TEST_F(WindowSettingsPass, FieldsRefuseValuesThePacingCannotUse) {
+  StartWindow();
+  // FPS: a click on the label opens the field, Enter closes it and passes the value on.
+  form->LabelFPSClick();
+  ASSERT_TRUE(form->SpinEditFPS->isEnabled());
+  form->SpinEditFPS->setValue(75);
+  QTest::keyClick(form->SpinEditFPS, Qt::Key_Return);
+  EXPECT_FALSE(form->SpinEditFPS->isEnabled());
+  EXPECT_EQ(FramesPerSecond, 75);
+  form->ApplySettings();
+
+  form->LabelFPSClick();
+  form->SpinEditFPS->setValue(300);  // above what one byte carries
+  form->Label2FPS->clicked();
+  EXPECT_EQ(FramesPerSecond, 75);
+  EXPECT_EQ(form->SpinEditFPS->value(), 75);
+  EXPECT_TRUE(ShownMessages.isEmpty());  // no range error
+
+  // Frequency: 0 is ignored and the field shows the budget in force.
+  form->LabelFreqClick();
+  form->SpinEditFreq->setValue(0);
+  form->LabelFreqClick();
+  EXPECT_EQ(FreqPerFrame, 68500);
+  EXPECT_EQ(form->SpinEditFreq->value(), 68500);
+  form->LabelFreqClick();
+  form->SpinEditFreq->setValue(34250);
+  form->LabelFreqClick();
+  EXPECT_EQ(FreqPerFrame, 34250);
+}
+
+TEST_F(WindowSettingsPass, StayOnTopAndPositionFollowTheSetters) {
+  StartWindow();
+  SetMainFromStayOnTop(1);
+  EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));  // at the pass
+  form->ApplySettings();
+  EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  SetMainFromStayOnTop(0);
+  form->ApplySettings();
+  EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  SetMenu(0);
+  form->ApplySettings();
+  ProcessEvents();
+  EXPECT_FALSE(form->menuBar()->isVisible());
+  EXPECT_EQ(form->Client->size(), QSize(DrawWidth + 1, DrawHeight + 1));
+}
+
+TEST_F(WindowPause, PauseBracketAndPauseCommand) {
+  StartWindow();
+  KeyboardLines[3] = 0x04;
+  SetPause(1);
+  EXPECT_EQ(KeyboardLines[3], 0);  // pausing releases every key
+  EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
+  EXPECT_FALSE(form->TimerAutoSave.isActive());
+  EXPECT_TRUE(form->TimerPause.isActive());
+  EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence(Qt::Key_S));  // shortcuts while paused
+  SetPause(1);
+  RestorePause();
+  EXPECT_EQ(Paused, 1);  // the state before the last SetPause was paused
+  SetPause(0);
+  EXPECT_EQ(Paused, 0);
+  EXPECT_EQ(form->windowTitle(), RunningTitle());
+  EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());
+
+  // The blink alternates the title while paused.
+  mPause();
+  ASSERT_EQ(Paused, 1);
+  form->TimerPauseTimer();
+  EXPECT_EQ(form->windowTitle(), RunningTitle());
+  form->TimerPauseTimer();
+  EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
+
+  // While paused a frame tick draws and counts but runs nothing.
+  const uint16_t pc = RgPC;
+  const uint64_t frames = FrameCounter;
+  form->TimerMainTimer();
+  EXPECT_EQ(RgPC, pc);
+  EXPECT_EQ(FrameCounter, frames + 1);
+  mPause();
+  EXPECT_EQ(Paused, 0);
+  form->TimerMainTimer();
+  EXPECT_NE(RgPC, pc);
+
+  mAbout();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_EQ(ShownMessages[0], form->windowTitle());
+}
+
+TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
+  StartWindow(false);
+  EXPECT_FALSE(form->menuBar()->isVisible());
+  EXPECT_FALSE(form->ToolButtonOpen->isEnabled());
+  EXPECT_FALSE(form->ToolButtonFullResetCPU->isEnabled());
+  EXPECT_FALSE(form->LabelGames->isEnabled());
+  EXPECT_TRUE(form->ToolButtonPause->isEnabled());
+  EXPECT_EQ(DrawWidth, 256);
+  EXPECT_EQ(form->Client->size(), QSize(257, 257));
+  const uint16_t pc = RgPC;
+  const uint64_t frames = FrameCounter;
+  form->TimerMainTimer();
+  EXPECT_EQ(RgPC, pc);
+  EXPECT_EQ(FrameCounter, frames + 1);
+}
