@@ -1,6 +1,7 @@
+// The main window: creation and first start, the settings pass, timers, pause,
+// keys, size, closing and dropped files.
 #include "uMainFormEmu.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -8,7 +9,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
@@ -39,8 +39,6 @@ bool PauseBlink = false;
 bool FormClosed = false;
 
 namespace {
-constexpr int32_t RomStartCycles = 11000000;
-
 void BoxPresenter(const QString& text) {
   QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
 }
@@ -52,52 +50,12 @@ void HookSetTitleQt(const std::string& text1251) {
 void HookPresentScreenQt() {
   if (MainFormEmu) MainFormEmu->PresentScreen();
 }
-
-const char* const RedStyle = "background-color: red;";
-
 }  // namespace
 
 void (*MessagePresenter)(const QString& text) = BoxPresenter;
 
 void ShowErrorReport(const QString& text) { MessagePresenter(text); }
 void ShowMessage1251(const std::string& text1251) { MessagePresenter(FromCp1251(text1251)); }
-
-// ---------------------------------------------------------------- client area
-
-TClientArea::TClientArea(TMainFormEmu* form) : QWidget(form), form_(form) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAutoFillBackground(true);
-}
-
-void TClientArea::paintEvent(QPaintEvent*) {
-  const QRect target(0, ToolBarHeight, DrawWidth, DrawHeight - ToolBarHeight);
-  if (target.width() <= 0 || target.height() <= 0 || form_->ScreenImage.isNull()) return;
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(target, form_->ScreenImage);
-}
-
-void TClientArea::resizeEvent(QResizeEvent*) { form_->FormResize(); }
-
-bool TClientArea::event(QEvent* event) {
-  // Every key belongs to the emulated keyboard, Tab included.
-  if (event->type() == QEvent::KeyPress) {
-    form_->FormKeyDown(static_cast<QKeyEvent&>(*event));
-    return true;
-  }
-  if (event->type() == QEvent::KeyRelease) {
-    form_->FormKeyUp(static_cast<QKeyEvent&>(*event));
-    return true;
-  }
-  return QWidget::event(event);
-}
-
-void TClickLabel::mousePressEvent(QMouseEvent*) { emit clicked(); }
-
-void TGamesComboBox::hidePopup() {
-  QComboBox::hidePopup();
-  emit closedUp();
-}
 
 // ---------------------------------------------------------------- creation
 
@@ -141,167 +99,6 @@ TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
-
-void TMainFormEmu::BuildToolBar() {
-  ToolBar = new QToolBar(Client);
-  ToolBar->setMovable(false);
-  ToolBar->setFocusPolicy(Qt::NoFocus);
-  ToolBar->setIconSize(QSize(16, 16));
-
-  auto button = [this](int image, const QString& text, void (*command)()) {
-    QAction* action = ToolBar->addAction(ToolIcon(image), text);
-    connect(action, &QAction::triggered, this, [command] { command(); });
-    if (QWidget* w = ToolBar->widgetForAction(action)) w->setFocusPolicy(Qt::NoFocus);
-    return action;
-  };
-  auto label = [this](const char* caption, int points) {
-    auto* l = new TClickLabel(QString::fromLatin1(caption), ToolBar);
-    QFont font = l->font();
-    font.setBold(true);
-    font.setPointSize(points);
-    l->setFont(font);
-    l->setAutoFillBackground(true);
-    return l;
-  };
-
-  ToolButtonOpen = button(4, "Open", mOpen);
-  ToolButton4 = ToolBar->addSeparator();
-  ToolButtonFullResetCPU = button(16, "Full Reset CPU", mFullResetCPU);
-  ToolButtonQuickResetCPU = button(17, "Quick Reset CPU", mQuickResetCPU);
-  ToolButtonPause = button(7, "Pause", mPause);
-  ToolBar->addSeparator();  // ToolButton5
-
-  LabelFPS = label(" FPS:", 10);
-  ToolBar->addWidget(LabelFPS);
-  SpinEditFPS = new QSpinBox(ToolBar);
-  SpinEditFPS->setRange(1, 999);
-  SpinEditFPS->setValue(50);
-  SpinEditFPS->setEnabled(false);
-  ToolBar->addWidget(SpinEditFPS);
-  Label2FPS = label("*", 15);
-  ToolBar->addWidget(Label2FPS);
-  ToolBar->addSeparator();  // ToolButtonNUL10
-
-  LabelFreq = label(" Freq/fps=", 10);
-  ToolBar->addWidget(LabelFreq);
-  SpinEditFreq = new QSpinBox(ToolBar);
-  SpinEditFreq->setRange(0, 2147483647);
-  SpinEditFreq->setValue(68500);
-  SpinEditFreq->setEnabled(false);
-  SpinEditFreq->setMinimumWidth(SpinEditFreq->fontMetrics().horizontalAdvance("999999999") + 30);
-  ToolBar->addWidget(SpinEditFreq);
-  Label2FREQ = label("*", 15);
-  ToolBar->addWidget(Label2FREQ);
-  ToolBar->addSeparator();  // ToolButton2
-
-  ComboBoxGames = new TGamesComboBox(ToolBar);
-  ComboBoxGames->setMaxVisibleItems(30);
-  ComboBoxGames->setMinimumContentsLength(14);
-  ComboBoxGames->setFocusPolicy(Qt::NoFocus);
-  ComboBoxGames->setPlaceholderText(FromCp1251(Texts::ChooseGame));
-  ComboBoxGames->setCurrentIndex(-1);
-  ComboBoxGames->setEnabled(false);
-  ToolBar->addWidget(ComboBoxGames);
-  LabelGames = label("*", 15);
-  ToolBar->addWidget(LabelGames);
-  ToolExit = button(6, "Exit", mExit);
-
-  connect(LabelFPS, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFPSClick(); }); });
-  connect(Label2FPS, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFPSClick(); }); });
-  connect(LabelFreq, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFreqClick(); }); });
-  connect(Label2FREQ, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFreqClick(); }); });
-  connect(LabelGames, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelGamesClick(); }); });
-  SpinEditFPS->installEventFilter(this);
-  SpinEditFreq->installEventFilter(this);
-  connect(ComboBoxGames, &QComboBox::activated, this,
-          [this](int index) { WithErrorReport([this, index] { ComboBoxGamesChange(index); }); });
-  // The close-up runs after the choice has been handled, as the list reports them.
-  connect(ComboBoxGames, &TGamesComboBox::closedUp, this, [this] {
-    QTimer::singleShot(0, this, [this] { WithErrorReport([this] { ComboBoxGamesCloseUp(); }); });
-  });
-}
-
-void TMainFormEmu::BuildMenu() {
-  QMenuBar* bar = menuBar();
-  auto entry = [this](QMenu* menu, const QString& text, auto command) {
-    QAction* action = menu->addAction(text);
-    connect(action, &QAction::triggered, this, [command] { command(); });
-    addAction(action);  // shortcuts work while the menu is hidden, too
-    return action;
-  };
-
-  MenuFile = bar->addMenu("File");
-  MenuOpen = entry(MenuFile, "Open", mOpen);
-  MenuOpen->setIcon(ToolIcon(4));
-  MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
-  MenuReOpen->setEnabled(false);
-  MenuFile->addSeparator();
-  MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
-  MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
-  MenuFile->addSeparator();
-  MenuSave = entry(MenuFile, "Save...", mSave);
-  MenuFile->addSeparator();
-  MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
-  MenuFullResetCPU->setIcon(ToolIcon(16));
-  MenuQuickResetCPU = entry(MenuFile, "Quick Reset CPU", mQuickResetCPU);
-  MenuQuickResetCPU->setIcon(ToolIcon(17));
-  MenuPause = entry(MenuFile, "Pause", mPause);
-  MenuPause->setIcon(ToolIcon(7));
-  MenuFile->addSeparator();
-  MenuExit = entry(MenuFile, "Exit", mExit);
-  MenuExit->setIcon(ToolIcon(6));
-
-  MenuTools = bar->addMenu("Tools");
-  QMenu* modes = MenuTools->addMenu("Graphic mode");
-  static const struct {
-    uint16_t w, h;
-  } Modes[] = {{256, 256}, {512, 512}, {768, 512}, {768, 768}, {1024, 512}, {1024, 768}, {1024, 1024}};
-  for (const auto& m : Modes) {
-    QAction* a = modes->addAction(QString("%1x%2").arg(m.w).arg(m.h));
-    const uint16_t w = m.w, h = m.h;
-    connect(a, &QAction::triggered, this, [w, h] { SetGraphicMode(w, h); });
-  }
-  QMenu* drawing = MenuTools->addMenu("Screen Drawing");
-  MenuTimer = drawing->addAction("Timer");
-  MenuTimer->setCheckable(true);
-  MenuTimer->setChecked(true);
-  MenuRDTSC = drawing->addAction("RDTSC");
-  MenuRDTSC->setCheckable(true);
-  connect(MenuTimer, &QAction::triggered, this, [this] {
-    ScreenDrawing = 1;
-    MenuTimer->setChecked(WindowSettings.AppliedScreenDrawing == 1);
-  });
-  connect(MenuRDTSC, &QAction::triggered, this, [this] {
-    ScreenDrawing = 2;
-    MenuRDTSC->setChecked(WindowSettings.AppliedScreenDrawing == 2);
-  });
-  MenuTools->addSeparator();
-  MenuPaste1 = entry(MenuTools, "Paste from Clipboard (1)", mPasteFromClipboard1);
-  MenuPaste2 = entry(MenuTools, "Paste from Clipboard (2)", mPasteFromClipboard2);
-  MenuTools->addSeparator();
-  QMenu* saveTo = MenuTools->addMenu("SaveTo...");
-  connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
-          [] { WithErrorReport(SaveToVer1Command); });
-  for (int variant = 1; variant <= 4; ++variant) {
-    connect(saveTo->addAction(QString("%1.Sav").arg(variant)), &QAction::triggered, this,
-            [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
-  }
-  MenuTools->addSeparator();
-  MenuLog = MenuTools->addAction(".log");
-  MenuLog->setCheckable(true);
-  MenuLog->setChecked(true);  // until the first settings pass shows the real state
-  connect(MenuLog, &QAction::triggered, this, [] { mLog(TtyLogEnabled ? 0 : 1); });
-  MenuIntrBLBS = MenuTools->addAction("Intr BL/BS");
-  MenuIntrBLBS->setCheckable(true);
-  connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
-    IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
-    MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
-  });
-
-  MenuAbout = bar->addAction("About");
-  connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
-}
-
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
@@ -553,130 +350,6 @@ void TMainFormEmu::FormResize() {
 }
 
 // ---------------------------------------------------------------- FPS and frequency fields
-
-void TMainFormEmu::SetFieldEditing(QSpinBox* field, TClickLabel* label, TClickLabel* star,
-                                   bool editing) {
-  field->setEnabled(editing);
-  const QString style = editing ? QString::fromLatin1(RedStyle) : QString();
-  field->setStyleSheet(style);
-  label->setStyleSheet(style);
-  star->setStyleSheet(style);
-  if (editing) {
-    field->setFocus();
-    field->selectAll();
-  } else {
-    Client->setFocus();
-  }
-}
-
-void TMainFormEmu::LabelFPSClick() {
-  if (SpinEditFPS->isEnabled()) {
-    EndFpsEditing();
-  } else {
-    SetFieldEditing(SpinEditFPS, LabelFPS, Label2FPS, true);
-  }
-}
-
-void TMainFormEmu::EndFpsEditing() {
-  if (!SpinEditFPS->isEnabled()) return;
-  SpinEditFPS->interpretText();
-  const int value = SpinEditFPS->value();
-  SetFieldEditing(SpinEditFPS, LabelFPS, Label2FPS, false);
-  // A frame rate the pacing cannot use is refused; the field shows the rate in force.
-  if (value >= 1 && value <= 255) {
-    SetFPSscreen(static_cast<uint8_t>(value));
-  } else {
-    SpinEditFPS->setValue(FramesPerSecond);
-  }
-}
-
-void TMainFormEmu::LabelFreqClick() {
-  if (SpinEditFreq->isEnabled()) {
-    EndFreqEditing();
-  } else {
-    SetFieldEditing(SpinEditFreq, LabelFreq, Label2FREQ, true);
-  }
-}
-
-void TMainFormEmu::EndFreqEditing() {
-  if (!SpinEditFreq->isEnabled()) return;
-  SpinEditFreq->interpretText();
-  const int value = SpinEditFreq->value();
-  SetFieldEditing(SpinEditFreq, LabelFreq, Label2FREQ, false);
-  SetFreq(value);
-  if (value <= 0) SpinEditFreq->setValue(FreqPerFrame);
-}
-
-bool TMainFormEmu::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (watched == SpinEditFPS) {
-        WithErrorReport([this] { EndFpsEditing(); });
-        return true;
-      }
-      if (watched == SpinEditFreq) {
-        WithErrorReport([this] { EndFreqEditing(); });
-        return true;
-      }
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------- games list
-
-void TMainFormEmu::ShowGamesText(const std::string& name1251) {
-  const QSignalBlocker block(ComboBoxGames);
-  for (int i = 1; i <= GameCount; ++i) {
-    if (GameNames[i] == name1251) {
-      ComboBoxGames->setCurrentIndex(i - 1);
-      return;
-    }
-  }
-  ComboBoxGames->setCurrentIndex(-1);
-  ComboBoxGames->setPlaceholderText(FromCp1251(name1251));
-}
-
-void TMainFormEmu::LabelGamesClick() {
-  const bool enable = !ComboBoxGames->isEnabled();
-  ComboBoxGames->setEnabled(enable);
-  if (enable) {
-    ComboBoxGames->setStyleSheet(QString::fromLatin1(RedStyle));
-    LabelGames->setStyleSheet(QString::fromLatin1(RedStyle));
-  } else {
-    ComboBoxGames->setStyleSheet(QString());
-    LabelGames->setStyleSheet(QString());
-    ShowGamesText(CurrentGame);
-  }
-}
-
-void TMainFormEmu::ComboBoxGamesChange(int index) {
-  InPauseBracket([this, index] {
-    const std::string chosen =
-        (index >= 0 && index < GameCount) ? GameNames[index + 1] : ToCp1251(ComboBoxGames->currentText());
-    ComboBoxGames->setEnabled(false);
-    ComboBoxGames->setStyleSheet(QString());
-    LabelGames->setStyleSheet(QString());
-    if (chosen != CurrentGame) {
-      ResetMachine();
-      RunCycles(RomStartCycles);
-      const std::string found = FindAndLoadGame(chosen);
-      if (!found.empty()) CurrentGame = found;
-      ShowGamesText(CurrentGame);
-    }
-    UpdatePicture();
-    PresentPicture();
-  });
-}
-
-void TMainFormEmu::ComboBoxGamesCloseUp() {
-  ComboBoxGames->setEnabled(false);
-  ComboBoxGames->setStyleSheet(QString());
-  LabelGames->setStyleSheet(QString());
-  ShowGamesText(CurrentGame);
-  RefreshScreen();
-}
 
 // ---------------------------------------------------------------- closing and drops
 

@@ -1,0 +1,141 @@
+// The toolbar's fields: frame rate, frame budget and the games list.
+#include <QKeyEvent>
+#include <QSpinBox>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "uCp1251.h"
+#include "uGamesList.h"
+#include "uMainFormEmu.h"
+#include "uMainFormEmuCdecl.h"
+#include "video/uScreen.h"
+
+namespace {
+constexpr int32_t RomStartCycles = 11000000;
+const char* const RedStyle = "background-color: red;";
+}  // namespace
+
+void TMainFormEmu::SetFieldEditing(QSpinBox* field, TClickLabel* label, TClickLabel* star,
+                                   bool editing) {
+  field->setEnabled(editing);
+  const QString style = editing ? QString::fromLatin1(RedStyle) : QString();
+  field->setStyleSheet(style);
+  label->setStyleSheet(style);
+  star->setStyleSheet(style);
+  if (editing) {
+    field->setFocus();
+    field->selectAll();
+  } else {
+    Client->setFocus();
+  }
+}
+
+void TMainFormEmu::LabelFPSClick() {
+  if (SpinEditFPS->isEnabled()) {
+    EndFpsEditing();
+  } else {
+    SetFieldEditing(SpinEditFPS, LabelFPS, Label2FPS, true);
+  }
+}
+
+void TMainFormEmu::EndFpsEditing() {
+  if (!SpinEditFPS->isEnabled()) return;
+  SpinEditFPS->interpretText();
+  const int value = SpinEditFPS->value();
+  SetFieldEditing(SpinEditFPS, LabelFPS, Label2FPS, false);
+  // A frame rate the pacing cannot use is refused; the field shows the rate in force.
+  if (value >= 1 && value <= 255) {
+    SetFPSscreen(static_cast<uint8_t>(value));
+  } else {
+    SpinEditFPS->setValue(FramesPerSecond);
+  }
+}
+
+void TMainFormEmu::LabelFreqClick() {
+  if (SpinEditFreq->isEnabled()) {
+    EndFreqEditing();
+  } else {
+    SetFieldEditing(SpinEditFreq, LabelFreq, Label2FREQ, true);
+  }
+}
+
+void TMainFormEmu::EndFreqEditing() {
+  if (!SpinEditFreq->isEnabled()) return;
+  SpinEditFreq->interpretText();
+  const int value = SpinEditFreq->value();
+  SetFieldEditing(SpinEditFreq, LabelFreq, Label2FREQ, false);
+  SetFreq(value);
+  if (value <= 0) SpinEditFreq->setValue(FreqPerFrame);
+}
+
+bool TMainFormEmu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == SpinEditFPS) {
+        WithErrorReport([this] { EndFpsEditing(); });
+        return true;
+      }
+      if (watched == SpinEditFreq) {
+        WithErrorReport([this] { EndFreqEditing(); });
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- games list
+
+void TMainFormEmu::ShowGamesText(const std::string& name1251) {
+  const QSignalBlocker block(ComboBoxGames);
+  for (int i = 1; i <= GameCount; ++i) {
+    if (GameNames[i] == name1251) {
+      ComboBoxGames->setCurrentIndex(i - 1);
+      return;
+    }
+  }
+  ComboBoxGames->setCurrentIndex(-1);
+  ComboBoxGames->setPlaceholderText(FromCp1251(name1251));
+}
+
+void TMainFormEmu::LabelGamesClick() {
+  const bool enable = !ComboBoxGames->isEnabled();
+  ComboBoxGames->setEnabled(enable);
+  if (enable) {
+    ComboBoxGames->setStyleSheet(QString::fromLatin1(RedStyle));
+    LabelGames->setStyleSheet(QString::fromLatin1(RedStyle));
+  } else {
+    ComboBoxGames->setStyleSheet(QString());
+    LabelGames->setStyleSheet(QString());
+    ShowGamesText(CurrentGame);
+  }
+}
+
+void TMainFormEmu::ComboBoxGamesChange(int index) {
+  InPauseBracket([this, index] {
+    const std::string chosen =
+        (index >= 0 && index < GameCount) ? GameNames[index + 1] : ToCp1251(ComboBoxGames->currentText());
+    ComboBoxGames->setEnabled(false);
+    ComboBoxGames->setStyleSheet(QString());
+    LabelGames->setStyleSheet(QString());
+    if (chosen != CurrentGame) {
+      ResetMachine();
+      RunCycles(RomStartCycles);
+      const std::string found = FindAndLoadGame(chosen);
+      if (!found.empty()) CurrentGame = found;
+      ShowGamesText(CurrentGame);
+    }
+    UpdatePicture();
+    PresentPicture();
+  });
+}
+
+void TMainFormEmu::ComboBoxGamesCloseUp() {
+  ComboBoxGames->setEnabled(false);
+  ComboBoxGames->setStyleSheet(QString());
+  LabelGames->setStyleSheet(QString());
+  ShowGamesText(CurrentGame);
+  RefreshScreen();
+}
+
