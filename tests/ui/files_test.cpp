@@ -137,6 +137,10 @@ TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
   const QString path = QString::fromStdString(Software("xdev-demosprt.lvt"));
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(path)});
+  // As a drag from a file manager arrives: it enters the window, then drops.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(form, &enter);
+  ASSERT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(form, &drop);
   EXPECT_EQ(form->windowTitle(), path);

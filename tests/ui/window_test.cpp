@@ -221,6 +221,7 @@ TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
   EXPECT_FALSE(form->ToolButtonFullResetCPU->isEnabled());
   EXPECT_FALSE(form->LabelGames->isEnabled());
   EXPECT_TRUE(form->ToolButtonPause->isEnabled());
+  EXPECT_FALSE(form->acceptDrops());
   EXPECT_EQ(DrawWidth, 256);
   EXPECT_EQ(form->Client->size(), QSize(257, 257));
   const uint16_t pc = RgPC;
