@@ -8,10 +8,12 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QAbstractItemView>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -112,8 +114,15 @@ void TMainFormEmu::FirstStart() {
   {
     const QSignalBlocker block(ComboBoxGames);
     ComboBoxGames->clear();
-    for (int i = 1; i <= GameCount; ++i) ComboBoxGames->addItem(FromCp1251(GameNames[i]));
+    int widest = 0;
+    for (int i = 1; i <= GameCount; ++i) {
+      const QString name = FromCp1251(GameNames[i]);
+      ComboBoxGames->addItem(name);
+      widest = std::max(widest, ComboBoxGames->fontMetrics().horizontalAdvance(name));
+    }
     ComboBoxGames->setCurrentIndex(-1);
+    // The list is narrow on the toolbar; dropped down it shows whole names.
+    ComboBoxGames->view()->setMinimumWidth(widest + 40);
   }
   WithErrorReport(TtyLogInit);
   ScreenImage = QImage(reinterpret_cast<uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,

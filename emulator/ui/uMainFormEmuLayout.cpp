@@ -57,6 +57,15 @@ void TMainFormEmu::BuildToolBar() {
   ToolBar->setMovable(false);
   ToolBar->setFocusPolicy(Qt::NoFocus);
   ToolBar->setIconSize(QSize(16, 16));
+  // Compact, as the window's small dialog font is, so that the whole toolbar
+  // fits the window of the default 512x512 mode.
+  QFont small = ToolBar->font();
+  small.setPointSize(8);
+  ToolBar->setFont(small);
+  ToolBar->setContentsMargins(0, 0, 0, 0);
+  auto fieldWidth = [](QWidget* w, const char* sample) {
+    w->setFixedWidth(w->fontMetrics().horizontalAdvance(QString::fromLatin1(sample)) + 8);
+  };
 
   auto button = [this](int image, const QString& text, void (*command)()) {
     QAction* action = ToolBar->addAction(ToolIcon(image), text);
@@ -87,6 +96,8 @@ void TMainFormEmu::BuildToolBar() {
   SpinEditFPS->setRange(1, 999);
   SpinEditFPS->setValue(50);
   SpinEditFPS->setEnabled(false);
+  SpinEditFPS->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  fieldWidth(SpinEditFPS, "999");
   ToolBar->addWidget(SpinEditFPS);
   Label2FPS = label("*", 15);
   ToolBar->addWidget(Label2FPS);
@@ -98,7 +109,8 @@ void TMainFormEmu::BuildToolBar() {
   SpinEditFreq->setRange(0, 2147483647);
   SpinEditFreq->setValue(68500);
   SpinEditFreq->setEnabled(false);
-  SpinEditFreq->setMinimumWidth(SpinEditFreq->fontMetrics().horizontalAdvance("999999999") + 30);
+  SpinEditFreq->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  fieldWidth(SpinEditFreq, "999999999");
   ToolBar->addWidget(SpinEditFreq);
   Label2FREQ = label("*", 15);
   ToolBar->addWidget(Label2FREQ);
@@ -106,7 +118,7 @@ void TMainFormEmu::BuildToolBar() {
 
   ComboBoxGames = new TGamesComboBox(ToolBar);
   ComboBoxGames->setMaxVisibleItems(30);
-  ComboBoxGames->setMinimumContentsLength(14);
+  fieldWidth(ComboBoxGames, "(play choose)");
   ComboBoxGames->setFocusPolicy(Qt::NoFocus);
   ComboBoxGames->setPlaceholderText(FromCp1251(Texts::ChooseGame));
   ComboBoxGames->setCurrentIndex(-1);
