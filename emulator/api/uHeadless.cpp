@@ -45,11 +45,39 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
+// A result file replaces an earlier one only once it is complete.
+std::string TempPathBeside(const std::string& path) { return path + ".vokemu-tmp"; }
+
+bool CommitTemp(const std::string& temp, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) std::filesystem::remove(temp, ec);
+  return !ec;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return !out.fail();
+  const std::string temp = TempPathBeside(path);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out.fail()) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  return CommitTemp(temp, path);
+}
+
+bool WritePicture(const QImage& picture, const std::string& path) {
+  const std::string temp = TempPathBeside(path);
+  if (!picture.save(QString::fromLocal8Bit(temp.c_str()), "PNG")) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return CommitTemp(temp, path);
 }
 
 std::string NewlinesToCr(const std::string& text) {
@@ -111,7 +139,7 @@ int Run(const ProgramOptions& options) {
     UpdatePicture();
     const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
                          ScreenWidth * 4, QImage::Format_RGBX8888);
-    if (!picture.save(QString::fromLocal8Bit(options.Screenshot.c_str()), "PNG")) {
+    if (!WritePicture(picture, options.Screenshot)) {
       PrintError("vokemu: cannot write " + QString::fromLocal8Bit(options.Screenshot.c_str()));
       return 1;
     }

@@ -40,6 +40,8 @@ bool HasMark(uint8_t mark) {
 
 QString OpenAnswer;
 QString AnswerOpen(const QString&, const QString&) { return OpenAnswer; }
+QString SaveAnswer;
+QString AnswerSave(const QString&) { return SaveAnswer; }
 
 std::string Software(const char* name) { return SharedPath(std::string("software/") + name); }
 }  // namespace
@@ -99,6 +101,7 @@ TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
   RefreshScreen();
   const std::vector<uint32_t> before(std::begin(ScreenBitmap), std::end(ScreenBitmap));
   OpenAnswer = QString::fromStdString(Software("xdev-demolvov.lvt"));
+  const auto dialog = AskOpenFileName;
   AskOpenFileName = AnswerOpen;
   mOpen();
   EXPECT_TRUE(form->MenuReOpen->isEnabled());
@@ -116,7 +119,7 @@ TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
   const auto tape = ReadFileBytes(Software("xdev-demolvov.lvt"));
   ASSERT_GT(tape.size(), 20u);
   EXPECT_EQ(MainMemory[0x0000], tape[16 + 6]);  // the first program byte after the header
-  AskOpenFileName = nullptr;
+  AskOpenFileName = dialog;
 }
 
 TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
@@ -128,6 +131,16 @@ TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
   SaveToSavCommand(2);
   EXPECT_EQ(fs::file_size(Home("1.Sav")), 82205u);
   EXPECT_EQ(fs::file_size(Home("2.Sav")), 82219u);
+
+  // Save... writes a snapshot under the chosen name, with its extension added.
+  const auto dialog = AskSaveFileName;
+  AskSaveFileName = AnswerSave;
+  SaveAnswer = QString::fromStdString(Home("mine"));
+  mSave();
+  SaveAnswer.clear();  // cancelled: nothing is written
+  mSave();
+  AskSaveFileName = dialog;
+  EXPECT_TRUE(fs::exists(Home("mine.VokLVE")));
   EXPECT_EQ(Paused, 0);
 }
 
