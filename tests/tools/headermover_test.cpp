@@ -130,6 +130,16 @@ TEST(HeaderMoverCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   }
 }
 
+TEST(HeaderMoverCommandLine, LongNamesAreUsedWhole) {
+  TempFolder dir;
+  const std::string folder = std::string(150, 'a') + "/" + std::string(150, 'b');
+  std::filesystem::create_directories(dir / folder);
+  WriteBytes(dir / (folder + "/in.bin"), KlembFile({1}, {2}));
+  const ToolRun r = RunTool(KLEMB_PATH, {folder + "/in.bin", folder + "/out.lvt"}, dir.Path());
+  ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(dir / (folder + "/out.lvt")), (Bytes{2, 1}));
+}
+
 TEST(HeaderMoverCommandLine, UnwritableOutputIsReported) {
   TempFolder dir;
   WriteBytes(dir / "in.bin", KlembFile({1}, {2}));

@@ -422,6 +422,27 @@ TEST(TapeListerCommandLine, UnwritableOutputIsReportedAndLeavesNoFile) {
   }
 }
 
+// Names longer than 255 characters are used whole (a cut name would read or
+// write some other file); only the listing's comment line is cut at 255.
+TEST(TapeListerCommandLine, LongNamesAreUsedWhole) {
+  for (const Lister& tool : Listers) {
+    TempFolder dir;
+    const std::string folder = std::string(120, 'a') + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(dir / folder);
+    const std::string input = folder + "/" + std::string(60, 'c') + ".lvt";
+    const std::string output = folder + "/" + std::string(60, 'd') + ".asm";
+    WriteBytes(dir / input, TapeImage(0x8000, 0x8000, 0x8000, {0xC9}));
+    const ToolRun r = RunTool(tool.Path, {input, output}, dir.Path());
+    ASSERT_EQ(r.ExitStatus, 0) << tool.Name << ": " << r.Err;
+    const Bytes listing = ReadBytes(dir / output);
+    const std::string text(listing.begin(), listing.end());
+    const std::string firstLine = text.substr(0, text.find("\r\n"));
+    EXPECT_EQ(firstLine.size(), 255u) << tool.Name;
+    EXPECT_EQ(firstLine, Cp1251FromUtf8Iconv(tool.FirstLinePrefix + input).substr(0, 255))
+        << tool.Name;
+  }
+}
+
 TEST(TapeListerCommandLine, FolderAsInputIsAReadFailure) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
