@@ -293,6 +293,14 @@ TEST(TapeListerText, StartIsDefinedOnlyWhenNoBodyLineCarriesIt) {
   }
 }
 
+TEST(TapeListerText, LineBreaksInTheFileNameStayInsideTheComment) {
+  const std::vector<std::string> lines =
+      Listing(ListingVariant::Symbolic, TapeImage(0x8000, 0x8000, 0x8000, {0xC9}), "a\r\nJMP 0\n.lvt");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], " ; {Дизкомпилированный файл: 'a??JMP 0?.lvt'}");
+  EXPECT_EQ(lines[1], " ; {Формат LVT}");
+}
+
 TEST(TapeListerText, NotMachineCodeIsNotListed) {
   EXPECT_FALSE(MakeListing(ListingVariant::Symbolic, "b", TapeImage(0x8000, 0x8000, 0x8000, {0}, "BASIC ", 0xD3)));
   EXPECT_FALSE(MakeListing(ListingVariant::Symbolic, "b", Bytes{'L', 'V', 'O', 'V', '/'}));

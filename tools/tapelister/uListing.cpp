@@ -1,5 +1,6 @@
 #include "uListing.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "uCp1251.h"
@@ -178,7 +179,11 @@ void WriteHeader(ListingText& out, ListingVariant variant, std::string_view inpu
                  const TapeHeader& header, bool defineStart) {
   const char* title = variant == ListingVariant::Symbolic ? " ; {Дизкомпилированный файл: '"
                                                           : " ; {Декомпилированный файл: '";
-  out.Line(Cat({title, inputName, "'}"}));
+  // The name stands in a comment line; a line break in it would turn the rest
+  // of the name into source lines.
+  std::string name(inputName);
+  std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
+  out.Line(Cat({title, name, "'}"}));
   out.Line(" ; {Формат LVT}");
   const auto address = [&](std::string_view caption, uint16_t value) {
     out.Line(Cat({caption, H4(value), " (", std::to_string(value), ") }"}));
