@@ -1,0 +1,67 @@
+#include "uHeaderMover.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "uToolFiles.h"
+
+namespace {
+constexpr const char* DefaultInput = "_res.KLEMB";
+constexpr const char* DefaultOutput = "_res.LVT";
+constexpr char Magic[] = "KLEMB";
+constexpr size_t MagicLength = sizeof Magic - 1;
+constexpr size_t TrailerLength = 2 + MagicLength;  // length field and magic
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+std::string IoFailure(const char* what, const std::string& name, int error) {
+  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
+}
+}  // namespace
+
+std::optional<std::vector<uint8_t>> MoveHeader(std::span<const uint8_t> input) {
+  const size_t n = input.size();
+  if (n < TrailerLength) return std::nullopt;
+  if (std::memcmp(input.data() + n - MagicLength, Magic, MagicLength) != 0) return std::nullopt;
+  const size_t headerLength = input[n - 7] | input[n - 6] << 8;
+  const size_t kept = n - TrailerLength;
+  if (headerLength > kept) return std::nullopt;
+  const size_t bodyLength = kept - headerLength;
+  std::vector<uint8_t> output;
+  output.reserve(kept);
+  output.insert(output.end(), input.begin() + bodyLength, input.begin() + kept);
+  output.insert(output.end(), input.begin(), input.begin() + bodyLength);
+  return output;
+}
+
+int RunHeaderMover(int argc, char** argv) {
+  const int arguments = argc - 1;
+  std::string input = DefaultInput;
+  std::string output = DefaultOutput;
+  if (arguments == 0) {
+    if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
+  } else {
+    input = argv[1];
+    if (arguments == 2) output = argv[2];
+  }
+
+  std::vector<uint8_t> file;
+  bool openFailed = false;
+  if (const int error = ReadFileHead(input, HeaderMoverAreaSize, file, openFailed)) {
+    return Fail(IoFailure(openFailed ? "Ошибка открытия файла:  " : "Ошибка чтения файла:  ",
+                          input, error));
+  }
+
+  const std::optional<std::vector<uint8_t>> moved = MoveHeader(file);
+  if (!moved) return Fail("Файл " + input + " не является файлом формата \"KLEMB\"");
+
+  if (const int error = WriteFileReplacing(output, moved->data(), moved->size())) {
+    return Fail(IoFailure("Ошибка записи файла:  ", output, error));
+  }
+  return 0;
+}

@@ -1,0 +1,64 @@
+#include "uTapeLister.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "uToolFiles.h"
+
+namespace {
+constexpr const char* DefaultInput = "_res.LVT";
+constexpr const char* DefaultOutput = "Project.asm";
+
+struct Workspace {
+  TapeHeader Header;
+  ProgramImageArray ProgramImage;
+  AddressMarkArray AddressMarks;
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+std::string IoFailure(const char* what, const std::string& name, int error) {
+  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
+}
+}  // namespace
+
+std::optional<std::string> MakeListing(ListingVariant variant, std::string_view inputName,
+                                       std::span<const uint8_t> tapeFile) {
+  if (tapeFile.size() > TapeImageBufferSize) tapeFile = tapeFile.first(TapeImageBufferSize);
+  auto work = std::make_unique<Workspace>();
+  if (!ReadTapeHeader(tapeFile, work->Header)) return std::nullopt;
+  PlaceProgram(tapeFile, work->Header, work->ProgramImage);
+  TraceProgram(work->Header, work->ProgramImage, work->AddressMarks);
+  return BuildListing(variant, inputName, work->Header, work->ProgramImage, work->AddressMarks);
+}
+
+int RunTapeLister(ListingVariant variant, int argc, char** argv) {
+  const int arguments = argc - 1;
+  std::string input = DefaultInput;
+  std::string output = DefaultOutput;
+  if (arguments == 0) {
+    if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
+  } else if (arguments <= 2) {
+    input = argv[1];
+    if (arguments == 2) output = argv[2];
+  }
+
+  std::vector<uint8_t> file;
+  bool openFailed = false;
+  if (const int error = ReadFileHead(input, TapeImageBufferSize, file, openFailed)) {
+    return Fail(IoFailure(openFailed ? "Ошибка открытия файла:  " : "Ошибка чтения файла:  ",
+                          input, error));
+  }
+
+  const std::optional<std::string> listing = MakeListing(variant, input, file);
+  if (!listing) return Fail("Формат не является LVT-форматом.");
+
+  if (const int error = WriteFileReplacing(output, listing->data(), listing->size())) {
+    return Fail(IoFailure("Ошибка записи файла:  ", output, error));
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// File access of the command-line tools: bounded reads and a write that
+// replaces its target only once the new file is complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// True when path can be opened for reading and writing (nothing is created).
+bool CanOpenForReadWrite(const std::string& path);
+
+// Reads at most limit bytes. Returns 0 or the errno of the failure;
+// openFailed tells whether it was the opening that failed.
+int ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                 bool& openFailed);
+
+// Writes the bytes to a temporary file in the target's folder and renames it
+// over the target. Returns 0 or the errno of the failure; the target is then
+// unchanged.
+int WriteFileReplacing(const std::string& path, const void* data, size_t size);
