@@ -123,17 +123,15 @@ void StartEmulator() {
 
 void InitDLL() {
   RunMode = 2;
-  EnsureApplication(ProcessArguments());
-  ProgramArguments.clear();
-  const QStringList remaining = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < remaining.size(); ++i) ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
+  const std::vector<std::string> args = ProcessArguments();
+  EnsureApplication(args);
+  ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   auto* form = new TMainFormEmu();
   form->show();
 }
 
 void WaitClose() {
-  do {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  } while (!FormClosed);
+  QCoreApplication::processEvents();
+  while (!FormClosed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 }

@@ -93,6 +93,19 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   return true;
 }
 
+std::vector<std::string> WithoutOptions(const std::vector<std::string>& args) {
+  std::vector<std::string> rest;
+  bool onlyFiles = false;
+  for (const std::string& arg : args) {
+    if (onlyFiles || arg.rfind("--", 0) != 0) {
+      rest.push_back(arg);
+    } else if (arg == "--") {
+      onlyFiles = true;
+    }
+  }
+  return rest;
+}
+
 const char* ProgramUsage() {
   return "Usage: vokemu [options] [FILE]\n"
          "Emulator of the PK-01 Lvov home computer. FILE (.lvt, .sav, .VokLVE) is loaded\n"

@@ -23,5 +23,9 @@ struct ProgramOptions {
 bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
                          std::string& error);
 
+// The arguments without the "--" options (unchecked), as a hosted start sees
+// its host's command line.
+std::vector<std::string> WithoutOptions(const std::vector<std::string>& args);
+
 const char* ProgramUsage();
 const char* ProgramVersion();

@@ -62,22 +62,19 @@ std::string OnClosePath() { return ProgramFolder + "OnClose.VokLVE"; }
 
 bool StartWithFiles() {
   if (HasCommandLine) {
+    // A file that cannot be loaded ends the stand-alone program; a hosted
+    // window goes on with the machine as the reset left it.
     bool loaded = false;
+    setpause_(true);
+    ResetMachine();
     if (FileExists(CommandLineFile)) {
-      setpause_(true);
-      ResetMachine();
       RunCycles(RomStartCycles);
       loaded = LoadFromFile(CommandLineFile);
-      if (loaded) {
-        RefreshScreen();
-        Restorepause_();
-      }
+      if (loaded) RefreshScreen();
     }
-    if (!loaded) {
-      ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
-      return false;
-    }
-    return true;
+    Restorepause_();
+    if (!loaded) ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
+    return loaded;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
     setpause_(true);

@@ -177,7 +177,7 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
   MarkMachine(0x42);
   CloseWindow();
   ASSERT_TRUE(fs::exists(OnClosePath()));
-  EXPECT_TRUE(FormClosed);
+  EXPECT_EQ(f_CloseForm(), 1);
 
   ResetMachine();
   StartWindow();
@@ -259,4 +259,31 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   // Names compare in any letter case.
   ResetMachine();
   EXPECT_EQ(FindAndLoadGame("LVOV4"), "Lvov4");
+}
+
+TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  StartWindow();
+  MarkMachine(0x42);
+  CloseWindow();  // an on-close snapshot exists, but the command line wins
+  StartWindow(true, {Software("xdev-demosprt.lvt")});
+  EXPECT_FALSE(form->StartFailed);
+  EXPECT_EQ(RgPC, 0x8000);
+  EXPECT_FALSE(HasMark(0x42));
+  EXPECT_EQ(Paused, 0);
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+  const std::string missing = Home("missing.lvt");
+  StartWindow(true, {missing});
+  EXPECT_TRUE(form->StartFailed);
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing));
+
+  ShownMessages.clear();
+  StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
+  EXPECT_TRUE(form->StartFailed);
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError));
+  EXPECT_EQ(Paused, 0);
 }

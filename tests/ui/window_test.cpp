@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/uI8080.h"
+#include "api/uMain.h"
 #include "core/uRunCycles.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uWindowSettings.h"
@@ -209,6 +210,15 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   form->TimerMainTimer();
   EXPECT_NE(RgPC, pc);
 
+  // The exported Pause holds its caller until the machine runs again.
+  QTimer::singleShot(0, [] { mPause(); });
+  Pause();
+  EXPECT_EQ(Paused, 0);
+  EXPECT_EQ(ShownMessages.size(), 0);
+  SetPause(1);
+  Pause();  // while paused it resumes and returns at once
+  EXPECT_EQ(Paused, 0);
+
   mAbout();
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], form->windowTitle());
@@ -229,4 +239,18 @@ TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
   form->TimerMainTimer();
   EXPECT_EQ(RgPC, pc);
   EXPECT_EQ(FrameCounter, frames + 1);
+}
+
+TEST_F(WindowHosted, InitDllShowsTheWindowAndWaitCloseReturnsOnceItClosed) {
+  InitDLL();
+  ASSERT_NE(MainFormEmu, nullptr);
+  form = MainFormEmu;  // the fixture destroys it
+  EXPECT_EQ(RunMode, 2);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(f_CloseForm(), 0);
+  QTimer::singleShot(0, [] { mExit(); });
+  WaitClose();
+  EXPECT_EQ(f_CloseForm(), 1);
+  WaitClose();  // already closed: returns after one round of messages
+  EXPECT_TRUE(ShownMessages.isEmpty());  // the test program's own options are no file
 }
