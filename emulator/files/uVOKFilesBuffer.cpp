@@ -14,7 +14,36 @@ uint32_t LoadedSize[FileBufferCount + 1];
 int PackedBuffer = 1;
 uint16_t ZeroRun = 0;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VOK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VOK_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// In sanitizer builds the bytes past a loaded file are poisoned, so that a
+// reader that takes a byte of an earlier file is reported at once.
+void MarkUnloaded(int n, uint32_t from) {
+#ifdef VOK_ADDRESS_SANITIZER
+  ASAN_POISON_MEMORY_REGION(FileBuffer[n] + from, FileBufferSize - from);
+#else
+  (void)n, (void)from;
+#endif
+}
+
+void MarkUsable(int n, uint32_t from, uint32_t count) {
+#ifdef VOK_ADDRESS_SANITIZER
+  ASAN_UNPOISON_MEMORY_REGION(FileBuffer[n] + from, count);
+#else
+  (void)n, (void)from, (void)count;
+#endif
+}
 
 int Checked(int n) {
   if (n < 1 || n > FileBufferCount) throw std::out_of_range("no file buffer " + std::to_string(n));
@@ -34,6 +63,7 @@ void BufferReset(int n) {
   DataEnd[n] = 0;
   LoadFailed[n] = false;
   LoadedSize[n] = 0;
+  MarkUsable(n, 0, FileBufferSize);
 }
 
 void PackedSelect(int n) {
@@ -45,6 +75,7 @@ void PackedSelect(int n) {
 void BufferWriteByte(int n, uint8_t b) {
   Checked(n);
   if (Position[n] >= FileBufferSize) Overrun(n);
+  MarkUsable(n, Position[n], 1);
   FileBuffer[n][Position[n]++] = b;
   if (Position[n] > DataEnd[n]) DataEnd[n] = Position[n];
 }
@@ -65,6 +96,7 @@ void BufferWriteText(int n, const std::string& s) {
 void BufferWriteBytes(int n, const uint8_t* data, uint32_t count) {
   Checked(n);
   if (count > FileBufferSize - Position[n]) Overrun(n);
+  MarkUsable(n, Position[n], count);
   std::memcpy(FileBuffer[n] + Position[n], data, count);
   Position[n] += count;
   if (Position[n] > DataEnd[n]) DataEnd[n] = Position[n];
@@ -104,6 +136,7 @@ void BufferLoadFromFile(int n, const std::string& path) {
   Checked(n);
   size_t got = 0;
   bool opened = false;
+  MarkUsable(n, 0, FileBufferSize);
   try {
     opened = ReadFilePrefix(path, FileBuffer[n], FileBufferSize, got);
   } catch (...) {
@@ -115,6 +148,7 @@ void BufferLoadFromFile(int n, const std::string& path) {
     return;
   }
   LoadedSize[n] = static_cast<uint32_t>(got);
+  MarkUnloaded(n, LoadedSize[n]);
   DataEnd[n] = static_cast<uint32_t>(got - 1);
   Position[n] = 0;
 }

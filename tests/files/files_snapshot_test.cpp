@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/resource.h>
 
-#include <regex>
 
 #include "core/IoError.h"
 #include "core/uI8080.h"
@@ -32,6 +31,14 @@ std::string Packed(const std::string& plain) {
   std::string out(reinterpret_cast<char*>(FileBuffer[2]), Position[2]);
   BufferReset(2);
   return out;
+}
+
+// True when s has the shape of the pattern: 'd' stands for any digit.
+bool HasShape(const std::string& s, const std::string& pattern) {
+  if (s.size() != pattern.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (pattern[i] == 'd' ? !isdigit(static_cast<unsigned char>(s[i])) : s[i] != pattern[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -191,11 +198,11 @@ TEST(Snapshot, SaveSnapshotFileKeepsATimeStampedCopy) {
   const std::string main = ReadBytes(dir / "QuickSave.VokLVE");
   EXPECT_EQ(main.compare(0, 9, "VokLVEmu\x31"), 0);
   EXPECT_EQ(ReadBytes(LastAutoSavePath), main);
-  EXPECT_TRUE(std::regex_match(LastAutoSavePath,
-                               std::regex(".*/AutoSave/\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.VokLVE")))
+  const std::string copyFolder = ProgramFolder + "AutoSave/";
+  ASSERT_EQ(LastAutoSavePath.rfind(copyFolder, 0), 0u) << LastAutoSavePath;
+  EXPECT_TRUE(HasShape(LastAutoSavePath.substr(copyFolder.size()), "dddd-dd-dd_dd-dd-dd.VokLVE"))
       << LastAutoSavePath;
-  EXPECT_TRUE(std::regex_match(DateTimeFileName(),
-                               std::regex("\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d")));
+  EXPECT_TRUE(HasShape(DateTimeFileName(), "dddd-dd-dd_dd-dd-dd")) << DateTimeFileName();
 
   const std::string before = LastAutoSavePath;
   SaveSnapshotFile(dir / "onPause", 0);
