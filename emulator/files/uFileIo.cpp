@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/IoError.h"
 
@@ -118,17 +119,46 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   }
 }
 
+namespace {
+
+// A device or pipe is written in place; a rename would replace the node itself.
+void WriteInPlace(const std::string& path, const void* data, size_t size) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (fd.get() < 0) throw IoError::FromErrno(path);
+  WriteAll(fd.get(), path, static_cast<const uint8_t*>(data), size);
+  if (fd.release() != 0) throw IoError::FromErrno(path);
+}
+
+// The file that a symbolic link names is the one replaced; the link stays.
+std::string ResolvedTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace
+
 void ReplaceFile(const std::string& path, const void* data, size_t size) {
-  std::string temp = FolderOf(path) + "/.vokemu-save-XXXXXX";
+  const std::string target = ResolvedTarget(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    WriteInPlace(target, data, size);
+    return;
+  }
+  std::string temp = FolderOf(target) + "/.vokemu-save-XXXXXX";
   const int raw = ::mkstemp(temp.data());
   if (raw < 0) throw IoError::FromErrno(path);
   FileDescriptor fd(raw);
   try {
-    if (::fchmod(fd.get(), NewFileMode(path)) != 0) throw IoError::FromErrno(path);
+    if (::fchmod(fd.get(), NewFileMode(target)) != 0) throw IoError::FromErrno(path);
     WriteAll(fd.get(), path, static_cast<const uint8_t*>(data), size);
     if (::fsync(fd.get()) != 0) throw IoError::FromErrno(path);
     if (fd.release() != 0) throw IoError::FromErrno(path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw IoError::FromErrno(path);
+    if (::rename(temp.c_str(), target.c_str()) != 0) throw IoError::FromErrno(path);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;

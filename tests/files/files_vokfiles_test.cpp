@@ -128,6 +128,20 @@ TEST_F(GeneralFiles, FailedWriteRaisesTheErrorAndKeepsTheOldFile) {
   EXPECT_THROW(uVOKFilesLV::Report(""), IoError);
 }
 
+TEST_F(GeneralFiles, ReplacingWritesFollowLinksAndLeaveDevicesInPlace) {
+  uVOKFiles::WriteS("real", "first");
+  ASSERT_EQ(symlink("real", "link"), 0);
+  uVOKFiles::WriteS("link", "second");
+  struct stat st {};
+  ASSERT_EQ(lstat("link", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_EQ(ReadBytes("real"), "second");
+
+  uVOKFilesLV::WriteS("/dev/null", "discarded");
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "a device is written, never replaced";
+}
+
 TEST(Zerkalka, ReversesTheText) {
   const struct {
     const char* in;
