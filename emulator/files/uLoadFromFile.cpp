@@ -215,7 +215,6 @@ bool ReadPackedTapeImage() {
 
 }  // namespace
 
-
 bool ReadSnapshot() {
   if (!HeaderStartsWith("VokLVEmu") || !BufferHasLoaded(1, SnapshotHeaderSize)) return false;
   Position[1] = 8;

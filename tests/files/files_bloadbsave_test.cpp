@@ -187,3 +187,30 @@ TEST_F(TapeInterception, SwitchedOffTheTrapsLeaveTheRomAlone) {
   EXPECT_EQ(RgPC, TrapBload);
   EXPECT_FALSE(Exists(dir_ / "BloadBsave/414220202020.lvt"));
 }
+
+TEST_F(TapeInterception, BasicCommandsSaveToAndLoadFromTheFolder) {
+  for (int i = 0; i <= 32; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(0xA0 + i);
+  const std::string program(reinterpret_cast<const char*>(MainMemory + 0x8000), 33);
+  TypeText("BSAVE\"AB\",32768,32800\r");
+  RunFrames(20);
+  const std::string file = SavedFile();
+  ASSERT_EQ(file.size(), 22u + 33u);
+  EXPECT_EQ(file.substr(0, 20), std::string("LVOV/2.0/\xD0" "AB    \x00\x80\x20\x80", 20));
+  EXPECT_EQ(file.substr(22), program);
+
+  BootMachine();
+  StartRecordingOutput();
+  TypeText("BLOAD\"AB\"\r");
+  RunFrames(20);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 33), program);
+  EXPECT_NE(RecordedOutput().find("GO"), std::string::npos);
+  EXPECT_EQ(RecordedOutput().find("ERROR"), std::string::npos) << RecordedOutput();
+
+  BootMachine();
+  StartRecordingOutput();
+  TypeText("BLOAD\"XY\"\r");
+  RunFrames(20);
+  EXPECT_EQ(MainMemory[0x8000], 0);
+  EXPECT_NE(RecordedOutput().find("GO"), std::string::npos) << "back at the prompt";
+  StopRecordingOutput();
+}
