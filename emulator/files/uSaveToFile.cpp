@@ -74,7 +74,8 @@ void WriteSnapshot(uint8_t variant) {
     case 0x32: {
       WritePackedBytes(MainMemory, RomBase);
       // Never 0, so it never opens a run: the reader takes it plainly.
-      const uint8_t rom = DetectRomVersion() == 0 ? 0xFF : DetectRomVersion();
+      const uint8_t known = DetectRomVersion();
+      const uint8_t rom = known == 0 ? 0xFF : known;
       PackedWriteByte(rom);
       if (rom == 0xFF) WritePackedBytes(MainMemory + RomBase, RomSize);
       WritePackedTail();
