@@ -54,8 +54,9 @@ case "$cmd" in
       ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser'
     # 3. A bounded fuzzing run of the file loader, when its target exists.
     if [ -f tests/fuzz/CMakeLists.txt ]; then
-      CC=clang CXX=clang++ configure_build build-fuzz -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF \
-        -DVOKEMU_BUILD_BENCH=OFF
+      CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF >/dev/null
+      cmake --build build-fuzz -j "$JOBS" --target fuzz_loadfromfile
       ctest --test-dir build-fuzz -L fuzz --output-on-failure
     fi
     echo "All tests passed."

@@ -49,12 +49,16 @@ void RunCycles(int32_t budget) {
   CycleAccumulator -= budget;
 }
 
-void RunRomUntil(uint16_t from, uint16_t until) {
+bool RunRomUntil(uint16_t from, uint16_t until) {
   RgPC = from;
-  do {
+  // A guest that has redirected the ROM's vectors may never arrive; the cap keeps
+  // the window alive (about ten seconds of the computer's own time).
+  for (uint64_t n = 0; n < RunRomUntilLimit; ++n) {
     PrefetchInstruction();
     ExecuteInstruction();
-  } while (RgPC != until);
+    if (RgPC == until) return true;
+  }
+  return false;
 }
 
 void StepPaced() {

@@ -30,7 +30,9 @@ void StepPaced();
 
 // Runs from address `from` until RgPC = `until` (at least one instruction),
 // counting no cycles and checking no traps: how the tape interception resumes the ROM.
-void RunRomUntil(uint16_t from, uint16_t until);
+// Gives up after RunRomUntilLimit instructions and returns false.
+constexpr uint64_t RunRomUntilLimit = 50'000'000;
+bool RunRomUntil(uint16_t from, uint16_t until);
 
 // round(x) with halves to even, as every rounding of the pacing does.
 int64_t RoundHalfEven(long double x);

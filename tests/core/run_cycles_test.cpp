@@ -172,3 +172,21 @@ TEST_F(RunCyclesTest, StepPacedWaitsForTheNextFrameAfterEachBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RunRomUntil, StopsAtTheAddressOrGivesUp) {
+  ResetMachine();
+  Ports[0xC2] = 0xFF;
+  std::memset(MainMemory, 0, 0xC000);
+  EXPECT_TRUE(RunRomUntil(0x1000, 0x1003));
+  EXPECT_EQ(RgPC, 0x1003);
+  MainMemory[0x2000] = 0xC3;  // JMP 2000: never reaches 0x3000
+  MainMemory[0x2001] = 0x00;
+  MainMemory[0x2002] = 0x20;
+  const uint64_t before = InstrCounter;
+  EXPECT_FALSE(RunRomUntil(0x2000, 0x3000));
+  EXPECT_EQ(InstrCounter - before, RunRomUntilLimit);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The loader: buffer 1 holds the file, the magic text at its start picks the
+// reader. Every reader checks the loaded length before each field group and
+// decodes into a staged image first, so a short or broken file is refused with
+// the machine exactly as it was.
+#include "uLoadFromFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "uMachineImage.h"
+#include "uVOKFilesBuffer.h"
+
+std::string FileHeader;
+
+namespace {
+
+constexpr uint32_t HeaderLength = 15;
+constexpr int32_t BootCycles = 11000000;
+
+// Layout sizes: magic and version, then the body of each version.
+constexpr uint32_t SnapshotHeaderSize = 9;
+constexpr uint32_t DumpDataOffset = 17;
+constexpr uint32_t DumpSize = DumpDataOffset + MainMemorySize + VideoMemorySize + 256 + RegisterBlockSize;
+constexpr uint32_t TapeHeaderSize = 16;      // magic, type, name
+constexpr uint32_t TapeCodeHeaderSize = 22;  // and start, end, run
+constexpr uint8_t MachineCodeType = 0xD0;
+// A BASIC body fills at most the whole address space; one trailing value follows it.
+constexpr uint32_t MaxBasicValues = MainMemorySize + 1;
+
+MachineImage Staged;
+uint8_t StagedBody[MaxBasicValues];
+
+uint32_t Loaded() { return LoadedSize[1]; }
+
+bool HeaderStartsWith(const char* magic) { return FileHeader.rfind(magic, 0) == 0; }
+
+void RebuildFileHeader() {
+  FileHeader.assign(reinterpret_cast<const char*>(FileBuffer[1]), std::min(HeaderLength, Loaded()));
+}
+
+// The program starts with one return address, BasicLoadPC, on its stack.
+void StartProgramAt(uint16_t run) {
+  Ports[0xC2] = 0xFF;  // the whole RAM mapped
+  RgSP = BasicLoadSP;
+  MainMemory[BasicLoadSP] = static_cast<uint8_t>(BasicLoadPC);
+  MainMemory[static_cast<uint16_t>(BasicLoadSP + 1)] = static_cast<uint8_t>(BasicLoadPC >> 8);
+  RgPC = run;
+}
+
+// Everything that the reset and the boot run of a BASIC load change, so that a
+// refused program leaves the user's machine as it was.
+struct MachineBackup {
+  uint8_t main[MainMemorySize];
+  uint8_t video[VideoMemorySize];
+  uint8_t ports[256];
+  uint8_t keyboard[12];
+  int32_t regs[9];
+  uint16_t pc;
+  uint8_t masks[8];
+  uint16_t flagTable[256];
+  uint16_t loaderWords[4];
+  int32_t cycleAccumulator;
+};
+MachineBackup Backup;
+
+int32_t* const RegisterCells[9] = {&RgA, &RgB, &RgC, &RgD, &RgE, &RgH, &RgL, &RgF, &RgSP};
+uint8_t* const MaskCells[8] = {&FlagMaskS, &FlagMaskZ, &FlagMask5, &FlagMaskAc,
+                               &FlagMask3, &FlagMaskP, &FlagMask1, &FlagMaskC};
+uint16_t* const LoaderWordCells[4] = {&BasicLoadSP, &BasicLoadPC, &BasicStartVar, &BasicEndVar};
+
+void SaveBackup() {
+  std::memcpy(Backup.main, MainMemory, sizeof MainMemory);
+  std::memcpy(Backup.video, VideoMemory, sizeof VideoMemory);
+  std::memcpy(Backup.ports, Ports, sizeof Ports);
+  std::memcpy(Backup.keyboard, KeyboardLines, sizeof KeyboardLines);
+  for (int i = 0; i < 9; ++i) Backup.regs[i] = *RegisterCells[i];
+  Backup.pc = RgPC;
+  for (int i = 0; i < 8; ++i) Backup.masks[i] = *MaskCells[i];
+  std::memcpy(Backup.flagTable, FlagTable, sizeof FlagTable);
+  for (int i = 0; i < 4; ++i) Backup.loaderWords[i] = *LoaderWordCells[i];
+  Backup.cycleAccumulator = CycleAccumulator;
+}
+
+void RestoreBackup() {
+  std::memcpy(MainMemory, Backup.main, sizeof MainMemory);
+  std::memcpy(VideoMemory, Backup.video, sizeof VideoMemory);
+  std::memcpy(Ports, Backup.ports, sizeof Ports);
+  std::memcpy(KeyboardLines, Backup.keyboard, sizeof KeyboardLines);
+  for (int i = 0; i < 9; ++i) *RegisterCells[i] = Backup.regs[i];
+  RgPC = Backup.pc;
+  for (int i = 0; i < 8; ++i) *MaskCells[i] = Backup.masks[i];
+  std::memcpy(FlagTable, Backup.flagTable, sizeof FlagTable);
+  for (int i = 0; i < 4; ++i) *LoaderWordCells[i] = Backup.loaderWords[i];
+  CycleAccumulator = Backup.cycleAccumulator;
+}
+
+// A BASIC program goes into a freshly started machine at the start address that
+// the ROM keeps. A body that would run past 0xFFFF is refused, and the machine
+// is then put back as it was before the reset.
+bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
+  if (count > MainMemorySize) return false;
+  SaveBackup();
+  try {
+    ResetMachine();
+    RunCycles(BootCycles);
+  } catch (...) {
+    RestoreBackup();
+    throw;
+  }
+  const uint16_t start = static_cast<uint16_t>(
+      MainMemory[BasicStartVar] | (MainMemory[static_cast<uint16_t>(BasicStartVar + 1)] << 8));
+  if (start + count > static_cast<uint32_t>(MainMemorySize)) {
+    RestoreBackup();
+    return false;
+  }
+  StartProgramAt(BasicLoadPC);
+  std::memcpy(MainMemory + start, body, count);
+  const uint16_t end = static_cast<uint16_t>(start + count);
+  MainMemory[BasicEndVar] = static_cast<uint8_t>(end);
+  MainMemory[static_cast<uint16_t>(BasicEndVar + 1)] = static_cast<uint8_t>(end >> 8);
+  return true;
+}
+
+// ---- Snapshot versions
+
+bool ReadPlainMachine(bool romNumbered) {
+  if (!BufferHasLoaded(1, romNumbered ? RomBase + 1 : MainMemorySize)) return false;
+  if (romNumbered) {
+    BufferReadBytes(1, Staged.main, RomBase);
+    const uint8_t rom = BufferReadByte(1);
+    Staged.keepRom = rom != 0;
+    if (!Staged.keepRom) {
+      if (!BufferHasLoaded(1, RomSize)) return false;
+      BufferReadBytes(1, Staged.main + RomBase, RomSize);
+    }
+  } else {
+    BufferReadBytes(1, Staged.main, MainMemorySize);
+    Staged.keepRom = false;
+  }
+  if (!BufferHasLoaded(1, VideoMemorySize + 256 + RegisterBlockSize)) return false;
+  BufferReadBytes(1, Staged.video, VideoMemorySize);
+  BufferReadBytes(1, Staged.ports, 256);
+  uint8_t block[RegisterBlockSize];
+  BufferReadBytes(1, block, RegisterBlockSize);
+  RegisterBlockToImage(block, Staged);
+  CommitMachineImage(Staged);
+  return true;
+}
+
+bool UnpackInto(uint8_t* into, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (!PackedTryReadByte(into[i])) return false;
+  return true;
+}
+
+bool ReadPackedMachine(bool romNumbered) {
+  Position[1] = SnapshotHeaderSize;
+  PackedBuffer = 1;
+  ZeroRun = 0;
+  if (romNumbered) {
+    if (!UnpackInto(Staged.main, RomBase)) return false;
+    // The writer never lets a run cover the ROM number, so it is read plainly.
+    if (!BufferHasLoaded(1, 1)) return false;
+    const uint8_t rom = BufferReadByte(1);
+    Staged.keepRom = rom != 0 && rom != 0xFF;
+    if (!Staged.keepRom && !UnpackInto(Staged.main + RomBase, RomSize)) return false;
+  } else {
+    if (!UnpackInto(Staged.main, MainMemorySize)) return false;
+    Staged.keepRom = false;
+  }
+  if (!UnpackInto(Staged.video, VideoMemorySize)) return false;
+  if (!UnpackInto(Staged.ports, 256)) return false;
+  for (uint8_t& port : Staged.ports) port ^= 0xFF;
+  uint8_t block[RegisterBlockSize];
+  if (!UnpackInto(block, RegisterBlockSize)) return false;
+  RegisterBlockToImage(block, Staged);
+  CommitMachineImage(Staged);
+  return true;
+}
+
+// A packed tape image. A machine-code image takes what the file holds of its
+// range; a BASIC body is every value that follows the name except the last
+// (the trailing byte of a tape image) and is placed as the tape reader does.
+bool ReadPackedTapeImage() {
+  Position[1] = SnapshotHeaderSize;
+  PackedBuffer = 1;
+  ZeroRun = 0;
+  uint8_t header[7];
+  if (!UnpackInto(header, sizeof header)) return false;
+  if (header[0] == MachineCodeType) {
+    uint16_t start = 0, end = 0, run = 0;
+    if (!PackedTryReadWord(start) || !PackedTryReadWord(end) || !PackedTryReadWord(run)) return false;
+    uint32_t got = 0;
+    if (end >= start) {
+      const uint32_t count = end - start + 1u;
+      while (got < count && PackedTryReadByte(StagedBody[got])) ++got;
+    }
+    StartProgramAt(run);
+    std::memcpy(MainMemory + start, StagedBody, got);
+    return true;
+  }
+  uint32_t values = 0;
+  while (ZeroRun > 0 || Position[1] < Loaded()) {
+    if (values == MaxBasicValues) return false;
+    if (!PackedTryReadByte(StagedBody[values])) return false;
+    ++values;
+  }
+  return PlaceBasicProgram(StagedBody, values > 0 ? values - 1 : 0);
+}
+
+}  // namespace
+
+bool ReadSnapshot() {
+  if (!HeaderStartsWith("VokLVEmu") || !BufferHasLoaded(1, SnapshotHeaderSize)) return false;
+  Position[1] = 8;
+  const uint8_t version = BufferReadByte(1);
+  switch (version) {
+    case 0x01: return ReadPlainMachine(false);
+    case 0x02: return ReadPlainMachine(true);
+    case 0x31: return ReadPackedMachine(false);
+    case 0x32: return ReadPackedMachine(true);
+    case 0x03:
+      // The rest is a tape image: give it the tape magic and read it as one.
+      Position[1] = 0;
+      BufferWriteText(1, "LVOV/2.0/");
+      Position[1] = 0;
+      RebuildFileHeader();
+      return ReadTapeImage();
+    case 0x33: return ReadPackedTapeImage();
+    default: return false;
+  }
+}
+
+bool ReadDump() {
+  if (!HeaderStartsWith("LVOV/DUMP") || Loaded() < DumpSize) return false;
+  Position[1] = DumpDataOffset;
+  BufferReadBytes(1, Staged.main, MainMemorySize);
+  Staged.keepRom = false;
+  BufferReadBytes(1, Staged.video, VideoMemorySize);
+  BufferReadBytes(1, Staged.ports, 256);
+  uint8_t block[RegisterBlockSize];
+  BufferReadBytes(1, block, RegisterBlockSize);
+  RegisterBlockToImage(block, Staged);
+  CommitMachineImage(Staged);
+  return true;
+}
+
+bool ReadTapeImage() {
+  if (!HeaderStartsWith("LVOV/2.0/") || Loaded() < 10) return false;
+  Position[1] = 9;
+  const uint8_t type = BufferReadByte(1);
+  if (type == MachineCodeType) {
+    if (Loaded() < TapeCodeHeaderSize) return false;
+    Position[1] = TapeHeaderSize;
+    const uint16_t start = BufferReadWord(1);
+    const uint16_t end = BufferReadWord(1);
+    const uint16_t run = BufferReadWord(1);
+    StartProgramAt(run);
+    // The data copy follows the stack set-up, so a range over the two stack
+    // cells replaces the return address. A short file gives what it holds.
+    if (end >= start) {
+      const uint32_t count = std::min<uint32_t>(end - start + 1u, Loaded() - TapeCodeHeaderSize);
+      std::memcpy(MainMemory + start, FileBuffer[1] + TapeCodeHeaderSize, count);
+    }
+    return true;
+  }
+  // BASIC: the body runs from offset 16 to the byte before the file's last.
+  if (Loaded() < TapeHeaderSize + 1) return false;
+  const uint32_t count = Loaded() - TapeHeaderSize - 1;
+  if (count > MainMemorySize) return false;
+  std::memcpy(StagedBody, FileBuffer[1] + TapeHeaderSize, count);
+  return PlaceBasicProgram(StagedBody, count);
+}
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!path) return false;
+  PackedSelect(1);
+  BufferLoadFromFile(1, path);
+  if (LoadFailed[1]) return false;
+  Position[1] = 0;
+  RebuildFileHeader();
+  // The magic texts exclude each other, so the first reader that knows the
+  // magic decides.
+  if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
+  if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
+  return ReadTapeImage();
+}
+
+void LoadQuickSave() {
+  const std::string path = ProgramFolder + "QuickSave.VokLVE";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) LoadFromFile(path);
+}

@@ -1,0 +1,148 @@
+// Snapshot and dump writers. The whole file is built in buffer 1 and written in
+// one go; the target is replaced only once the new file is complete.
+#include "uSaveToFile.h"
+
+#include "core/uBIOS.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "uDateTimeText.h"
+#include "uMachineImage.h"
+#include "uVOKFilesBuffer.h"
+
+std::string SavePath;
+std::string LastAutoSavePath;
+
+namespace {
+
+const char* const SnapshotExtension = ".VokLVE";
+const char* const DumpExtension = ".Sav";
+const char* const SnapshotMagic = "VokLVEmu";
+
+// Appends the extension unless its first occurrence ends the path (case-sensitive).
+void ApplyExtensionRule(std::string& path, const std::string& extension) {
+  const size_t at = path.find(extension);
+  if (at == std::string::npos || at + extension.size() != path.size()) path += extension;
+}
+
+void WritePlainRegisterBlock() {
+  uint8_t block[RegisterBlockSize];
+  RegisterBlockFromMachine(block);
+  BufferWriteBytes(1, block, RegisterBlockSize);
+}
+
+void WritePackedBytes(const uint8_t* data, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) PackedWriteByte(data[i]);
+}
+
+// Video memory, the complemented ports (so that ports at 0xFF pack as zeros)
+// and the register block: the common tail of both packed versions.
+void WritePackedTail() {
+  WritePackedBytes(VideoMemory, VideoMemorySize);
+  for (int i = 0; i < 256; ++i) PackedWriteByte(static_cast<uint8_t>(Ports[i] ^ 0xFF));
+  uint8_t block[RegisterBlockSize];
+  RegisterBlockFromMachine(block);
+  WritePackedBytes(block, RegisterBlockSize);
+  PackedFlush();
+}
+
+void WriteSnapshot(uint8_t variant) {
+  ApplyExtensionRule(SavePath, SnapshotExtension);
+  if (variant != 0x01 && variant != 0x02 && variant != 0x31 && variant != 0x32) return;
+  BufferWriteText(1, SnapshotMagic);
+  BufferWriteByte(1, variant);
+  switch (variant) {
+    case 0x01:
+      BufferWriteBytes(1, MainMemory, MainMemorySize);
+      BufferWriteBytes(1, VideoMemory, VideoMemorySize);
+      BufferWriteBytes(1, Ports, 256);
+      WritePlainRegisterBlock();
+      break;
+    case 0x02: {
+      BufferWriteBytes(1, MainMemory, RomBase);
+      const uint8_t rom = DetectRomVersion();
+      BufferWriteByte(1, rom);
+      if (rom == 0) BufferWriteBytes(1, MainMemory + RomBase, RomSize);
+      BufferWriteBytes(1, VideoMemory, VideoMemorySize);
+      BufferWriteBytes(1, Ports, 256);
+      WritePlainRegisterBlock();
+      break;
+    }
+    case 0x31:
+      WritePackedBytes(MainMemory, MainMemorySize);
+      WritePackedTail();
+      break;
+    case 0x32: {
+      WritePackedBytes(MainMemory, RomBase);
+      // Never 0, so it never opens a run: the reader takes it plainly.
+      const uint8_t known = DetectRomVersion();
+      const uint8_t rom = known == 0 ? 0xFF : known;
+      PackedWriteByte(rom);
+      if (rom == 0xFF) WritePackedBytes(MainMemory + RomBase, RomSize);
+      WritePackedTail();
+      break;
+    }
+  }
+}
+
+const char* DumpMagic(uint8_t variant) {
+  switch (variant) {
+    case 1: return "LVOV/DUMP/";
+    case 2: return "LVOV/DUMP/2.0/";
+    case 3: return "LVOV/DUMP/2.0/H+";
+    case 4: return "LVOV/DUMP/2.0/H";
+    default: return nullptr;
+  }
+}
+
+// BasicLoadSP, BasicLoadPC, BasicStartVar, BasicEndVar at reset, the tape load
+// entry and the guest cells of the run address and the load offset.
+const uint8_t DumpTrailer[14] = {0xC1, 0xAF, 0xFD, 0x02, 0x43, 0x02, 0x45,
+                                 0x02, 0x94, 0xDD, 0xA9, 0xBE, 0xAB, 0xBE};
+
+void WriteDump(uint8_t variant) {
+  ApplyExtensionRule(SavePath, DumpExtension);
+  const char* magic = DumpMagic(variant);
+  if (!magic) return;
+  for (int i = 0; i < 20; ++i) BufferWriteByte(1, 0);
+  Position[1] = 0;
+  BufferWriteText(1, magic);
+  Position[1] = 17;
+  BufferWriteBytes(1, MainMemory, MainMemorySize);
+  BufferWriteBytes(1, VideoMemory, VideoMemorySize);
+  BufferWriteBytes(1, Ports, 256);
+  WritePlainRegisterBlock();
+  if (variant >= 2) BufferWriteBytes(1, DumpTrailer, sizeof DumpTrailer);
+}
+
+}  // namespace
+
+void SaveToFile_(const std::string& path, uint8_t kind, uint8_t variant) {
+  SavePath = path;
+  PackedSelect(1);
+  if (kind == 1)
+    WriteSnapshot(variant);
+  else if (kind == 2)
+    WriteDump(variant);
+  BufferSaveToFile(1, SavePath);
+}
+
+void SaveSnapshotFile(const std::string& path, uint8_t keepCopy) {
+  SaveToFile_(path, 1, 0x31);
+  if (keepCopy == 0) return;
+  // Buffer 1 still holds the snapshot just written, so the copy has its bytes.
+  const std::string copy = ProgramFolder + "AutoSave/" + DateTimeFileName() + SnapshotExtension;
+  BufferSaveToFile(1, copy);
+  LastAutoSavePath = copy;
+}
+
+std::string DateTimeFileName() {
+  const LocalDateTime now = LocalNow();
+  const std::string date = ShortDateText(now);  // dd.mm.yyyy
+  std::string name = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2) + "_" +
+                     LongTimeText(now);
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+    if (c == '.' || c == ':') c = '-';
+  }
+  return name;
+}
