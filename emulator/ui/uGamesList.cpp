@@ -6,6 +6,7 @@
 
 #include "core/uProgramFolder.h"
 #include "files/uLoadFromFile.h"
+#include "files/uVOKCharStringLV.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
 
@@ -57,24 +58,10 @@ void LoadGamesIndex() {
   }
 }
 
-std::string UpCase1251(const std::string& text) {
-  std::string out = text;
-  for (char& ch : out) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x61 && c <= 0x7A) ch = static_cast<char>(c - 0x20);
-    else if (c >= 0xE0) ch = static_cast<char>(c - 0x20);
-    else if (c == 0xB8) ch = static_cast<char>(0xA8);
-    else if (c == 0xB3) ch = static_cast<char>(0xB2);
-    else if (c == 0xBA) ch = static_cast<char>(0xAA);
-    else if (c == 0xBF) ch = static_cast<char>(0xAF);
-  }
-  return out;
-}
-
 std::string FindAndLoadGame(const std::string& name1251) {
-  const std::string wanted = UpCase1251(name1251);
+  const std::string wanted = StrUpCase(name1251);
   for (int i = 1; i <= GameCount + 1; ++i) {
-    if (UpCase1251(GameNames[i]) != wanted) continue;
+    if (StrUpCase(GameNames[i]) != wanted) continue;
     std::error_code ec;
     if (GameFiles[i].empty() || !std::filesystem::exists(GameFiles[i], ec)) return {};
     LoadFromFile(GameFiles[i]);

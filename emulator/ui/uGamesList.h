@@ -18,5 +18,3 @@ void LoadGamesIndex();
 // Loads the first entry whose name equals `name` in any letter case; returns
 // that entry's name, or an empty text when nothing was loaded.
 std::string FindAndLoadGame(const std::string& name1251);
-// Upper case of Latin and Cyrillic letters in Windows-1251.
-std::string UpCase1251(const std::string& text);
