@@ -127,8 +127,9 @@ void PausedKey(uint16_t key, uint8_t shift) {
 }
 
 void OnFilesDropped(const QString& localPath) {
-  if (MainFormEmu) MainFormEmu->setWindowTitle(localPath.left(256));
-  LoadFromFile(NativePath(localPath.left(256)));
+  // The whole name: a cut-off path would name another file or none.
+  if (MainFormEmu) MainFormEmu->setWindowTitle(localPath);
+  LoadFromFile(NativePath(localPath));
 }
 
 void OpenCommand() {
