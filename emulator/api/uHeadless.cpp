@@ -84,7 +84,8 @@ std::string NewlinesToCr(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one Enter
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      continue;  // CR LF is one Enter
     out.push_back(text[i] == '\n' ? '\r' : text[i]);
   }
   return out;
@@ -126,7 +127,8 @@ int Run(const ProgramOptions& options) {
   if (options.Rest.size() == 1) {
     const std::string& file = options.Rest[0];
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file)) return OpenFileFailure(file);
+    if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
+      return OpenFileFailure(file);
   }
   if (hasPaste) PasteText(paste, 2);
   for (long frame = 0; frame < options.Frames; ++frame) {
@@ -172,7 +174,9 @@ std::string HeadlessPasteText(const std::string& argument) {
   return NewlinesToCr(TextFileTo1251(unescaped));
 }
 
-std::string HeadlessPasteFileText(const std::string& bytes) { return NewlinesToCr(TextFileTo1251(bytes)); }
+std::string HeadlessPasteFileText(const std::string& bytes) {
+  return NewlinesToCr(TextFileTo1251(bytes));
+}
 
 int RunHeadless(const ProgramOptions& options) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

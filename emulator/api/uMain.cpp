@@ -10,10 +10,10 @@
 
 #include "ParamCount_.h"
 #include "core/uRunCycles.h"
-#include "ui/uMainFormEmu.h"
-#include "ui/uMainFormEmuCdecl.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
+#include "ui/uMainFormEmu.h"
+#include "ui/uMainFormEmuCdecl.h"
 #include "video/uScreen.h"
 
 namespace {
@@ -75,7 +75,8 @@ int RunStandAlone() {
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
   std::string error;
-  if (!ParseProgramOptions(std::vector<std::string>(args.begin() + 1, args.end()), options, error)) {
+  if (!ParseProgramOptions(std::vector<std::string>(args.begin() + 1, args.end()), options,
+                           error)) {
     std::fprintf(stderr, "vokemu: %s\n%s", error.c_str(), ProgramUsage());
     return 2;
   }
@@ -97,7 +98,8 @@ int RunStandAlone() {
   EnsureApplication(qtArgs);
   ProgramArguments.clear();
   const QStringList remaining = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < remaining.size(); ++i) ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
+  for (qsizetype i = 1; i < remaining.size(); ++i)
+    ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
 
   auto* form = new TMainFormEmu();
   if (form->StartFailed) {

@@ -11,7 +11,7 @@ struct ProgramOptions {
   bool Headless = false;
   long Frames = 500;
   bool HasPaste = false;
-  std::string PasteText;   // as given, native (UTF-8) bytes
+  std::string PasteText;  // as given, native (UTF-8) bytes
   std::string PasteFile;
   std::string Screenshot;
   std::string Tty;

@@ -8,7 +8,8 @@
 #include <string>
 
 extern std::string LastOpenedFile;
-extern std::string RecentSnapshots[10];  // 0: on-pause snapshot; 1..9: auto-save copies, oldest first
+extern std::string
+    RecentSnapshots[10];  // 0: on-pause snapshot; 1..9: auto-save copies, oldest first
 
 // The snapshot and dump files in ProgramFolder.
 std::string QuickSavePath();

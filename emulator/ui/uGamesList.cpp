@@ -40,8 +40,8 @@ void LoadGamesIndex() {
   GameCount = 0;
   std::ifstream in(GamesIndexPath(), std::ios::binary);
   if (!in) return;
-  const std::string text =
-      TextFileTo1251(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  const std::string text = TextFileTo1251(
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   size_t start = 0;
   while (start < text.size() && GameCount < MaxGames) {
     size_t end = text.find('\n', start);

@@ -2,13 +2,13 @@
 // keys, size, closing and dropped files.
 #include "uMainFormEmu.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QAbstractItemView>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QToolBar>
@@ -72,7 +72,8 @@ TMainFormEmu::TMainFormEmu() {
   auto connectTimer = [this](QTimer& timer, int interval, void (TMainFormEmu::*handler)()) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(interval);
-    connect(&timer, &QTimer::timeout, this, [this, handler] { WithErrorReport([&] { (this->*handler)(); }); });
+    connect(&timer, &QTimer::timeout, this,
+            [this, handler] { WithErrorReport([&] { (this->*handler)(); }); });
   };
   connectTimer(TimerMain, 20, &TMainFormEmu::TimerMainTimer);
   connectTimer(TimerRDTSC, 1, &TMainFormEmu::TimerRDTSCTimer);

@@ -101,7 +101,7 @@ class TMainFormEmu : public QMainWindow {
   QTimer TimerPause;
   QTimer TimerUseChange;
 
-  QImage ScreenImage;  // over the renderer's ScreenBitmap, no copy
+  QImage ScreenImage;          // over the renderer's ScreenBitmap, no copy
   QString OpenDialogFileName;  // kept between Open dialogs, as a dialog keeps it
   bool StartFailed = false;    // the start with files could not load its file
 

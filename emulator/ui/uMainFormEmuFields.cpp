@@ -114,8 +114,9 @@ void TMainFormEmu::LabelGamesClick() {
 
 void TMainFormEmu::ComboBoxGamesChange(int index) {
   InPauseBracket([this, index] {
-    const std::string chosen =
-        (index >= 0 && index < GameCount) ? GameNames[index + 1] : ToCp1251(ComboBoxGames->currentText());
+    const std::string chosen = (index >= 0 && index < GameCount)
+                                   ? GameNames[index + 1]
+                                   : ToCp1251(ComboBoxGames->currentText());
     ComboBoxGames->setEnabled(false);
     ComboBoxGames->setStyleSheet(QString());
     LabelGames->setStyleSheet(QString());
@@ -138,4 +139,3 @@ void TMainFormEmu::ComboBoxGamesCloseUp() {
   ShowGamesText(CurrentGame);
   RefreshScreen();
 }
-

@@ -8,10 +8,10 @@
 
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
+#include "uCp1251.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
-#include "uCp1251.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -128,11 +128,16 @@ void TMainFormEmu::BuildToolBar() {
   ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
 
-  connect(LabelFPS, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFPSClick(); }); });
-  connect(Label2FPS, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFPSClick(); }); });
-  connect(LabelFreq, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFreqClick(); }); });
-  connect(Label2FREQ, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelFreqClick(); }); });
-  connect(LabelGames, &TClickLabel::clicked, this, [this] { WithErrorReport([this] { LabelGamesClick(); }); });
+  connect(LabelFPS, &TClickLabel::clicked, this,
+          [this] { WithErrorReport([this] { LabelFPSClick(); }); });
+  connect(Label2FPS, &TClickLabel::clicked, this,
+          [this] { WithErrorReport([this] { LabelFPSClick(); }); });
+  connect(LabelFreq, &TClickLabel::clicked, this,
+          [this] { WithErrorReport([this] { LabelFreqClick(); }); });
+  connect(Label2FREQ, &TClickLabel::clicked, this,
+          [this] { WithErrorReport([this] { LabelFreqClick(); }); });
+  connect(LabelGames, &TClickLabel::clicked, this,
+          [this] { WithErrorReport([this] { LabelGamesClick(); }); });
   SpinEditFPS->installEventFilter(this);
   SpinEditFreq->installEventFilter(this);
   connect(ComboBoxGames, &QComboBox::activated, this,
@@ -177,7 +182,8 @@ void TMainFormEmu::BuildMenu() {
   QMenu* modes = MenuTools->addMenu("Graphic mode");
   static const struct {
     uint16_t w, h;
-  } Modes[] = {{256, 256}, {512, 512}, {768, 512}, {768, 768}, {1024, 512}, {1024, 768}, {1024, 1024}};
+  } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
+               {1024, 512}, {1024, 768}, {1024, 1024}};
   for (const auto& m : Modes) {
     QAction* a = modes->addAction(QString("%1x%2").arg(m.w).arg(m.h));
     const uint16_t w = m.w, h = m.h;
@@ -223,4 +229,3 @@ void TMainFormEmu::BuildMenu() {
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
 }
-

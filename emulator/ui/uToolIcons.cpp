@@ -70,14 +70,29 @@ QIcon ToolIcon(int imageIndex) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   switch (imageIndex) {
-    case 4: DrawOpen(p); break;
-    case 6: DrawExit(p); break;
-    case 7: DrawPause(p); break;
-    case 8: DrawPlay(p, true); break;
-    case 14: DrawPlay(p, false); break;
-    case 16: DrawReset(p, QColor(200, 30, 30), false); break;
-    case 17: DrawReset(p, QColor(220, 140, 0), true); break;
-    default: break;
+    case 4:
+      DrawOpen(p);
+      break;
+    case 6:
+      DrawExit(p);
+      break;
+    case 7:
+      DrawPause(p);
+      break;
+    case 8:
+      DrawPlay(p, true);
+      break;
+    case 14:
+      DrawPlay(p, false);
+      break;
+    case 16:
+      DrawReset(p, QColor(200, 30, 30), false);
+      break;
+    case 17:
+      DrawReset(p, QColor(220, 140, 0), true);
+      break;
+    default:
+      break;
   }
   p.end();
   return QIcon(pixmap);

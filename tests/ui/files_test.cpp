@@ -167,7 +167,7 @@ TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_TRUE(ShownMessages[0].contains("OnReset.VokLVE")) << ShownMessages[0].toStdString();
   EXPECT_EQ(Paused, 0);  // the bracket closed all the same
-  mQuickSave();  // and the next command works
+  mQuickSave();          // and the next command works
   EXPECT_TRUE(fs::exists(QuickSavePath()));
 }
 

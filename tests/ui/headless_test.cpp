@@ -39,9 +39,9 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
   TempDir home, out;
   const std::string tty = out.str() + "/tty.txt";
-  const ProgramRun run = RunVokemu({"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r",
-                             "--tty", Q(tty)},
-                            home.str());
+  const ProgramRun run = RunVokemu(
+      {"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r", "--tty", Q(tty)},
+      home.str());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadText(tty);
   const size_t at = printed.find("RUN");
@@ -55,8 +55,8 @@ TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
   const std::string text = out.str() + "/program.txt";
   std::ofstream(text, std::ios::binary) << "10 PRINT \"\xD0\x9F\xD0\x9A\"\nRUN\n";  // UTF-8 ПК
   const std::string tty = out.str() + "/tty.txt";
-  const ProgramRun run = RunVokemu({"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)},
-                            home.str());
+  const ProgramRun run = RunVokemu(
+      {"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)}, home.str());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadText(tty);
   // The ROM echoes and prints the letters; the log shows them in 1251, lower case
@@ -68,14 +68,22 @@ TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
   const std::string first = out.str() + "/a.png", second = out.str() + "/b.png";
-  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.str()).exitCode, 0);
-  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.str()).exitCode, 0);
+  ASSERT_EQ(
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.str())
+          .exitCode,
+      0);
+  ASSERT_EQ(
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.str())
+          .exitCode,
+      0);
   const QImage picture(Q(first));
   EXPECT_EQ(picture.size(), QSize(256, 256));
   EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
   // And it is the game's screen, not the one of BASIC after the start.
   const std::string basic = out.str() + "/basic.png";
-  ASSERT_EQ(RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.str()).exitCode, 0);
+  ASSERT_EQ(
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.str()).exitCode,
+      0);
   EXPECT_NE(ReadFileBytes(first), ReadFileBytes(basic));
 }
 
@@ -103,7 +111,8 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
 TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   ProgramOptions o;
   std::string error;
-  ASSERT_TRUE(ParseProgramOptions({"--headless", "--frames=7", "game.lvt", "--tty", "t.txt"}, o, error));
+  ASSERT_TRUE(
+      ParseProgramOptions({"--headless", "--frames=7", "game.lvt", "--tty", "t.txt"}, o, error));
   EXPECT_TRUE(o.Headless);
   EXPECT_EQ(o.Frames, 7);
   EXPECT_EQ(o.Tty, "t.txt");

@@ -28,9 +28,9 @@ bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
 
 struct PhysicalKey {
   const char* name;
-  int qtKey;          // what the host layout makes of the key
-  quint32 keycode;    // its XKB key code
-  int line, bit;      // the matrix key of the Latin table
+  int qtKey;        // what the host layout makes of the key
+  quint32 keycode;  // its XKB key code
+  int line, bit;    // the matrix key of the Latin table
 };
 }  // namespace
 
@@ -93,7 +93,7 @@ TEST_F(Keys, DeletePausesReleasesTheMatrixAndPausedKeysServeShortcuts) {
   ASSERT_TRUE(MatrixBit(6, 4));
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Delete, 119);
   ASSERT_EQ(Paused, 1);
-  EXPECT_FALSE(MatrixBit(6, 4));  // pausing released it
+  EXPECT_FALSE(MatrixBit(6, 4));                        // pausing released it
   EXPECT_TRUE(std::filesystem::exists(OnPausePath()));  // the on-pause snapshot
 
   // While paused keys never reach the matrix.
@@ -121,9 +121,9 @@ TEST(VirtualKeys, ScanCodesAndQtKeysGiveWindowsVirtualKeys) {
     uint32_t keycode;
     uint8_t vk;
   };
-  const Case scan[] = {{9, 0x1B}, {19, 0x30}, {22, 0x08}, {38, 'A'}, {61, 0xBF}, {37, 0x11},
+  const Case scan[] = {{9, 0x1B},   {19, 0x30}, {22, 0x08},  {38, 'A'},   {61, 0xBF},  {37, 0x11},
                        {105, 0x11}, {64, 0x12}, {108, 0x12}, {110, 0x24}, {119, 0x2E}, {127, 0x13},
-                       {95, 0x7A}, {49, 0xC0}, {51, 0xDC}, {0, 0}, {255, 0}};
+                       {95, 0x7A},  {49, 0xC0}, {51, 0xDC},  {0, 0},      {255, 0}};
   for (const Case& c : scan) EXPECT_EQ(VirtualKeyFromXkbKeycode(c.keycode), c.vk) << c.keycode;
   EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_4, true), 0x64);  // the keypad's own digits
   EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_4, false), 0x34);

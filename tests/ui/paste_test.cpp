@@ -41,7 +41,9 @@ TEST_P(Paste, ClipboardProgramRunsInTheRom) {
 INSTANTIATE_TEST_SUITE_P(BothVariants, Paste, testing::Values(1, 2));
 
 TEST(Cp1251, TextsCrossTheQtBoundaryBothWays) {
-  const std::string bytes = "VOK \xE5" "mulator \xC0\xFF\xA8\xB8\xB9";
+  const std::string bytes =
+      "VOK \xE5"
+      "mulator \xC0\xFF\xA8\xB8\xB9";
   const QString text = FromCp1251(bytes);
   EXPECT_EQ(text, QString::fromUtf8("VOK еmulator АяЁё№"));
   EXPECT_EQ(ToCp1251(text), bytes);

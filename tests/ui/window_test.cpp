@@ -6,8 +6,8 @@
 #include <QToolBar>
 #include <filesystem>
 
-#include "core/uI8080.h"
 #include "api/uMain.h"
+#include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uWindowSettings.h"
@@ -36,7 +36,7 @@ TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
   EXPECT_TRUE(form->ToolButtonOpen->isEnabled());
   EXPECT_FALSE(form->ComboBoxGames->isEnabled());  // until its label is clicked
   EXPECT_FALSE(form->MenuReOpen->isEnabled());
-  EXPECT_FALSE(form->MenuLog->isChecked());        // the first settings pass cleared the tick
+  EXPECT_FALSE(form->MenuLog->isChecked());  // the first settings pass cleared the tick
   EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());  // no shortcut while running
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
@@ -46,7 +46,7 @@ TEST_F(WindowPicture, EveryGraphicModeSizesTheClientAndPaintsBelowTheToolbar) {
   struct Mode {
     uint16_t w, h;
   };
-  const Mode modes[] = {{256, 256}, {512, 512}, {768, 512}, {768, 768},
+  const Mode modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
                         {1024, 512}, {1024, 768}, {1024, 1024}};
   Ports[0xC1] = 0x0F;  // the base colours: index 1 is green
   std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0xF0);
@@ -251,6 +251,6 @@ TEST_F(WindowHosted, InitDllShowsTheWindowAndWaitCloseReturnsOnceItClosed) {
   QTimer::singleShot(0, [] { mExit(); });
   WaitClose();
   EXPECT_EQ(f_CloseForm(), 1);
-  WaitClose();  // already closed: returns after one round of messages
+  WaitClose();                           // already closed: returns after one round of messages
   EXPECT_TRUE(ShownMessages.isEmpty());  // the test program's own options are no file
 }
