@@ -13,6 +13,8 @@
 namespace {
 constexpr int32_t RomStartCycles = 11000000;
 const char* const RedStyle = "background-color: red;";
+// Only the box itself: its dropped-down list keeps the normal colours.
+const char* const RedListStyle = "QComboBox { background-color: red; }";
 }  // namespace
 
 void TMainFormEmu::SetFieldEditing(QSpinBox* field, TClickLabel* label, TClickLabel* star,
@@ -103,7 +105,7 @@ void TMainFormEmu::LabelGamesClick() {
   const bool enable = !ComboBoxGames->isEnabled();
   ComboBoxGames->setEnabled(enable);
   if (enable) {
-    ComboBoxGames->setStyleSheet(QString::fromLatin1(RedStyle));
+    ComboBoxGames->setStyleSheet(QString::fromLatin1(RedListStyle));
     LabelGames->setStyleSheet(QString::fromLatin1(RedStyle));
   } else {
     ComboBoxGames->setStyleSheet(QString());
