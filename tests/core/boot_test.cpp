@@ -10,13 +10,14 @@
 namespace {
 
 TEST(Boot, RealRomPrintsItsBannerDrawsAndWaitsForKeys) {
-  voktest::TtyRecorder tty;
-  voktest::BootMachine();
+  voktest::StartRecordingOutput();
+  ResetMachine();
+  RunCycles(11'000'000);
 
   // KOI-7: the lower-case letters are Cyrillic, so this reads
   // "BASIC 2.0  ПК-01 'ЛЬВIВ'" and then "GO".
   const std::string banner("\x00\r\n   BASIC 2.0  pk-01 'lxwIw'\r\n\r\nGO\r\n", 38);
-  EXPECT_EQ(tty.text(), banner);
+  EXPECT_EQ(voktest::RecordedOutput(), banner);
 
   int drawn = 0;
   for (uint8_t b : VideoMemory) drawn += b != 0;
@@ -32,14 +33,15 @@ TEST(Boot, RealRomPrintsItsBannerDrawsAndWaitsForKeys) {
   }
   EXPECT_LT(addresses.size(), 200u);
   EXPECT_GE(*addresses.begin(), 0xC000);
-  EXPECT_EQ(tty.text().size(), banner.size());
+  EXPECT_EQ(voktest::RecordedOutput().size(), banner.size());
 
   // ... and that loop is the keyboard loop: a pressed key is echoed.
   SetMatrixKey(0x47FF, 1);  // the key "1"
   RunCycles(2'000'000);
   SetMatrixKey(0x47FF, 0);
   RunCycles(2'000'000);
-  EXPECT_EQ(tty.text().substr(banner.size(), 1), "1");
+  EXPECT_EQ(voktest::RecordedOutput().substr(banner.size(), 1), "1");
+  voktest::StopRecordingOutput();
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ namespace {
 
 TEST(RomVariants, ReadFromTheProgramFolderOnlyWhenExactlyOneRomLong) {
   voktest::TempDir home;
-  std::filesystem::create_directories(home.path() / "roms");
+  std::filesystem::create_directories(home / "roms");
   std::vector<char> image(RomSize);
   for (int i = 0; i < RomSize; ++i) image[i] = static_cast<char>(i * 7 + 3);
-  std::ofstream(home.path() / "roms/lvov-v2.rom", std::ios::binary).write(image.data(), RomSize);
-  std::ofstream(home.path() / "roms/lvov-v3.rom", std::ios::binary).write(image.data(), RomSize - 1);
-  LoadRomVariants(home.str() + "/");
+  std::ofstream(home / "roms/lvov-v2.rom", std::ios::binary).write(image.data(), RomSize);
+  std::ofstream(home / "roms/lvov-v3.rom", std::ios::binary).write(image.data(), RomSize - 1);
+  LoadRomVariants(home.path() + "/");
   EXPECT_TRUE(RomImagePresent[2]);
   EXPECT_FALSE(RomImagePresent[3]);
 
@@ -187,7 +187,7 @@ TEST(RomVariants, ReadFromTheProgramFolderOnlyWhenExactlyOneRomLong) {
   MainMemory[RomBase] ^= 0xFF;
   EXPECT_EQ(DetectRomVersion(), 0);
 
-  LoadRomVariants(home.str() + "/missing/");
+  LoadRomVariants(home.path() + "/missing/");
   EXPECT_FALSE(RomImagePresent[2]);
 }
 

@@ -10,9 +10,9 @@
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "core/IoError.h"
 #include "files/uVOKFilesBuffer.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

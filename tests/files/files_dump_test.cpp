@@ -4,9 +4,9 @@
 #include "core/uI8080.h"
 #include "files/uLoadFromFile.h"
 #include "files/uSaveToFile.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 const std::string Trailer("\xC1\xAF\xFD\x02\x43\x02\x45\x02\x94\xDD\xA9\xBE\xAB\xBE", 14);

@@ -16,9 +16,9 @@
 #include "files/uLoadFromFile.h"
 #include "files/uSaveToFile.h"
 #include "files/uVOKFilesBuffer.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

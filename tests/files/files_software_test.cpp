@@ -12,9 +12,9 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/uProgramFolder.h"
 #include "files/uLoadFromFile.h"
 #include "files/uSaveToFile.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "files/uVOKFiles.h"
 #include "files/uVOKFilesBuffer.h"
 #include "files/uVOKFilesLV.h"
-#include "files_support.h"
+#include "vok_test_support.h"
 
-using namespace filestest;
+using namespace voktest;
 
 namespace {
 

@@ -1,46 +1,70 @@
-// Helpers shared by the test programs: data paths, a booted machine, a record
-// of what the ROM prints, and temporary folders on the real filesystem.
+// Helpers shared by the test programs: data paths, temporary folders, the booted
+// machine, whole-machine comparisons and typing into the running ROM.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace voktest {
 
-// A file under the shared data folder (ROM, software, cpu-tests).
+// A path below the shared data folder (ROM, real Lvov software).
 std::string SharedPath(const std::string& relative);
 
-// Reads a whole file; empty when it cannot be read.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-
-// ResetMachine, then the ROM's start-up run of 11,000,000 cycles.
-void BootMachine();
-
-// Records every character that reaches the ROM's output routine while alive.
-class TtyRecorder {
- public:
-  TtyRecorder();
-  ~TtyRecorder();
-  TtyRecorder(const TtyRecorder&) = delete;
-  TtyRecorder& operator=(const TtyRecorder&) = delete;
-  const std::string& text() const;
-  void clear();
-};
-
-// A fresh folder under the system's temporary folder, removed at the end.
+// A fresh folder, removed with everything in it at the end of its scope.
 class TempDir {
  public:
   TempDir();
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::filesystem::path path_;
+  std::string path_;
 };
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// ResetMachine and the ROM's start-up run of 11,000,000 cycles. The booted
+// state is computed once and restored afterwards.
+void BootMachine();
+
+// Everything of the machine that a file can change.
+struct MachineCopy {
+  std::vector<uint8_t> main, video, ports, keyboard;
+  int32_t regs[9];  // A, B, C, D, E, H, L, F, SP
+  uint16_t pc;
+  bool operator==(const MachineCopy& other) const;
+};
+MachineCopy CaptureMachine();
+// The first difference, for failure messages; empty when equal.
+std::string DescribeDifference(const MachineCopy& a, const MachineCopy& b);
+
+// Fills memory, video memory, ports and registers with a reproducible pattern
+// that has zero runs, non-zero bytes and ports at 0xFF.
+void FillMachinePattern(uint32_t seed);
+
+// What the ROM prints through its output routine while recording is on.
+void StartRecordingOutput();
+std::string RecordedOutput();
+void StopRecordingOutput();
+
+// Types Latin text into the running ROM through the key matrix, key by key,
+// waiting for the ROM's echo; '\r' is Enter.
+void TypeText(const std::string& text);
+
+// Runs n frames of the default budget.
+void RunFrames(int n);
+
+// Holds a key of the matrix for a few frames, then runs on with it released.
+void PressKey(uint16_t code, int heldFrames, int framesAfter);
+
+// From the title picture of the game in aerocobra.sav into the game: two
+// presses of the space bar, then 100 frames of play.
+void StartGameFromTitle();
 
 }  // namespace voktest

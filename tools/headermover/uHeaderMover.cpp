@@ -14,14 +14,6 @@ constexpr char Magic[] = "KLEMB";
 constexpr size_t MagicLength = sizeof Magic - 1;
 constexpr size_t TrailerLength = 2 + MagicLength;  // length field and magic
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  return 1;
-}
-
-std::string IoFailure(const char* what, const std::string& name, int error) {
-  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
-}
 }  // namespace
 
 std::optional<std::vector<uint8_t>> MoveHeader(std::span<const uint8_t> input) {

@@ -16,14 +16,6 @@ struct Workspace {
   AddressMarkArray AddressMarks;
 };
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  return 1;
-}
-
-std::string IoFailure(const char* what, const std::string& name, int error) {
-  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
-}
 }  // namespace
 
 std::optional<std::string> MakeListing(ListingVariant variant, std::string_view inputName,

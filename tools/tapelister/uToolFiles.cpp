@@ -80,3 +80,12 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size) {
   if (error != 0) ::unlink(temporary.c_str());
   return error;
 }
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+std::string IoFailure(const char* what, const std::string& name, int error) {
+  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
+}

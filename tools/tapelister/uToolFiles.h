@@ -19,3 +19,9 @@ int ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t>& by
 // over the target. Returns 0 or the errno of the failure; the target is then
 // unchanged.
 int WriteFileReplacing(const std::string& path, const void* data, size_t size);
+
+// Writes a failure message (UTF-8) to standard error; returns the exit status 1.
+int Fail(const std::string& message);
+
+// "<what><name>" and a second line "IOresult = <error>", as the tools report I/O failures.
+std::string IoFailure(const char* what, const std::string& name, int error);
