@@ -116,9 +116,9 @@ TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
   EXPECT_EQ(LastOpenedFile, Software("xdev-demolvov.lvt"));
   ResetMachine();
   mReOpen();
-  const auto tape = ReadFileBytes(Software("xdev-demolvov.lvt"));
+  const std::string tape = ReadBytes(Software("xdev-demolvov.lvt"));
   ASSERT_GT(tape.size(), 20u);
-  EXPECT_EQ(MainMemory[0x0000], tape[16 + 6]);  // the first program byte after the header
+  EXPECT_EQ(MainMemory[0x0000], static_cast<uint8_t>(tape[16 + 6]));  // the first program byte
   AskOpenFileName = dialog;
 }
 
@@ -245,8 +245,8 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   form->ComboBoxGamesChange(1);
   EXPECT_FALSE(form->ComboBoxGames->isEnabled());
   EXPECT_EQ(form->ComboBoxGames->currentText(), "Lvov4");
-  const auto tape = ReadFileBytes(Software("xdev-lvov4.lvt"));
-  EXPECT_EQ(MainMemory[0x0000], tape[16 + 6]);
+  const std::string tape = ReadBytes(Software("xdev-lvov4.lvt"));
+  EXPECT_EQ(MainMemory[0x0000], static_cast<uint8_t>(tape[16 + 6]));
   EXPECT_EQ(RgPC, 0x0000);
   EXPECT_EQ(Paused, 0);
 

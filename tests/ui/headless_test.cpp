@@ -28,20 +28,17 @@ ProgramRun RunVokemu(const QStringList& arguments, const std::string& home) {
           process.readAllStandardError().toStdString()};
 }
 
-std::string ReadText(const std::string& path) {
-  const auto bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+std::string ReadText(const std::string& path) { return ReadBytes(path); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
   TempDir home, out;
-  const std::string tty = out.str() + "/tty.txt";
+  const std::string tty = out.path() + "/tty.txt";
   const ProgramRun run = RunVokemu(
       {"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r", "--tty", Q(tty)},
-      home.str());
+      home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadText(tty);
   const size_t at = printed.find("RUN");
@@ -52,11 +49,11 @@ TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
 
 TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
   TempDir home, out;
-  const std::string text = out.str() + "/program.txt";
+  const std::string text = out.path() + "/program.txt";
   std::ofstream(text, std::ios::binary) << "10 PRINT \"\xD0\x9F\xD0\x9A\"\nRUN\n";  // UTF-8 ПК
-  const std::string tty = out.str() + "/tty.txt";
+  const std::string tty = out.path() + "/tty.txt";
   const ProgramRun run = RunVokemu(
-      {"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)}, home.str());
+      {"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)}, home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadText(tty);
   // The ROM echoes and prints the letters; the log shows them in 1251, lower case
@@ -67,45 +64,45 @@ TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
 TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
-  const std::string first = out.str() + "/a.png", second = out.str() + "/b.png";
+  const std::string first = out.path() + "/a.png", second = out.path() + "/b.png";
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.str())
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.path())
           .exitCode,
       0);
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.str())
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.path())
           .exitCode,
       0);
   const QImage picture(Q(first));
   EXPECT_EQ(picture.size(), QSize(256, 256));
-  EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+  EXPECT_EQ(ReadBytes(first), ReadBytes(second));
   // And it is the game's screen, not the one of BASIC after the start.
-  const std::string basic = out.str() + "/basic.png";
+  const std::string basic = out.path() + "/basic.png";
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.str()).exitCode,
+      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.path()).exitCode,
       0);
-  EXPECT_NE(ReadFileBytes(first), ReadFileBytes(basic));
+  EXPECT_NE(ReadBytes(first), ReadBytes(basic));
 }
 
 TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   TempDir home, out;
-  const std::string missing = out.str() + "/missing.lvt";
-  ProgramRun run = RunVokemu({"--headless", Q(missing)}, home.str());
+  const std::string missing = out.path() + "/missing.lvt";
+  ProgramRun run = RunVokemu({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing), std::string::npos) << run.errors;
 
-  const std::string junk = out.str() + "/junk.lvt";
+  const std::string junk = out.path() + "/junk.lvt";
   std::ofstream(junk) << "not a Lvov file";
-  run = RunVokemu({"--headless", Q(junk)}, home.str());
+  run = RunVokemu({"--headless", Q(junk)}, home.path());
   EXPECT_NE(run.exitCode, 0);
 
-  run = RunVokemu({"--headless", "a.lvt", "b.lvt"}, home.str());  // two files: the same failure
+  run = RunVokemu({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("Ошибка открытия файла:"), std::string::npos);
 
-  run = RunVokemu({"--frames", "3"}, home.str());  // frames without --headless
+  run = RunVokemu({"--frames", "3"}, home.path());  // frames without --headless
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(RunVokemu({"--version"}, home.str()).exitCode, 0);
+  EXPECT_EQ(RunVokemu({"--version"}, home.path()).exitCode, 0);
 }
 
 TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {

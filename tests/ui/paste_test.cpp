@@ -23,7 +23,7 @@ bool PrintedFive(const std::string& tty) {
 TEST_P(Paste, ClipboardProgramRunsInTheRom) {
   StartWindow();
   BootMachine();
-  TtyRecorder tty;
+  StartRecordingOutput();
   // A host clipboard ends its lines with LF alone; each becomes Enter.
   QGuiApplication::clipboard()->setText("10 print 2+3\nRUN\n");
   if (GetParam() == 1) {
@@ -32,7 +32,8 @@ TEST_P(Paste, ClipboardProgramRunsInTheRom) {
     mPasteFromClipboard2();
   }
   for (int frame = 0; frame < 10; ++frame) form->TimerMainTimer();  // the machine goes on
-  EXPECT_TRUE(PrintedFive(tty.text())) << tty.text();
+  EXPECT_TRUE(PrintedFive(RecordedOutput())) << RecordedOutput();
+  StopRecordingOutput();
   EXPECT_EQ(Paused, 0);  // the bracket gave the machine back running
   EXPECT_EQ(form->windowTitle(), RunningTitle());
   EXPECT_TRUE(ShownMessages.isEmpty());

@@ -28,7 +28,7 @@ void ProcessEvents() {
 QString RunningTitle() { return FromCp1251(Texts::RunningTitle); }
 
 void WindowTest::SetUp() {
-  setenv("VOKEMU_HOME", home.str().c_str(), 1);
+  setenv("VOKEMU_HOME", home.path().c_str(), 1);
   ResetWindowSettings();
   Paused = 0;
   PrevPaused = false;

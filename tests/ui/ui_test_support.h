@@ -25,7 +25,7 @@ class WindowTest : public ::testing::Test {
   // defaults), with its timers stopped so that the test drives every tick.
   TMainFormEmu* StartWindow(bool standAlone = true, std::vector<std::string> arguments = {});
   void CloseWindow();  // closes and destroys it, as the user's close does
-  std::string Home(const std::string& name) const { return home.str() + "/" + name; }
+  std::string Home(const std::string& name) const { return home / name; }
 
   TempDir home;
   TMainFormEmu* form = nullptr;
