@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "uCp1251.h"
+#include "input/uCodePage1251.h"
 #include "uMnemonicTable.h"
 
 namespace {
