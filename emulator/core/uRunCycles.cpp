@@ -70,6 +70,7 @@ void StepPaced() {
     WaitedFrame = FrameCounter;
     return;
   }
+  if (TicksPerSecond == 0) EnsureTicksCalibrated();  // else every step would pump
   const uint64_t now = RDTSC();
   const int32_t fps = FramesPerSecond > 0 ? FramesPerSecond : 1;
   if (now > LastPumpTsc + TicksPerSecond / static_cast<uint64_t>(fps)) {
