@@ -451,13 +451,13 @@ TEST(TapeListerCommandLine, LongNamesAreUsedWhole) {
   }
 }
 
-TEST(TapeListerCommandLine, FolderAsInputIsAReadFailure) {
+TEST(TapeListerCommandLine, FolderAsInputCannotBeOpened) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder.lvt");
     const ToolRun r = RunTool(tool.Path, {"folder.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
-    EXPECT_EQ(r.Err, "Ошибка чтения файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
+    EXPECT_EQ(r.Err, "Ошибка открытия файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
     EXPECT_FALSE(std::filesystem::exists(dir / "Project.asm"));
   }
 }
