@@ -112,6 +112,7 @@ TEST(HeaderMoverCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   const std::vector<Failure> failures = {
       {"no arguments, no _res.KLEMB", {}, {}, "Не указан файл в командной строке.\n"},
       {"missing input", {"nothere.bin"}, {}, "Ошибка открытия файла:  nothere.bin\nIOresult = 2\n"},
+      {"a folder as input", {"."}, {}, "Ошибка открытия файла:  .\nIOresult = 21\n"},
       {"lower-case magic", {"in.bin"}, KlembFile({1}, {2}, "klemb"), NotKlemb("in.bin")},
       {"too short", {"in.bin"}, Bytes{'K', 'L', 'E', 'M', 'B'}, NotKlemb("in.bin")},
       {"header longer than the file", {"in.bin"}, Bytes{1, 0xFF, 0, 'K', 'L', 'E', 'M', 'B'}, NotKlemb("in.bin")},

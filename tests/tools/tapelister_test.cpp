@@ -210,7 +210,7 @@ std::vector<std::string> ExpectedTrailer(const std::vector<std::string>& name,
       "",
       " ; \"Шапка\" должна находится последняя в файле.",
       " ; Сразу же за HatOfFileEND должно находится размер \"шапки\"",
-      " ; т.е. \".dw HatOfFileEND-HatOfFileBEGIN \"  и  \".db \"KLEMB\"\"",
+      " ; т.е. \".dw HatOfFileEND-HatOfFileBEGIN \"  и  \".db \"KLEMB\"",
       " ; После HatOfFileEND исключительно для программы KLEMB.exe",
       " ; (Никуда не добавляется)",
       " ; ============================= BEGIN \"Шапка файла\" ===================",
@@ -451,13 +451,13 @@ TEST(TapeListerCommandLine, LongNamesAreUsedWhole) {
   }
 }
 
-TEST(TapeListerCommandLine, FolderAsInputIsAReadFailure) {
+TEST(TapeListerCommandLine, FolderAsInputCannotBeOpened) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder.lvt");
     const ToolRun r = RunTool(tool.Path, {"folder.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
-    EXPECT_EQ(r.Err, "Ошибка чтения файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
+    EXPECT_EQ(r.Err, "Ошибка открытия файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
     EXPECT_FALSE(std::filesystem::exists(dir / "Project.asm"));
   }
 }

@@ -207,7 +207,7 @@ void WriteTrailer(ListingText& out, const TapeHeader& header) {
   out.Blank();
   out.Line(" ; \"Шапка\" должна находится последняя в файле.");
   out.Line(" ; Сразу же за HatOfFileEND должно находится размер \"шапки\"");
-  out.Line(" ; т.е. \".dw HatOfFileEND-HatOfFileBEGIN \"  и  \".db \"KLEMB\"\"");
+  out.Line(" ; т.е. \".dw HatOfFileEND-HatOfFileBEGIN \"  и  \".db \"KLEMB\"");
   out.Line(" ; После HatOfFileEND исключительно для программы KLEMB.exe");
   out.Line(" ; (Никуда не добавляется)");
   out.Line(" ; ============================= BEGIN \"Шапка файла\" ===================");

@@ -24,6 +24,13 @@ int ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t>& by
     openFailed = true;
     return errno;
   }
+  // A folder opens here but is no file to read: it counts as not openable.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    openFailed = true;
+    return EISDIR;
+  }
   bytes.resize(limit);
   size_t have = 0;
   while (have < limit) {

@@ -11,7 +11,8 @@
 bool CanOpenForReadWrite(const std::string& path);
 
 // Reads at most limit bytes. Returns 0 or the errno of the failure;
-// openFailed tells whether it was the opening that failed.
+// openFailed tells whether it was the opening that failed (a folder cannot
+// be opened as a file).
 int ReadFileHead(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                  bool& openFailed);
 
