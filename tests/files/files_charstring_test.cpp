@@ -22,6 +22,22 @@ TEST(CaseRules, SingleCharacters) {
   }
 }
 
+TEST(CaseRules, EveryCode) {
+  for (int c = 0; c < 256; ++c) {
+    int up = c, down = c;
+    if ((c >= 0x61 && c <= 0x7A) || c >= 0xE0) up = c - 0x20;
+    if (c == 0xB8) up = 0xA8;
+    if (c == 0xB3) up = 0xB2;
+    if (c == 0xBA) up = 0xAA;
+    if (c == 0xBF) up = 0xAF;
+    if ((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDF)) down = c + 0x20;
+    if (c == 0xAF) down = 0xBF;
+    if (c == 0xAA) down = 0xBA;
+    EXPECT_EQ(static_cast<uint8_t>(UpCase_(C(c))), up) << std::hex << c;
+    EXPECT_EQ(static_cast<uint8_t>(DownCase_(C(c))), down) << std::hex << c;
+  }
+}
+
 TEST(CaseRules, Texts) {
   EXPECT_EQ(StrUpCase("abc\xE0\xFF\xB8z"), "ABC\xC0\xDF\xA8Z");
   EXPECT_EQ(StrDownCase("ABC\xC0\xDF\xA8"), "abc\xE0\xFF\xA8");

@@ -10,7 +10,20 @@ using namespace voktest;
 
 namespace {
 const std::string Trailer("\xC1\xAF\xFD\x02\x43\x02\x45\x02\x94\xDD\xA9\xBE\xAB\xBE", 14);
+
+std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+// Memory, video memory, plain ports, then B, C, D, E, H, L, A, F, SP, PC.
+std::string MachineFields() {
+  std::string s = Bytes(MainMemory, MainMemorySize) + Bytes(VideoMemory, VideoMemorySize) + Bytes(Ports, 256);
+  for (int32_t r : {RgB, RgC, RgD, RgE, RgH, RgL, RgA, RgF}) s += static_cast<char>(r);
+  for (int32_t w : {RgSP, static_cast<int32_t>(RgPC)}) {
+    s += static_cast<char>(w & 0xFF);
+    s += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return s;
 }
+}  // namespace
 
 TEST(Dump, FourVariantsHaveTheirMagicSizeAndTrailer) {
   const struct {
@@ -33,8 +46,7 @@ TEST(Dump, FourVariantsHaveTheirMagicSizeAndTrailer) {
     const std::string file = ReadBytes(dir / "1.Sav");
     ASSERT_EQ(file.size(), v.size);
     EXPECT_EQ(file.substr(0, 17), v.header);
-    EXPECT_EQ(file.compare(17, MainMemorySize, reinterpret_cast<const char*>(MainMemory), MainMemorySize), 0);
-    EXPECT_EQ(static_cast<uint8_t>(file[81937 + 0xC2]), Ports[0xC2]) << "ports are stored plainly";
+    EXPECT_TRUE(file.substr(17, 82205 - 17) == MachineFields()) << "the fields in their order";
     if (v.size == 82219) {
       EXPECT_EQ(file.substr(82205), Trailer);
     }

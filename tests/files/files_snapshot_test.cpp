@@ -33,6 +33,45 @@ std::string Packed(const std::string& plain) {
   return out;
 }
 
+// The bytes of a machine part, straight from the machine.
+std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+std::string ComplementedPorts() {
+  std::string s;
+  for (uint8_t p : Ports) s += static_cast<char>(p ^ 0xFF);
+  return s;
+}
+
+// B, C, D, E, H, L, A, F, then SP and PC low byte first.
+std::string RegisterBlock() {
+  std::string s;
+  for (int32_t r : {RgB, RgC, RgD, RgE, RgH, RgL, RgA, RgF}) s += static_cast<char>(r);
+  for (int32_t w : {RgSP, static_cast<int32_t>(RgPC)}) {
+    s += static_cast<char>(w & 0xFF);
+    s += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return s;
+}
+
+// Expands a zero-run packed stream: 00 and a count (low byte first) stand for
+// that many zeros; `consumed` receives the stream bytes that held `values` values.
+std::string Unpack(const std::string& stream, size_t values = std::string::npos,
+                   size_t* consumed = nullptr) {
+  std::string out;
+  size_t i = 0;
+  while (i < stream.size() && out.size() < values) {
+    if (stream[i] != '\0') {
+      out += stream[i++];
+      continue;
+    }
+    const size_t count = static_cast<uint8_t>(stream[i + 1]) | (static_cast<uint8_t>(stream[i + 2]) << 8);
+    out.append(count, '\0');
+    i += 3;
+  }
+  if (consumed) *consumed = i;
+  return out;
+}
+
 // True when s has the shape of the pattern: 'd' stands for any digit.
 bool HasShape(const std::string& s, const std::string& pattern) {
   if (s.size() != pattern.size()) return false;
@@ -62,6 +101,45 @@ TEST(Snapshot, WrittenVersionsHaveTheirExactSizes) {
   EXPECT_EQ(v2rom[49161], 0x00);
 }
 
+TEST(Snapshot, LayoutsHoldTheirFieldsInOrder) {
+  BootMachine();
+  FillMachinePattern(31);
+  RgB = 0x0B, RgC = 0x0C, RgD = 0x0D, RgE = 0x0E, RgH = 0x11, RgL = 0x22, RgA = 0x0A, RgF = 0x87;
+  RgSP = 0x1234, RgPC = 0x5678;
+  const std::string low = Bytes(MainMemory, 0xC000), rom = Bytes(MainMemory + 0xC000, 0x4000);
+  const std::string video = Bytes(VideoMemory, VideoMemorySize), ports = Bytes(Ports, 256);
+  const std::string regs = RegisterBlock();
+  ASSERT_EQ(regs, std::string("\x0B\x0C\x0D\x0E\x11\x22\x0A\x87\x34\x12\x78\x56", 12));
+  const struct {
+    uint8_t version;
+    bool changedRom;
+    std::string body;  // the plain bytes from offset 9, or what the packed stream stands for
+  } cases[] = {
+      {0x01, false, low + rom + video + ports + regs},
+      {0x02, false, low + '\x01' + video + ports + regs},
+      {0x02, true, low + '\x00' + rom + video + ports + regs},
+      {0x31, false, low + rom + video + ComplementedPorts() + regs},
+      {0x32, false, low + '\x01' + video + ComplementedPorts() + regs},
+      {0x32, true, low + '\xFF' + rom + video + ComplementedPorts() + regs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version 0x" << std::hex << int(c.version) << " changed ROM "
+                                    << c.changedRom);
+    TempDir dir;
+    if (c.changedRom) MainMemory[0xC000] ^= 0xFF;
+    SaveToFile_(dir / "s", 1, c.version);
+    if (c.changedRom) MainMemory[0xC000] ^= 0xFF;
+    const std::string file = ReadBytes(dir / "s.VokLVE");
+    ASSERT_GE(file.size(), 9u);
+    EXPECT_EQ(file.substr(0, 9), std::string("VokLVEmu") + static_cast<char>(c.version));
+    const bool packed = c.version >= 0x31;
+    const std::string body = packed ? Unpack(file.substr(9)) : file.substr(9);
+    std::string expected = c.body;
+    if (c.changedRom) expected[0xC001] ^= '\xFF';  // the first byte of the stored ROM area
+    EXPECT_TRUE(body == expected) << "body of " << body.size() << " bytes, expected " << expected.size();
+  }
+}
+
 TEST(Snapshot, EveryWrittenVersionRoundTrips) {
   for (uint8_t version : Versions) {
     SCOPED_TRACE(testing::Message() << "version 0x" << std::hex << int(version));
@@ -78,13 +156,27 @@ TEST(Snapshot, EveryWrittenVersionRoundTrips) {
 
 TEST(Snapshot, KnownRomIsNotStoredAndTheRomAreaStaysAsItIs) {
   for (uint8_t version : {uint8_t(0x02), uint8_t(0x32)}) {
-    TempDir dir;
-    BootMachine();
-    SaveToFile_(dir / "s", 1, version);
-    MainMemory[0xD000] ^= 0xFF;
-    const uint8_t changed = MainMemory[0xD000];
-    ASSERT_TRUE(LoadFromFile(dir / "s.VokLVE"));
-    EXPECT_EQ(MainMemory[0xD000], changed) << "version " << int(version);
+    for (uint8_t number : {uint8_t(1), uint8_t(2), uint8_t(3)}) {
+      SCOPED_TRACE(testing::Message() << "version " << int(version) << ", ROM number " << int(number));
+      TempDir dir;
+      BootMachine();
+      SaveToFile_(dir / "s", 1, version);
+      // The ROM number stands plainly after the low memory, packed or not.
+      std::string file = ReadBytes(dir / "s.VokLVE");
+      size_t at = 9 + 0xC000;
+      if (version == 0x32) {
+        size_t consumed = 0;
+        Unpack(file.substr(9), 0xC000, &consumed);
+        at = 9 + consumed;
+      }
+      ASSERT_EQ(file[at], '\x01');
+      file[at] = static_cast<char>(number);
+      WriteBytes(dir / "s.VokLVE", file);
+      MainMemory[0xD000] ^= 0xFF;
+      const std::vector<uint8_t> romArea(MainMemory + 0xC000, MainMemory + 0x10000);
+      ASSERT_TRUE(LoadFromFile(dir / "s.VokLVE"));
+      EXPECT_TRUE(std::vector<uint8_t>(MainMemory + 0xC000, MainMemory + 0x10000) == romArea);
+    }
   }
 }
 

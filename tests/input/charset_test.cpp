@@ -32,3 +32,22 @@ TEST(CharSet, EveryPrintableCodeComesBack) {
     EXPECT_EQ(AnsiToKoi(KoiToAnsi(static_cast<uint8_t>(c))), c);
   }
 }
+
+TEST(CharSet, CyrillicLettersInKoiOrderBothWays) {
+  // ю а б ц д е ф г х и й к л м н о п я р с т у ж в ь ы з ш э щ ч, then upper case.
+  const std::string lower(
+      "\xFE\xE0\xE1\xF6\xE4\xE5\xF4\xE3\xF5\xE8\xE9\xEA\xEB\xEC\xED\xEE"
+      "\xEF\xFF\xF0\xF1\xF2\xF3\xE6\xE2\xFC\xFB\xE7\xF8\xFD\xF9\xF7");
+  const std::string upper(
+      "\xDE\xC0\xC1\xD6\xC4\xC5\xD4\xC3\xD5\xC8\xC9\xCA\xCB\xCC\xCD\xCE"
+      "\xCF\xDF\xD0\xD1\xD2\xD3\xC6\xC2\xDC\xDB\xC7\xD8\xDD\xD9\xD7");
+  ASSERT_EQ(lower.size(), 31u);
+  for (int i = 0; i < 31; ++i) {
+    const uint8_t code = static_cast<uint8_t>(96 + i);
+    EXPECT_EQ(KoiToAnsi(code), static_cast<uint8_t>(lower[i])) << int(code);
+    EXPECT_EQ(AnsiToKoi(static_cast<uint8_t>(lower[i])), code);
+    EXPECT_EQ(AnsiToKoi(static_cast<uint8_t>(upper[i])), code) << "upper case through the second table";
+  }
+  EXPECT_EQ(AnsiToKoi(0xFA), 0) << "no hard sign";
+  for (int c = 'a'; c <= 'z'; ++c) EXPECT_EQ(AnsiToKoi(static_cast<uint8_t>(c)), c - 0x20);
+}
