@@ -224,6 +224,25 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   EXPECT_EQ(ShownMessages[0], form->windowTitle());
 }
 
+TEST_F(WindowPause, SwitchingOnARunningTimerKeepsItsCountdown) {
+  StartWindow();
+  form->TimerAutoSave.start();
+  QTest::qWait(30);
+  const int autoSaveLeft = form->TimerAutoSave.remainingTime();
+  SetPause(0);  // running already: the minute's snapshot is not put off
+  RestorePause();
+  EXPECT_TRUE(form->TimerAutoSave.isActive());
+  EXPECT_LE(form->TimerAutoSave.remainingTime(), autoSaveLeft);
+
+  SetPause(1);
+  QTest::qWait(30);
+  const int blinkLeft = form->TimerPause.remainingTime();
+  mQuickSave();  // a command while paused pauses again: the blink goes on as it was
+  SetPause(1);
+  EXPECT_TRUE(form->TimerPause.isActive());
+  EXPECT_LE(form->TimerPause.remainingTime(), blinkLeft);
+}
+
 TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
   StartWindow(false);
   EXPECT_FALSE(form->menuBar()->isVisible());
