@@ -156,6 +156,20 @@ TEST_F(WindowSettingsPass, FieldsRefuseValuesThePacingCannotUse) {
   form->SpinEditFreq->setValue(34250);
   form->LabelFreqClick();
   EXPECT_EQ(FreqPerFrame, 34250);
+
+  // The fields take at most 3 and 9 typed characters; a larger budget set by a
+  // host is still shown whole.
+  form->LabelFreqClick();
+  QTest::keyClicks(form->SpinEditFreq, "1234567890");
+  QTest::keyClick(form->SpinEditFreq, Qt::Key_Return);
+  EXPECT_EQ(FreqPerFrame, 123456789);
+  form->LabelFPSClick();
+  QTest::keyClicks(form->SpinEditFPS, "1234");
+  QTest::keyClick(form->SpinEditFPS, Qt::Key_Return);
+  EXPECT_EQ(FramesPerSecond, 123);
+  SetFreq(2000000000);
+  form->ApplySettings();
+  EXPECT_EQ(form->SpinEditFreq->text(), "2000000000");
 }
 
 TEST_F(WindowSettingsPass, StayOnTopAndPositionFollowTheSetters) {
