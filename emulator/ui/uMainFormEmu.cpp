@@ -52,6 +52,16 @@ void HookSetTitleQt(const std::string& text1251) {
 void HookPresentScreenQt() {
   if (MainFormEmu) MainFormEmu->PresentScreen();
 }
+
+// Switching a timer on that is on already leaves its countdown alone; a restart
+// would put off the minute's snapshot, or the blink, for as long as the
+// switching goes on.
+void EnableTimer(QTimer& timer, bool on) {
+  if (!on)
+    timer.stop();
+  else if (!timer.isActive())
+    timer.start();
+}
 }  // namespace
 
 void (*MessagePresenter)(const QString& text) = BoxPresenter;
@@ -217,13 +227,13 @@ void TMainFormEmu::ApplySettings() {
     if (ScreenDrawing == 1) {
       MenuTimer->setChecked(true);
       MenuRDTSC->setChecked(false);
-      TimerMain.start();
+      EnableTimer(TimerMain, true);
       TimerRDTSC.stop();
     } else if (ScreenDrawing == 2) {
       MenuTimer->setChecked(false);
       MenuRDTSC->setChecked(true);
       TimerMain.stop();
-      TimerRDTSC.start();
+      EnableTimer(TimerRDTSC, true);
       StartTscDrawing();
     }
   }
@@ -297,13 +307,13 @@ void setpause_(bool value) {
   if (value) {
     if (form) {
       form->TimerAutoSave.stop();
-      form->TimerPause.start();
+      EnableTimer(form->TimerPause, true);
       form->SetPauseImage(8);
     }
     ReleaseAllKeys();
     if (form && WindowSettings.QuickKeys != 0) form->ApplyQuickKeys(1);
   } else if (form) {
-    form->TimerAutoSave.start();
+    EnableTimer(form->TimerAutoSave, true);
     form->TimerPause.stop();
     form->SetPauseImage(7);
     form->SetRunningTitle();

@@ -45,7 +45,8 @@ void mLog(uint8_t flag);
 void mAbout();
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift);
-void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift);
+// The key alone; the window passes its modifier set as well, which is not read.
+void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift = 0);
 }
 
 // The clipboard's text in Windows-1251, line ends as CR LF; typed by the paste.

@@ -17,6 +17,24 @@
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
 
+namespace {
+// A spin edit that takes at most maxLength typed characters; a value the
+// program puts in is shown whole.
+class TLimitedSpinEdit : public QSpinBox {
+ public:
+  TLimitedSpinEdit(int maxLength, QWidget* parent) : QSpinBox(parent), maxLength_(maxLength) {}
+
+ protected:
+  QValidator::State validate(QString& input, int& pos) const override {
+    if (input.size() > maxLength_) return QValidator::Invalid;
+    return QSpinBox::validate(input, pos);
+  }
+
+ private:
+  int maxLength_;
+};
+}  // namespace
+
 TClientArea::TClientArea(TMainFormEmu* form) : QWidget(form), form_(form) {
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(true);
@@ -92,7 +110,7 @@ void TMainFormEmu::BuildToolBar() {
 
   LabelFPS = label(" FPS:", 10);
   ToolBar->addWidget(LabelFPS);
-  SpinEditFPS = new QSpinBox(ToolBar);
+  SpinEditFPS = new TLimitedSpinEdit(3, ToolBar);
   SpinEditFPS->setRange(1, 999);
   SpinEditFPS->setValue(50);
   SpinEditFPS->setEnabled(false);
@@ -105,7 +123,7 @@ void TMainFormEmu::BuildToolBar() {
 
   LabelFreq = label(" Freq/fps=", 10);
   ToolBar->addWidget(LabelFreq);
-  SpinEditFreq = new QSpinBox(ToolBar);
+  SpinEditFreq = new TLimitedSpinEdit(9, ToolBar);
   SpinEditFreq->setRange(0, 2147483647);
   SpinEditFreq->setValue(68500);
   SpinEditFreq->setEnabled(false);

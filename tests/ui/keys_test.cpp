@@ -83,7 +83,7 @@ TEST_F(Keys, ForwardingSwitchesLeaveTheKeysToTheHost) {
   SetKeyUp(0);
   SendKey(form->Client, QEvent::KeyRelease, Qt::Key_A, 38);
   EXPECT_TRUE(MatrixBit(6, 4));
-  MainFormEmuFormKeyUp(0x41, 0);
+  MainFormEmuFormKeyUp(0x41);  // the key alone
   EXPECT_FALSE(MatrixBit(6, 4));
 }
 

@@ -156,6 +156,20 @@ TEST_F(WindowSettingsPass, FieldsRefuseValuesThePacingCannotUse) {
   form->SpinEditFreq->setValue(34250);
   form->LabelFreqClick();
   EXPECT_EQ(FreqPerFrame, 34250);
+
+  // The fields take at most 3 and 9 typed characters; a larger budget set by a
+  // host is still shown whole.
+  form->LabelFreqClick();
+  QTest::keyClicks(form->SpinEditFreq, "1234567890");
+  QTest::keyClick(form->SpinEditFreq, Qt::Key_Return);
+  EXPECT_EQ(FreqPerFrame, 123456789);
+  form->LabelFPSClick();
+  QTest::keyClicks(form->SpinEditFPS, "1234");
+  QTest::keyClick(form->SpinEditFPS, Qt::Key_Return);
+  EXPECT_EQ(FramesPerSecond, 123);
+  SetFreq(2000000000);
+  form->ApplySettings();
+  EXPECT_EQ(form->SpinEditFreq->text(), "2000000000");
 }
 
 TEST_F(WindowSettingsPass, StayOnTopAndPositionFollowTheSetters) {
@@ -222,6 +236,25 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   mAbout();
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], form->windowTitle());
+}
+
+TEST_F(WindowPause, SwitchingOnARunningTimerKeepsItsCountdown) {
+  StartWindow();
+  form->TimerAutoSave.start();
+  QTest::qWait(30);
+  const int autoSaveLeft = form->TimerAutoSave.remainingTime();
+  SetPause(0);  // running already: the minute's snapshot is not put off
+  RestorePause();
+  EXPECT_TRUE(form->TimerAutoSave.isActive());
+  EXPECT_LE(form->TimerAutoSave.remainingTime(), autoSaveLeft);
+
+  SetPause(1);
+  QTest::qWait(30);
+  const int blinkLeft = form->TimerPause.remainingTime();
+  mQuickSave();  // a command while paused pauses again: the blink goes on as it was
+  SetPause(1);
+  EXPECT_TRUE(form->TimerPause.isActive());
+  EXPECT_LE(form->TimerPause.remainingTime(), blinkLeft);
 }
 
 TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
