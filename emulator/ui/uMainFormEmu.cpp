@@ -173,14 +173,10 @@ void TMainFormEmu::ApplySettings() {
     s.AppliedShowMenu = s.ShowMenu;
   }
   // 2. the drawing area
-  if (AppliedDrawWidth != DrawWidth || AppliedDrawHeight != DrawHeight) {
-    ResizeByProgram = true;
-    resize(DrawWidth + 1, DrawHeight + 1 + MenuBarHeight());
-    DrawWidth = ClientWidth() - 1;
-    AppliedDrawWidth = DrawWidth;
-    DrawHeight = ClientHeight() - 1;
-    AppliedDrawHeight = DrawHeight;
-  }
+  ApplyGraphicMode([this](int width, int height) {
+    resize(width, height + MenuBarHeight());
+    return ClientSize{ClientWidth(), ClientHeight()};
+  });
   // 3. frame rate
   if (FramesPerSecond != s.AppliedFramesPerSecond) {
     SpinEditFPS->setValue(FramesPerSecond);
@@ -351,21 +347,7 @@ void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
 void TMainFormEmu::FormResize() {
   const int toolBarHeight = ToolBar->sizeHint().height();
   ToolBar->setGeometry(0, 0, Client->width(), toolBarHeight);
-  ToolBarHeight = toolBarHeight;
-  // While a requested mode waits for the settings pass, a resize must not undo
-  // it; otherwise the size the window really has wins.
-  const bool requestPending = AppliedDrawWidth != DrawWidth || AppliedDrawHeight != DrawHeight;
-  if (!(ResizeByProgram && requestPending)) {
-    if (Client->width() - 1 != DrawWidth) {
-      DrawWidth = Client->width() - 1;
-      AppliedDrawWidth = DrawWidth;
-    }
-    if (Client->height() - 1 != DrawHeight) {
-      DrawHeight = Client->height() - 1;
-      AppliedDrawHeight = DrawHeight;
-    }
-  }
-  ResizeByProgram = false;
+  OnWindowResized(Client->width(), Client->height(), toolBarHeight);
   Client->update();
 }
 

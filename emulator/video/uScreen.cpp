@@ -130,14 +130,12 @@ void SetGraphicMode(uint16_t width, uint16_t height) {
   DrawHeight = height;
 }
 
-bool ApplyGraphicMode(const std::function<int(int)>& setClientWidth,
-                      const std::function<int(int)>& setClientHeight) {
+bool ApplyGraphicMode(const std::function<ClientSize(int, int)>& setClientSize) {
   if (AppliedDrawWidth == DrawWidth && AppliedDrawHeight == DrawHeight) return false;
   ResizeByProgram = true;
-  DrawWidth = setClientWidth(DrawWidth + 1) - 1;
-  AppliedDrawWidth = DrawWidth;
-  DrawHeight = setClientHeight(DrawHeight + 1) - 1;
-  AppliedDrawHeight = DrawHeight;
+  const ClientSize granted = setClientSize(DrawWidth + 1, DrawHeight + 1);
+  AppliedDrawWidth = DrawWidth = granted.width - 1;
+  AppliedDrawHeight = DrawHeight = granted.height - 1;
   return true;
 }
 
@@ -145,7 +143,10 @@ void OnWindowResized(int clientWidth, int clientHeight, int toolBarHeight) {
   // The toolbar's height is taken on every notification: a window that is
   // sized while hidden may get only one, caused by the program, before it shows.
   ToolBarHeight = toolBarHeight;
-  if (!ResizeByProgram) {
+  // While a requested mode waits for the settings pass, the program's own resize
+  // must not undo it; otherwise the size the window really has wins.
+  const bool requestPending = AppliedDrawWidth != DrawWidth || AppliedDrawHeight != DrawHeight;
+  if (!(ResizeByProgram && requestPending)) {
     if (clientWidth - 1 != DrawWidth) AppliedDrawWidth = DrawWidth = clientWidth - 1;
     if (clientHeight - 1 != DrawHeight) AppliedDrawHeight = DrawHeight = clientHeight - 1;
   }

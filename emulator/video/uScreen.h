@@ -61,17 +61,20 @@ extern const GraphicModeEntry GraphicModes[GraphicModeCount];  // the "Graphic m
 // (ApplyGraphicMode) sizes the client area to it.
 void SetGraphicMode(uint16_t width, uint16_t height);
 
+struct ClientSize {
+  int width, height;
+};
+
 // The drawing-area step of the window's settings pass. When the requested size
-// differs from the applied one, sets the client width to DrawWidth + 1 and the
-// client height to DrawHeight + 1 through the two callbacks, each of which
-// resizes the window and returns the client size actually granted; DrawWidth,
-// DrawHeight and their applied copies become the granted size - 1.
-// Returns true when it resized.
-bool ApplyGraphicMode(const std::function<int(int)>& setClientWidth,
-                      const std::function<int(int)>& setClientHeight);
+// differs from the applied one, asks for a client area of DrawWidth + 1 by
+// DrawHeight + 1 through the callback, which resizes the window and returns the
+// client size actually granted; DrawWidth, DrawHeight and their applied copies
+// become the granted size - 1. Returns true when it resized.
+bool ApplyGraphicMode(const std::function<ClientSize(int, int)>& setClientSize);
 
 // The main window's resize handler: call it on every resize notification, the
 // user's and the program's, with the new client size and the toolbar's height.
-// A resize the program caused itself (SetGraphicMode, ApplyGraphicMode) leaves
-// the requested size alone; any other makes the picture follow the window.
+// A resize the program caused itself while a requested size still waits for the
+// settings pass leaves that request alone; any other makes the picture follow
+// the window.
 void OnWindowResized(int clientWidth, int clientHeight, int toolBarHeight);

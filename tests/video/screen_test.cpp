@@ -185,19 +185,14 @@ struct FakeWindow {
   int clientWidth = 0, clientHeight = 0;
   int maxWidth = 1100, maxHeight = 900;
   int toolBar = 28;
-  int SetWidth(int w) {
+  ClientSize SetSize(int w, int h) {
     clientWidth = std::min(w, maxWidth);
-    OnWindowResized(clientWidth, clientHeight, toolBar);
-    return clientWidth;
-  }
-  int SetHeight(int h) {
     clientHeight = std::min(h, maxHeight);
     OnWindowResized(clientWidth, clientHeight, toolBar);
-    return clientHeight;
+    return {clientWidth, clientHeight};
   }
   bool SettingsPass() {
-    return ApplyGraphicMode([this](int w) { return SetWidth(w); },
-                            [this](int h) { return SetHeight(h); });
+    return ApplyGraphicMode([this](int w, int h) { return SetSize(w, h); });
   }
   void UserResize(int w, int h) {
     clientWidth = w;
