@@ -126,6 +126,18 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
   return true;
 }
 
+// The plain tail of snapshot versions 0x01/0x02 and of dumps: video memory, the
+// ports and the register block; then the staged machine goes in.
+bool ReadPlainVideoPortsRegisters() {
+  BufferReadBytes(1, Staged.video, VideoMemorySize);
+  BufferReadBytes(1, Staged.ports, 256);
+  uint8_t block[RegisterBlockSize];
+  BufferReadBytes(1, block, RegisterBlockSize);
+  RegisterBlockToImage(block, Staged);
+  CommitMachineImage(Staged);
+  return true;
+}
+
 // ---- Snapshot versions
 
 bool ReadPlainMachine(bool romNumbered) {
@@ -143,13 +155,7 @@ bool ReadPlainMachine(bool romNumbered) {
     Staged.keepRom = false;
   }
   if (!BufferHasLoaded(1, VideoMemorySize + 256 + RegisterBlockSize)) return false;
-  BufferReadBytes(1, Staged.video, VideoMemorySize);
-  BufferReadBytes(1, Staged.ports, 256);
-  uint8_t block[RegisterBlockSize];
-  BufferReadBytes(1, block, RegisterBlockSize);
-  RegisterBlockToImage(block, Staged);
-  CommitMachineImage(Staged);
-  return true;
+  return ReadPlainVideoPortsRegisters();
 }
 
 bool UnpackInto(uint8_t* into, uint32_t count) {
@@ -241,13 +247,7 @@ bool ReadDump() {
   Position[1] = DumpDataOffset;
   BufferReadBytes(1, Staged.main, MainMemorySize);
   Staged.keepRom = false;
-  BufferReadBytes(1, Staged.video, VideoMemorySize);
-  BufferReadBytes(1, Staged.ports, 256);
-  uint8_t block[RegisterBlockSize];
-  BufferReadBytes(1, block, RegisterBlockSize);
-  RegisterBlockToImage(block, Staged);
-  CommitMachineImage(Staged);
-  return true;
+  return ReadPlainVideoPortsRegisters();
 }
 
 bool ReadTapeImage() {

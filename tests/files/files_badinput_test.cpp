@@ -17,15 +17,6 @@ using namespace voktest;
 
 namespace {
 
-std::string Packed(const std::string& plain) {
-  PackedSelect(2);
-  for (char c : plain) PackedWriteByte(static_cast<uint8_t>(c));
-  PackedFlush();
-  std::string out(reinterpret_cast<char*>(FileBuffer[2]), Position[2]);
-  BufferReset(2);
-  return out;
-}
-
 // Complete files of every kind, written from a patterned machine.
 struct GoodFiles {
   std::string v01, v02, v02rom, v31, v32, v32rom, dump1, dump3;

@@ -24,15 +24,6 @@ namespace {
 
 constexpr uint8_t Versions[] = {0x01, 0x02, 0x31, 0x32};
 
-std::string Packed(const std::string& plain) {
-  PackedSelect(2);
-  for (char c : plain) PackedWriteByte(static_cast<uint8_t>(c));
-  PackedFlush();
-  std::string out(reinterpret_cast<char*>(FileBuffer[2]), Position[2]);
-  BufferReset(2);
-  return out;
-}
-
 // The bytes of a machine part, straight from the machine.
 std::string Bytes(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
 

@@ -1,4 +1,5 @@
 #include "vok_test_support.h"
+#include "files/uVOKFilesBuffer.h"
 
 #include <ftw.h>
 #include <sys/stat.h>
@@ -260,6 +261,15 @@ void StartGameFromTitle() {
   constexpr uint16_t Space = 0x30FF;
   PressKey(Space, 5, 45);
   PressKey(Space, 5, 100);
+}
+
+std::string Packed(const std::string& plain) {
+  PackedSelect(2);
+  for (char c : plain) PackedWriteByte(static_cast<uint8_t>(c));
+  PackedFlush();
+  std::string out(reinterpret_cast<char*>(FileBuffer[2]), Position[2]);
+  BufferReset(2);
+  return out;
 }
 
 }  // namespace voktest

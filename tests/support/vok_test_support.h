@@ -67,4 +67,7 @@ void PressKey(uint16_t code, int heldFrames, int framesAfter);
 // presses of the space bar, then 100 frames of play.
 void StartGameFromTitle();
 
+// The bytes zero-run packed as the snapshots pack them (through buffer 2).
+std::string Packed(const std::string& plain);
+
 }  // namespace voktest
