@@ -9,18 +9,25 @@
 
 class IoError : public std::runtime_error {
  public:
-  IoError(const std::string& path, const std::string& systemText)
-      : std::runtime_error(path + ": " + systemText), path_(path), systemText_(systemText) {}
+  IoError(const std::string& path, const std::string& systemText, int errorNumber = 0)
+      : std::runtime_error(path + ": " + systemText),
+        path_(path),
+        systemText_(systemText),
+        errorNumber_(errorNumber) {}
 
   // Builds the error from the current errno.
   static IoError FromErrno(const std::string& path) {
-    return IoError(path, std::strerror(errno));
+    const int error = errno;
+    return IoError(path, std::strerror(error), error);
   }
 
   const std::string& path() const { return path_; }
   const std::string& systemText() const { return systemText_; }
+  // The system's error number, 0 when the error did not come from the system.
+  int errorNumber() const { return errorNumber_; }
 
  private:
   std::string path_;
   std::string systemText_;
+  int errorNumber_;
 };

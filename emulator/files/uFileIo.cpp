@@ -36,12 +36,16 @@ class FileDescriptor {
   int fd_;
 };
 
-int OpenForReading(const std::string& path) {
+int OpenForReading(const std::string& path, int* openError = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    if (openError) *openError = errno;
+    return -1;
+  }
   struct stat st {};
   // A folder opens on this system but is no file to load.
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (openError) *openError = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fd);
     return -1;
   }
@@ -87,10 +91,10 @@ mode_t NewFileMode(const std::string& path) {
 }  // namespace
 
 bool ReadFilePrefix(const std::string& path, void* out, size_t limit, size_t& got,
-                    bool* longer) {
+                    bool* longer, int* openError) {
   got = 0;
   if (longer) *longer = false;
-  FileDescriptor fd(OpenForReading(path));
+  FileDescriptor fd(OpenForReading(path, openError));
   if (fd.get() < 0) return false;
   auto* into = static_cast<uint8_t*>(out);
   while (got < limit) {

@@ -10,9 +10,10 @@
 // Reads at most `limit` bytes from the start of the file into `out`.
 // Returns false when the file cannot be opened (missing, no permission, or a
 // folder); a read error after a successful open raises IoError.
-// `longer` (when given) tells whether the file holds more than `limit` bytes.
+// `longer` (when given) tells whether the file holds more than `limit` bytes;
+// `openError` (when given) receives the system's error number of a failed open.
 bool ReadFilePrefix(const std::string& path, void* out, size_t limit, size_t& got,
-                    bool* longer = nullptr);
+                    bool* longer = nullptr, int* openError = nullptr);
 
 // Reads the whole file; false when it cannot be opened (as above).
 bool ReadWholeFile(const std::string& path, std::string& out);

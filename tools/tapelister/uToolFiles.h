@@ -1,5 +1,5 @@
-// File access of the command-line tools: bounded reads and a write that
-// replaces its target only once the new file is complete.
+// File access of the command-line tools, in the error numbers their messages
+// show: over the emulator's own bounded read and replacing write.
 #pragma once
 
 #include <cstddef>
