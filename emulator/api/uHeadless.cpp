@@ -21,7 +21,6 @@
 #include "video/uScreen.h"
 
 namespace {
-constexpr int32_t RomStartCycles = 11000000;
 
 std::string PrintedText;  // what the ROM printed, as the TTY log converts it
 void (*ChainedTtyHook)(uint8_t) = nullptr;
@@ -122,8 +121,7 @@ int Run(const ProgramOptions& options) {
   ApplyFreqPerFrame();
 
   if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
-  ResetMachine();
-  RunCycles(RomStartCycles);
+  ResetAndStartRom();
   if (options.Rest.size() == 1) {
     const std::string& file = options.Rest[0];
     std::error_code ec;

@@ -49,6 +49,11 @@ void RunCycles(int32_t budget) {
   CycleAccumulator -= budget;
 }
 
+void ResetAndStartRom() {
+  ResetMachine();
+  RunCycles(RomStartCycles);
+}
+
 bool RunRomUntil(uint16_t from, uint16_t until) {
   RgPC = from;
   // A guest that has redirected the ROM's vectors may never arrive; the cap keeps

@@ -24,9 +24,15 @@ constexpr uint16_t TrapBsave = 0xDD31;
 constexpr uint16_t TrapBload = 0xDD94;
 constexpr uint16_t TrapTtyOut = 0xDF68;
 
+// The cycles a reset machine runs so that the ROM's start-up has finished.
+constexpr int32_t RomStartCycles = 11'000'000;
+
 void CheckPcTraps();
 void RunCycles(int32_t budget);
 void StepPaced();
+
+// ResetMachine, then the ROM's start-up run of RomStartCycles.
+void ResetAndStartRom();
 
 // Runs from address `from` until RgPC = `until` (at least one instruction),
 // counting no cycles and checking no traps: how the tape interception resumes the ROM.

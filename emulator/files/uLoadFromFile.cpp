@@ -20,7 +20,6 @@ std::string FileHeader;
 namespace {
 
 constexpr uint32_t HeaderLength = 15;
-constexpr int32_t BootCycles = 11000000;
 
 // Layout sizes: magic and version, then the body of each version.
 constexpr uint32_t SnapshotHeaderSize = 9;
@@ -106,8 +105,7 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
   if (count > MainMemorySize) return false;
   SaveBackup();
   try {
-    ResetMachine();
-    RunCycles(BootCycles);
+    ResetAndStartRom();
   } catch (...) {
     RestoreBackup();
     throw;

@@ -21,7 +21,6 @@ std::string LastOpenedFile;
 std::string RecentSnapshots[10];
 
 namespace {
-constexpr int32_t RomStartCycles = 11000000;
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -78,8 +77,7 @@ bool StartWithFiles() {
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
     setpause_(true);
-    ResetMachine();
-    RunCycles(RomStartCycles);
+    ResetAndStartRom();
     LoadFromFile(OnClosePath());
     RefreshScreen();
     Restorepause_();
@@ -185,8 +183,7 @@ void FullResetCommand() {
 void QuickResetCommand() {
   InPauseBracket([] {
     SaveSnapshotFile(OnResetPath(), 0);
-    ResetMachine();
-    RunCycles(RomStartCycles);
+    ResetAndStartRom();
   });
 }
 

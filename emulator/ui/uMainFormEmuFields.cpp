@@ -11,7 +11,6 @@
 #include "video/uScreen.h"
 
 namespace {
-constexpr int32_t RomStartCycles = 11000000;
 const char* const RedStyle = "background-color: red;";
 // Only the box itself: its dropped-down list keeps the normal colours.
 const char* const RedListStyle = "QComboBox { background-color: red; }";
@@ -123,8 +122,7 @@ void TMainFormEmu::ComboBoxGamesChange(int index) {
     ComboBoxGames->setStyleSheet(QString());
     LabelGames->setStyleSheet(QString());
     if (chosen != CurrentGame) {
-      ResetMachine();
-      RunCycles(RomStartCycles);
+      ResetAndStartRom();
       const std::string found = FindAndLoadGame(chosen);
       if (!found.empty()) CurrentGame = found;
       ShowGamesText(CurrentGame);

@@ -85,7 +85,7 @@ void RecordChar(uint8_t c) {
 void BootMachine() {
   ResetMachine();
   if (!Booted.ready) {
-    RunCycles(11000000);
+    RunCycles(RomStartCycles);
     Booted.machine = CaptureMachine();
     Booted.cycleAccumulator = CycleAccumulator;
     Booted.ready = true;
