@@ -41,8 +41,9 @@ TClientArea::TClientArea(TMainFormEmu* form) : QWidget(form), form_(form) {
 }
 
 void TClientArea::paintEvent(QPaintEvent*) {
-  const QRect target(0, ToolBarHeight, DrawWidth, DrawHeight - ToolBarHeight);
-  if (target.width() <= 0 || target.height() <= 0 || form_->ScreenImage.isNull()) return;
+  const PictureRectangle r = PictureRect();
+  const QRect target(r.left, r.top, r.width, r.height);
+  if (target.isEmpty() || form_->ScreenImage.isNull()) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, form_->ScreenImage);
