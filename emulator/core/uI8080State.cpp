@@ -86,6 +86,7 @@ void ResetMachine() {
   RgB = RgC = RgD = RgE = RgH = RgL = RgA = RgF = 0;
   RgPC = 0;
   RgSP = 0;
+  CycleBase += static_cast<uint64_t>(CycleAccumulator);  // emulated time never runs back
   CycleAccumulator = 0;
   FlagMaskS = 0x80;
   FlagMaskZ = 0x40;

@@ -12,6 +12,7 @@ int32_t FramesPerSecond = 50;
 int32_t FreqPerFrame = 68500;
 int32_t CyclesPerFrame = 0;
 int32_t CycleAccumulator = 0;
+uint64_t CycleBase = 0;
 uint64_t FrameCounter = 0;
 uint64_t WaitedFrame = 0;
 uint64_t LastPumpTsc = 0;
@@ -47,6 +48,7 @@ void RunCycles(int32_t budget) {
     CycleAccumulator += InstrCycles;
   }
   CycleAccumulator -= budget;
+  CycleBase += static_cast<uint64_t>(budget);
 }
 
 void ResetAndStartRom() {
@@ -72,6 +74,7 @@ void StepPaced() {
   if (CycleAccumulator >= CyclesPerFrame) {
     while (FrameCounter == WaitedFrame) HookProcessMessages();
     CycleAccumulator -= CyclesPerFrame;
+    CycleBase += static_cast<uint64_t>(CyclesPerFrame);
     WaitedFrame = FrameCounter;
     return;
   }

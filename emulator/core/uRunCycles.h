@@ -8,6 +8,9 @@ extern int32_t FramesPerSecond;  // 1..255
 extern int32_t FreqPerFrame;     // cycles per frame as set ("Freq/fps=")
 extern int32_t CyclesPerFrame;   // the applied budget
 extern int32_t CycleAccumulator; // cycles run past the last budget
+// Cycles of every budget completed so far. With CycleAccumulator it gives the
+// emulated time that the speaker and the tape deck are clocked by.
+extern uint64_t CycleBase;
 extern uint64_t FrameCounter;
 extern uint64_t WaitedFrame;
 extern uint64_t LastPumpTsc;
@@ -26,6 +29,10 @@ constexpr uint16_t TrapTtyOut = 0xDF68;
 
 // The cycles a reset machine runs so that the ROM's start-up has finished.
 constexpr int32_t RomStartCycles = 11'000'000;
+
+// Emulated cycles since start, as of the beginning of the instruction executing
+// now (a port access sees the time its instruction started).
+inline uint64_t EmulatedCycles() { return CycleBase + static_cast<uint64_t>(CycleAccumulator); }
 
 void CheckPcTraps();
 void RunCycles(int32_t budget);
