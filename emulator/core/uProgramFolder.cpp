@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "uBIOS.h"
-
 std::string ProgramFolder;
 
 namespace {
@@ -27,5 +25,4 @@ std::string ExecutableFolder() {
 void InitProgramFolder() {
   const char* home = std::getenv("VOKEMU_HOME");
   ProgramFolder = (home && *home) ? WithTrailingSlash(home) : ExecutableFolder();
-  LoadRomVariants(ProgramFolder);
 }

@@ -6,6 +6,5 @@
 
 extern std::string ProgramFolder;
 
-// Settles ProgramFolder from $VOKEMU_HOME or the running executable, and reads
-// the optional ROM variants found there.
+// Settles ProgramFolder from $VOKEMU_HOME or the running executable.
 void InitProgramFolder();
