@@ -28,13 +28,13 @@ TEST_F(TurboTest, RunsWholeFramesAndCountsThem) {
   const int ran = RunTurboFrames(0);  // a spent budget still runs one frame
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(FrameCounter, frames + 1);
-  // the budget carries the overshoot of the last instruction, at most one NOP
-  EXPECT_NEAR(static_cast<double>(EmulatedCycles() - cycles), 68500.0, 4.0);
+  // each budget carries the overshoot of its last instruction (at most 18 cycles)
+  EXPECT_NEAR(static_cast<double>(EmulatedCycles() - cycles), 68500.0, 18.0);
 
   const int more = RunTurboFrames(20'000'000);
   EXPECT_GE(more, 1);
   EXPECT_EQ(FrameCounter, frames + 1 + more);
-  EXPECT_NEAR(static_cast<double>(EmulatedCycles() - cycles), 68500.0 * (1 + more), 4.0);
+  EXPECT_NEAR(static_cast<double>(EmulatedCycles() - cycles), 68500.0 * (1 + more), 18.0);
 }
 
 TEST_F(TurboTest, PausedMachineStaysWhereItIs) {
