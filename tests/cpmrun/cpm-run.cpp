@@ -4,6 +4,7 @@
 //   instructions=N cycles=N seconds=S
 // Exit status 0 when the program ended by jumping to 0; 1 on a bad file or
 // when it has not ended within the instruction limit; 2 on bad arguments.
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "core/uI8080.h"
+#include "core/uI8080Fast.h"
 
 namespace {
 
@@ -58,6 +60,21 @@ void Bdos() {
   }
 }
 
+// Ends the run at 0x0000 and answers the BDOS at its entry.
+struct CpmStops {
+  static constexpr bool kCountsTime = false;
+  bool ended = false;
+  static bool IsStop(uint16_t pc) { return pc == 0x0000 || pc == BdosEntry; }
+  bool Stop() {
+    if (RgPC == 0x0000) {
+      ended = true;
+      return true;
+    }
+    Bdos();
+    return false;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,18 +104,17 @@ int main(int argc, char** argv) {
 
   const auto started = std::chrono::steady_clock::now();
   uint64_t instructions = 0, cycles = 0;
-  bool ended = false;
-  while (instructions < limit) {
-    if (RgPC == 0x0000) {
-      ended = true;
-      break;
-    }
-    if (RgPC == BdosEntry) Bdos();
-    PrefetchInstruction();
-    ExecuteInstruction();
-    cycles += static_cast<uint64_t>(InstrCycles);
-    ++instructions;
+  CpmStops stops;
+  const uint64_t counterBefore = InstrCounter;
+  while (!stops.ended && instructions < limit) {
+    // Every instruction takes at least 4 cycles, so a budget of 4 n runs at most n.
+    const uint64_t n = std::min<uint64_t>(limit - instructions, 500'000'000);
+    int32_t ran = 0;
+    i8080::Run(stops, static_cast<int32_t>(4 * n), &ran);
+    cycles += static_cast<uint64_t>(ran);
+    instructions = InstrCounter - counterBefore;
   }
+  const bool ended = stops.ended;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!ended) std::printf("\ncpm-run: no end after %" PRIu64 " instructions\n", instructions);
