@@ -10,6 +10,7 @@
 
 #include "ParamCount_.h"
 #include "core/uRunCycles.h"
+#include "files/uFileIo.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
@@ -72,6 +73,7 @@ void SetStandAloneOptions() {
 namespace {
 
 int RunStandAlone() {
+  IgnoreFileSizeSignal();
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
   std::string error;
@@ -124,6 +126,7 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
   EnsureApplication(args);
