@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ParamCount_.h"
+#include "core/uExecuteLV.h"
+#include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uFileIo.h"
 #include "uHeadless.h"
@@ -138,5 +140,18 @@ void InitDLL() {
 void WaitClose() {
   QCoreApplication::processEvents();
   while (!FormClosed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+constexpr uint64_t QuickResetInstructions = 2'000'000;
+constexpr uint16_t RomReadyAddress = 0xD7D9;
+
+void QuickResetComp() {
+  ResetMachine();
+  QuickRunAndRetCom(QuickResetInstructions);
+}
+
+void QuickResetCompAndRetRgPCD7D9() {
+  ResetMachine();
+  QuickRunAndRetRgPC(RomReadyAddress);
 }
 }
