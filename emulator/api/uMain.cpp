@@ -16,6 +16,7 @@
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uToolWindows.h"
 #include "video/uScreen.h"
 
 namespace {
@@ -108,6 +109,7 @@ int RunStandAlone() {
     delete form;
     return 1;
   }
+  CreateToolWindows(true);
   form->show();
   form->Client->setFocus();
   QCoreApplication::exec();
@@ -131,6 +133,7 @@ void InitDLL() {
   EnsureApplication(args);
   ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   auto* form = new TMainFormEmu();
+  CreateToolWindows(false);
   form->show();
 }
 

@@ -1,10 +1,12 @@
 #include "uProgramFolder.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "uBIOS.h"
+#include "uRunCycles.h"
 
 std::string ProgramFolder;
 
@@ -14,18 +16,35 @@ std::string WithTrailingSlash(std::string folder) {
   return folder;
 }
 
+std::string FolderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+}
+
 std::string ExecutableFolder() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return "./";
-  std::string exe(path, static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  return FolderOf(std::string(path, static_cast<size_t>(n)));
+}
+
+// A hosted emulator keeps its files beside the library, not beside the host's
+// executable (which would be /usr/bin for a script's interpreter).
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InitProgramFolder), &info) == 0 || !info.dli_fname)
+    return ExecutableFolder();
+  char resolved[4096];
+  if (!realpath(info.dli_fname, resolved)) return ExecutableFolder();
+  return FolderOf(resolved);
 }
 }  // namespace
 
 void InitProgramFolder() {
   const char* home = std::getenv("VOKEMU_HOME");
-  ProgramFolder = (home && *home) ? WithTrailingSlash(home) : ExecutableFolder();
+  if (home && *home)
+    ProgramFolder = WithTrailingSlash(home);
+  else
+    ProgramFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
   LoadRomVariants(ProgramFolder);
 }

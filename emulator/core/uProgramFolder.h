@@ -1,5 +1,5 @@
 // ProgramFolder: the folder of the emulator's own files, ending in '/'. It is the
-// executable's folder, or $VOKEMU_HOME when that is set.
+// executable's folder (the library's when hosted), or $VOKEMU_HOME when that is set.
 #pragma once
 
 #include <string>
