@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "uBIOS.h"
 #include "uRunCycles.h"
 
 std::string ProgramFolder;
+std::string InstalledDataFolder;
 
 namespace {
 std::string WithTrailingSlash(std::string folder) {
@@ -38,13 +40,47 @@ std::string LibraryFolder() {
   if (!realpath(info.dli_fname, resolved)) return ExecutableFolder();
   return FolderOf(resolved);
 }
+
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// The install puts this file beside the sample programs; a copy run from its
+// installed tree keeps its user's files out of that tree even when it could
+// write there (root, or a prefix in the home folder).
+constexpr const char* InstalledMark = "vokemu-installed";
+
+std::string DataFolderOf(const std::string& executableFolder) {
+  return executableFolder + "../share/vokemu/";
+}
 }  // namespace
 
+std::string ChooseProgramFolder(const std::string& executableFolder, const char* vokemuHome,
+                                const char* xdgDataHome, const char* home, bool folderWritable,
+                                bool installedTree) {
+  if (IsSet(vokemuHome)) return WithTrailingSlash(vokemuHome);
+  if (folderWritable && !installedTree) return WithTrailingSlash(executableFolder);
+  // The XDG rule: a relative XDG_DATA_HOME is invalid and ignored.
+  if (IsSet(xdgDataHome) && xdgDataHome[0] == '/') {
+    return WithTrailingSlash(xdgDataHome) + "vokemu/";
+  }
+  if (IsSet(home)) return WithTrailingSlash(home) + ".local/share/vokemu/";
+  // No home at all (a bare service account): the executable's folder is the
+  // only place left, as before.
+  return WithTrailingSlash(executableFolder);
+}
+
 void InitProgramFolder() {
-  const char* home = std::getenv("VOKEMU_HOME");
-  if (home && *home)
-    ProgramFolder = WithTrailingSlash(home);
-  else
-    ProgramFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
+  // Hosted, the library stands in for the executable.
+  const std::string exeFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
+  std::error_code ec;
+  const bool installed =
+      std::filesystem::exists(DataFolderOf(exeFolder) + InstalledMark, ec);
+  InstalledDataFolder = installed ? DataFolderOf(exeFolder) : std::string();
+  const bool writable = access(exeFolder.c_str(), W_OK) == 0;
+  ProgramFolder = ChooseProgramFolder(exeFolder, std::getenv("VOKEMU_HOME"),
+                                      std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                                      writable, installed);
+  if (ProgramFolder != WithTrailingSlash(exeFolder)) {
+    std::filesystem::create_directories(ProgramFolder, ec);  // a failure shows at the first save
+  }
   LoadRomVariants(ProgramFolder);
 }
