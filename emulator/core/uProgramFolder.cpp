@@ -72,9 +72,12 @@ void InitProgramFolder() {
   // Hosted, the library stands in for the executable.
   const std::string exeFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
   std::error_code ec;
-  const bool installed =
-      std::filesystem::exists(DataFolderOf(exeFolder) + InstalledMark, ec);
-  InstalledDataFolder = installed ? DataFolderOf(exeFolder) : std::string();
+  std::string dataFolder = DataFolderOf(exeFolder);
+  // An installed library may sit one level deeper (lib/<multiarch triplet>/).
+  if (RunMode == 2 && !std::filesystem::exists(dataFolder + InstalledMark, ec))
+    dataFolder = DataFolderOf(exeFolder + "../");
+  const bool installed = std::filesystem::exists(dataFolder + InstalledMark, ec);
+  InstalledDataFolder = installed ? dataFolder : std::string();
   const bool writable = access(exeFolder.c_str(), W_OK) == 0;
   ProgramFolder = ChooseProgramFolder(exeFolder, std::getenv("VOKEMU_HOME"),
                                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
