@@ -130,6 +130,11 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  // One machine and one window per process: a second start shows the first window.
+  if (MainFormEmu) {
+    MainFormEmu->show();
+    return;
+  }
   IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
