@@ -69,7 +69,8 @@ struct FullState {
     std::memcpy(Ports, ports.data(), 256);
     std::memcpy(KeyboardLines, keyboard.data(), 12);
     SpeakerEventCount = static_cast<uint32_t>(speaker.size());
-    std::memcpy(SpeakerEvents, speaker.data(), speaker.size() * sizeof(SpeakerEvent));
+    if (!speaker.empty())
+      std::memcpy(SpeakerEvents, speaker.data(), speaker.size() * sizeof(SpeakerEvent));
     SpeakerLevel = speakerLevel;
   }
 };
