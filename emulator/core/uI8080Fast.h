@@ -206,19 +206,33 @@ bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
 
 // Runs instructions while *acc < budget (acc is CycleAccumulator when the policy
 // counts time). Returns true when the policy stopped the run.
+// The fuzzing build (clang with coverage and sanitizers) takes the single step
+// everywhere: instrumenting the loop's one large function costs minutes of
+// compile time there, and the results are the same either way.
+#ifdef VOKEMU_SINGLE_STEP_ONLY
+constexpr bool kSingleStepOnly = true;
+#else
+constexpr bool kSingleStepOnly = false;
+#endif
+
 template <class P>
 bool Run(P& policy, int32_t budget, int32_t* privateAcc = nullptr) {
   int32_t* acc = P::kCountsTime ? &CycleAccumulator : privateAcc;
   bool askFirst = true;
-  for (;;) {
-    if (SlowPathWanted || !StandardFlagMasks()) return RunSingleSteps(policy, acc, budget, askFirst);
-    const LoopEnd end = VideoMapped() ? Loop<true>(policy, acc, budget, askFirst)
-                                      : Loop<false>(policy, acc, budget, askFirst);
-    switch (end) {
-      case LoopEnd::Budget: return false;
-      case LoopEnd::Stopped: return true;
-      case LoopEnd::MapChanged: askFirst = true; break;
-      case LoopEnd::MapChangedBeforeInstruction: askFirst = false; break;
+  if constexpr (kSingleStepOnly) {
+    return RunSingleSteps(policy, acc, budget, askFirst);
+  } else {
+    for (;;) {
+      if (SlowPathWanted || !StandardFlagMasks())
+        return RunSingleSteps(policy, acc, budget, askFirst);
+      const LoopEnd end = VideoMapped() ? Loop<true>(policy, acc, budget, askFirst)
+                                        : Loop<false>(policy, acc, budget, askFirst);
+      switch (end) {
+        case LoopEnd::Budget: return false;
+        case LoopEnd::Stopped: return true;
+        case LoopEnd::MapChanged: askFirst = true; break;
+        case LoopEnd::MapChangedBeforeInstruction: askFirst = false; break;
+      }
     }
   }
 }
