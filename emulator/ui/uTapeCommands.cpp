@@ -35,9 +35,23 @@ QLabel* TapeStatusLabel() { return StatusLabel; }
 
 void UpdateTapeStatus() {
   if (!StatusLabel) return;
-  const bool inserted = GetTapeState() != TapeState::Empty;
-  StatusLabel->setVisible(inserted);
-  if (inserted) StatusLabel->setText(QString::fromLocal8Bit(TapeStatusText().c_str()) + "  ");
+  const TapeState state = GetTapeState();
+  QString text;
+  if (state != TapeState::Empty) {
+    // Short, so that it fits beside the menus of the smallest window.
+    static const char* const Marks[] = {"", "\u25A0", "\u25B6", "\u25CF"};
+    const auto clock = [](uint64_t cycles) {
+      const uint64_t s = cycles / TapeCyclesPerSecond;
+      return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
+    };
+    text = QString("Tape %1 %2/%3 ")
+               .arg(QString::fromUtf8(Marks[static_cast<int>(state)]), clock(TapePosition()), clock(TapeLength()));
+  }
+  if (text == StatusLabel->text()) return;
+  StatusLabel->setText(text);
+  StatusLabel->setToolTip(QString::fromLocal8Bit(TapeStatusText().c_str()));
+  // The menu bar places its corner widget only when it is set.
+  if (auto* bar = qobject_cast<QMenuBar*>(StatusLabel->parentWidget())) bar->setCornerWidget(StatusLabel);
 }
 
 bool TapeInsertCommand(const std::string& path) {
@@ -96,7 +110,6 @@ void BuildTapeMenu(TMainFormEmu* form) {
 
   StatusLabel = new QLabel(form->menuBar());
   form->menuBar()->setCornerWidget(StatusLabel, Qt::TopRightCorner);
-  StatusLabel->setVisible(false);
   auto* timer = new QTimer(form);
   timer->setInterval(250);
   QObject::connect(timer, &QTimer::timeout, form, UpdateTapeStatus);

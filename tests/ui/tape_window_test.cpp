@@ -49,7 +49,7 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   EXPECT_EQ(MenuTexts(tape), (QStringList{"Insert tape...", "Play", "Stop", "Rewind", "Record",
                                           "Save recording...", "Eject"}));
   ASSERT_NE(TapeStatusLabel(), nullptr);
-  EXPECT_FALSE(TapeStatusLabel()->isVisibleTo(form));
+  EXPECT_EQ(TapeStatusLabel()->text(), "");
 
   const auto dialog = AskTapeFileName;
   AskTapeFileName = [](const QString&) { return QString::fromStdString(SharedPath("software/xdev-demosprt.lvt")); };
@@ -57,9 +57,10 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   AskTapeFileName = dialog;
   Command(tape, "Play")->trigger();
   EXPECT_EQ(GetTapeState(), TapeState::Playing);
-  EXPECT_TRUE(TapeStatusLabel()->isVisibleTo(form));
-  EXPECT_TRUE(TapeStatusLabel()->text().startsWith("Tape: xdev-demosprt.lvt  0:00 / 0:11  playing"))
-      << TapeStatusLabel()->text().toStdString();
+  EXPECT_EQ(TapeStatusLabel()->text(), QString::fromUtf8("Tape \u25B6 0:00/0:11 "));
+  EXPECT_EQ(TapeStatusLabel()->toolTip(), "Tape: xdev-demosprt.lvt  0:00 / 0:11  playing");
+  Command(tape, "Stop")->trigger();
+  EXPECT_EQ(TapeStatusLabel()->text(), QString::fromUtf8("Tape \u25A0 0:00/0:11 "));
 
   // A file that is no tape: a message, and the deck keeps its tape.
   ShownMessages.clear();
@@ -68,7 +69,7 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   EXPECT_TRUE(ShownMessages[0].contains("missing.wav"));
   EXPECT_EQ(TapeName(), "xdev-demosprt.lvt");
   Command(tape, "Eject")->trigger();
-  EXPECT_FALSE(TapeStatusLabel()->isVisibleTo(form));
+  EXPECT_EQ(TapeStatusLabel()->text(), "");
 }
 
 TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
