@@ -118,7 +118,7 @@ bool ReadWavFile(const std::string& path, WavSound& sound, std::string& error) {
   sound = WavSound{};
   std::string bytes;
   try {
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes)) {
       error = path + ": cannot open the file";
       return false;
     }

@@ -16,6 +16,8 @@ struct WavSound {
 
 // The longest sound read, in frames (about 50 minutes at 44.1 kHz).
 constexpr size_t WavMaxFrames = size_t{1} << 27;
+// The largest file read (a cassette side at CD quality is about 300 MB).
+constexpr size_t WavMaxFileBytes = size_t{1} << 30;
 
 // Reads the whole sound. Returns false, with a message for the user in `error`,
 // when the file cannot be opened, is no sound file, or is empty or too long;

@@ -80,7 +80,7 @@ void TapeDeckOutput(uint8_t portC) {
 bool TapeInsertFile(const std::string& path, std::string& error) {
   std::string bytes;
   try {
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes)) {
       error = path + ": cannot open the file";
       return false;
     }
@@ -159,6 +159,11 @@ void TapeRewind() {
 }
 
 TapeState GetTapeState() {
+  // Played past its end while nothing read it: the deck has stopped by now.
+  if (TapePlaying && RunningPosition() >= deck.tape.Length) {
+    deck.position = deck.tape.Length;
+    TapePlaying = 0;
+  }
   if (TapeRecording) return TapeState::Recording;
   if (TapePlaying) return TapeState::Playing;
   return deck.inserted ? TapeState::Stopped : TapeState::Empty;

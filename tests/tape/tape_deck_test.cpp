@@ -70,8 +70,13 @@ TEST_F(TapeDeck, PlayingTapeDrivesBitFourInEmulatedTime) {
   EXPECT_EQ(TapePosition(), 3000u);
   EXPECT_EQ(TapeBit(), 0);
   At(9'003'000);
-  TapeBit();
   EXPECT_EQ(GetTapeState(), TapeState::Stopped) << "the deck stops at the end of the tape";
+  EXPECT_EQ(TapePosition(), 5000u);
+  TapeRewind();
+  TapePlay();
+  At(9'010'000);
+  TapeBit();
+  EXPECT_EQ(GetTapeState(), TapeState::Stopped) << "also when the computer reads past the end";
   TapeRewind();
   EXPECT_EQ(TapePosition(), 0u);
 }

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const std::string in = argv[1], out = argv[2];
   try {
     std::string bytes;
-    if (!ReadWholeFile(in, bytes)) return Fail(in + ": cannot open the file");
+    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes)) return Fail(in + ": no such file");
     if (bytes.compare(0, 9, "LVOV/2.0/") == 0) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out);
   } catch (const IoError& e) {
