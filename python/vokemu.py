@@ -15,6 +15,10 @@ thread that created the Emulator.
 
 The library is found through $VOKEMU_LIBRARY, then beside this file in a build
 folder (../build/bin), then by the system's loader ("libvokemu.so").
+
+ctypes rather than a compiled extension module: the library's interface is
+plain C already, so there is nothing to build per Python version and no need
+for python3-dev; any python3 loads it as it is.
 """
 
 import ctypes
@@ -152,6 +156,8 @@ class Emulator:
 
     def run(self, instructions, paced=False):
         """Execute that many instructions (at least one)."""
+        if instructions < 0:
+            raise ValueError("a negative number of instructions")
         if paced:
             self._lib.RunAndRetCom(instructions)
         else:
@@ -223,8 +229,8 @@ class Emulator:
 
     def printed(self):
         """What the ROM has printed through its output routine since the last
-        call (the TTY log; only code run by the paste or the frame loop prints there)."""
-        self._lib.mLog(1)
+        call (the TTY log; only code run by the paste or the frame loop prints
+        there). Recording must be on: log_output()."""
         self._lib.mPause()  # the pause command writes the log out
         self._lib.mPause()
         path = os.path.join(self.home, "Log", "TTY.log")

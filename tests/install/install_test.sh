@@ -19,18 +19,21 @@ for d in "$prefix"/lib "$prefix"/lib/*-linux-gnu "$prefix"/lib64; do
 done
 [ -n "$libdir" ] || fail "libvokemu.so not installed"
 
-for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB \
+for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB bin/lvtwav \
     "$libdir/libvokemu.so" "$libdir/libvokemu.so.1" \
     share/applications/vokemu.desktop share/mime/packages/vokemu.xml \
     share/metainfo/io.github.vokemu.metainfo.xml \
     share/icons/hicolor/scalable/apps/vokemu.svg \
     share/icons/hicolor/48x48/apps/vokemu.png share/icons/hicolor/256x256/apps/vokemu.png \
     share/man/man6/vokemu.6 share/man/man1/tapedasm.1 share/man/man1/tapedasm0.1 \
-    share/man/man1/KLEMB.1 share/vokemu/vokemu-installed share/vokemu/GAMES/index.ini; do
+    share/man/man1/KLEMB.1 share/man/man1/lvtwav.1 share/vokemu/vokemu-installed share/vokemu/GAMES/index.ini; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 if [ -f "$source/include/vokemu.h" ]; then
   [ -f "$prefix/include/vokemu.h" ] || fail "include/vokemu.h not installed"
+fi
+if [ -f "$source/python/vokemu.py" ]; then
+  [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ] || fail "the Python binding is not installed"
 fi
 soname=$(readelf -d "$prefix/$libdir/libvokemu.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libvokemu.so.1 ] || fail "SONAME is '$soname'"
@@ -53,7 +56,7 @@ assert data[:8] == b"\x89PNG\r\n\x1a\n"
 assert struct.unpack(">II", data[16:24]) == (256, 256)
 PY
 
-for p in vokemu tapedasm tapedasm0 KLEMB; do
+for p in vokemu tapedasm tapedasm0 KLEMB lvtwav; do
   out=$("$prefix/bin/$p" --version)
   [[ $out == "$p "[0-9]* ]] || fail "$p --version printed '$out'"
   "$prefix/bin/$p" --help | grep -q "Usage: $p" || fail "$p --help"
@@ -75,6 +78,18 @@ env -u VOKEMU_HOME HOME="$work/home" XDG_DATA_HOME="$work/xdg" QT_QPA_PLATFORM=o
 env -u VOKEMU_HOME -u XDG_DATA_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
   "$prefix/bin/vokemu" --headless --frames 1 >/dev/null
 [ -d "$work/home/.local/share/vokemu" ] || fail "no ~/.local/share/vokemu without XDG_DATA_HOME"
+# The installed binding drives the installed library.
+if [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ]; then
+  env -u VOKEMU_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
+    PYTHONPATH="$prefix/lib/python3/dist-packages" VOKEMU_LIBRARY="$prefix/$libdir/libvokemu.so" \
+    python3 -c 'import vokemu
+with vokemu.Emulator() as emu:
+    emu.log_output()
+    emu.printed()
+    emu.type_text("PRINT 6*7\r")
+    assert "42" in emu.printed(), "the hosted BASIC did not answer"' \
+    || fail "the installed Python binding"
+fi
 (cd "$root" && find . | sort) > "$work/after"
 diff -u "$work/before" "$work/after" || fail "the run wrote under the prefix"
 echo "install tree ok"
