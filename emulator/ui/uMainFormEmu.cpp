@@ -29,6 +29,8 @@
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uSoundOutput.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -109,12 +111,15 @@ TMainFormEmu::TMainFormEmu() {
 
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  LoadSoundSetting();
+  UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
@@ -232,6 +237,7 @@ void TMainFormEmu::ApplySettings() {
       StartTscDrawing();
     }
   }
+  UpdateSoundMenu(this);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -264,8 +270,13 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
-void TMainFormEmu::TimerMainTimer() { FrameTick(RefreshScreen); }
-void TMainFormEmu::TimerRDTSCTimer() { FrameTickTsc(RefreshScreen); }
+void TMainFormEmu::TimerMainTimer() {
+  FrameTick(RefreshScreen);
+  SoundOutputFrame();
+}
+void TMainFormEmu::TimerRDTSCTimer() {
+  if (FrameTickTsc(RefreshScreen)) SoundOutputFrame();
+}
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 

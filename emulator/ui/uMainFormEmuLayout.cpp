@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "core/uRunCycles.h"
+#include "uSoundMenu.h"
 #include "files/uLog.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
@@ -266,6 +267,9 @@ void TMainFormEmu::BuildMenu() {
     IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
     MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   });
+
+  MenuTools->addSeparator();
+  BuildSoundMenu(this, MenuTools);
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
