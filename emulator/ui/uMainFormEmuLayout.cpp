@@ -9,12 +9,13 @@
 #include <QToolBar>
 
 #include "core/uRunCycles.h"
-#include "uSoundMenu.h"
 #include "files/uLog.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uTapeCommands.h"
 #include "uToolWindows.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
@@ -273,6 +274,7 @@ void TMainFormEmu::BuildMenu() {
     MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   });
 
+  BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
 

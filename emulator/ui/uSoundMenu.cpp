@@ -1,6 +1,7 @@
 #include "uSoundMenu.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,9 +33,16 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
     UpdateSoundMenu(form);
   });
 
-  form->LabelMHz = new QLabel(form->menuBar());
-  form->LabelMHz->setContentsMargins(4, 0, 6, 0);
-  form->menuBar()->setCornerWidget(form->LabelMHz, Qt::TopRightCorner);
+  // The clock goes beside whatever the menu bar's corner shows already.
+  QMenuBar* bar = form->menuBar();
+  auto* corner = new QWidget(bar);
+  auto* row = new QHBoxLayout(corner);
+  row->setContentsMargins(0, 0, 6, 0);
+  row->setSpacing(6);
+  if (QWidget* before = bar->cornerWidget(Qt::TopRightCorner)) row->addWidget(before);
+  form->LabelMHz = new QLabel(corner);
+  row->addWidget(form->LabelMHz);
+  bar->setCornerWidget(corner, Qt::TopRightCorner);
   UpdateSoundMenu(form);
 }
 
@@ -44,4 +52,13 @@ void UpdateSoundMenu(TMainFormEmu* form) {
   form->MenuRealSpeed->setChecked(FreqPerFrame == RealSpeedFreqPerFrame(FramesPerSecond));
   const QString text = QString::number(MachineCyclesPerSecond() / 1e6, 'f', 3) + " MHz";
   if (form->LabelMHz->text() != text) form->LabelMHz->setText(text);
+  // The menu bar lays its corner out only when it is set, so a corner whose
+  // texts have grown or shrunk is set again.
+  QWidget* corner = form->LabelMHz->parentWidget();
+  static QSize laidOut;
+  if (corner && corner->sizeHint() != laidOut) {
+    laidOut = corner->sizeHint();
+    corner->resize(laidOut);
+    form->menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+  }
 }
