@@ -15,6 +15,7 @@
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
+#include "ui/uDebugCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "video/uScreen.h"
 
@@ -108,6 +109,7 @@ int RunStandAlone() {
     delete form;
     return 1;
   }
+  CreateDebuggerWindows();
   form->show();
   form->Client->setFocus();
   QCoreApplication::exec();
@@ -131,6 +133,7 @@ void InitDLL() {
   EnsureApplication(args);
   ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   auto* form = new TMainFormEmu();
+  CreateDebuggerWindows();
   form->show();
 }
 

@@ -92,8 +92,15 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRDTSC = nullptr;
   QAction* MenuPaste1 = nullptr;
   QAction* MenuPaste2 = nullptr;
+  QAction* MenuAssembler = nullptr;
+  QAction* MenuRegistersAndFlags = nullptr;
+  QAction* MenuMemory = nullptr;
   QAction* MenuLog = nullptr;
   QAction* MenuIntrBLBS = nullptr;
+  QAction* MenuStep = nullptr;
+  QAction* MenuStepOver = nullptr;
+  QAction* MenuRunToCursor = nullptr;
+  QAction* MenuContinue = nullptr;
 
   QTimer TimerMain;
   QTimer TimerRDTSC;

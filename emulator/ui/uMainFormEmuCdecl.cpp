@@ -10,9 +10,13 @@
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "uAsmView.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
+#include "uMemoryView.h"
+#include "uRegView.h"
 #include "uWindowSettings.h"
 
 namespace {
@@ -98,6 +102,9 @@ void mLog(uint8_t flag) {
   TtyLogEnabled = flag != 0;
   if (MainFormEmu) MainFormEmu->MenuLog->setChecked(TtyLogEnabled);
 }
+void mAssembler() { Command(ToggleAsmView); }
+void mRegistersAndFlags() { Command(ToggleRegisterView); }
+void mMemory() { Command(ToggleMemoryView); }
 void mAbout() {
   if (MainFormEmu) MessagePresenter(MainFormEmu->windowTitle());
 }
@@ -106,7 +113,7 @@ void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
   Command([key, shift] {
     if (key == 0x2E || key == 0x13) PauseCommand();
     if (Paused) {
-      PausedKey(key, shift);
+      if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else {
       if (key < 256) KeyDown(static_cast<uint8_t>(key));
     }
