@@ -12,6 +12,7 @@
 #include "core/uExecuteLV.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "files/uFileIo.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
@@ -75,6 +76,7 @@ void SetStandAloneOptions() {
 namespace {
 
 int RunStandAlone() {
+  IgnoreFileSizeSignal();
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
   std::string error;
@@ -128,6 +130,7 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
   EnsureApplication(args);
