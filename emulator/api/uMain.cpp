@@ -16,8 +16,8 @@
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
-#include "ui/uDebugCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uToolWindows.h"
 #include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
 
@@ -120,7 +120,7 @@ int RunStandAlone() {
     delete form;
     return 1;
   }
-  CreateDebuggerWindows();
+  CreateToolWindows(true);
   OnQuitSignal([form] { form->close(); });
   form->show();
   form->Client->setFocus();
@@ -140,13 +140,18 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  // One machine and one window per process: a second start shows the first window.
+  if (MainFormEmu) {
+    MainFormEmu->show();
+    return;
+  }
   IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
   EnsureApplication(args);
   ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   auto* form = new TMainFormEmu();
-  CreateDebuggerWindows();
+  CreateToolWindows(false);
   form->show();
 }
 

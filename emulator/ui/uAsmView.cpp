@@ -12,9 +12,9 @@
 #include "debug/uBreakpoints.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
+#include "uToolWindows.h"
 
 TAsmViewForm* AsmViewForm = nullptr;
-uint8_t AsmViewMode = 0;
 
 namespace {
 constexpr int ColumnWidths[AsmListingColumns] = {60, 60, 60, 100, 20, 20};
@@ -148,11 +148,14 @@ TAsmViewForm::TAsmViewForm() {
   connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
   addAction(goTo);
 
+  ToolWindowHooks.ApplyAsmView = ApplyAsmViewMode;
   SetAsmView(AsmViewMode);
 }
 
 TAsmViewForm::~TAsmViewForm() {
-  if (AsmViewForm == this) AsmViewForm = nullptr;
+  if (AsmViewForm != this) return;
+  AsmViewForm = nullptr;
+  ToolWindowHooks.ApplyAsmView = nullptr;
 }
 
 void TAsmViewForm::N1Click() { AssFromTo(0x0000, 0xFFFF); }
@@ -232,10 +235,8 @@ void TAsmViewForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void ToggleAsmView() { SetAsmView(AsmViewMode ^ 1); }
-
-extern "C" void SetAsmView(uint8_t mode) {
-  AsmViewMode = mode;
+void ApplyAsmViewMode() {
+  const uint8_t mode = AsmViewMode;
   TAsmViewForm* form = AsmViewForm;
   if (!form) return;
   if (mode == 0) {

@@ -52,10 +52,7 @@ class TAsmViewForm : public QMainWindow {
 };
 
 extern TAsmViewForm* AsmViewForm;
-extern uint8_t AsmViewMode;
 
-void ToggleAsmView();
-
-extern "C" {
-void SetAsmView(uint8_t mode);
-}
+// What SetAsmView does once it has stored AsmViewMode (uToolWindows): 0 hides
+// and closes the window, 1 shows it, other values change nothing.
+void ApplyAsmViewMode();

@@ -84,6 +84,10 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuQuickOpen = nullptr;
   QAction* MenuQuickSave = nullptr;
   QAction* MenuSave = nullptr;
+  QAction* MenuGenerateToKOS = nullptr;
+  QAction* MenuAssembler = nullptr;
+  QAction* MenuRegistersAndFlags = nullptr;
+  QAction* MenuMemory = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;
@@ -92,9 +96,6 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRDTSC = nullptr;
   QAction* MenuPaste1 = nullptr;
   QAction* MenuPaste2 = nullptr;
-  QAction* MenuAssembler = nullptr;
-  QAction* MenuRegistersAndFlags = nullptr;
-  QAction* MenuMemory = nullptr;
   QAction* MenuLog = nullptr;
   QAction* MenuIntrBLBS = nullptr;
   QAction* MenuStep = nullptr;

@@ -1,4 +1,5 @@
 #include "uMainFormEmuCdecl.h"
+#include "vokemu.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -10,13 +11,10 @@
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
-#include "uAsmView.h"
 #include "uCp1251.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
-#include "uMemoryView.h"
-#include "uRegView.h"
 #include "uWindowSettings.h"
 
 namespace {
@@ -102,9 +100,6 @@ void mLog(uint8_t flag) {
   TtyLogEnabled = flag != 0;
   if (MainFormEmu) MainFormEmu->MenuLog->setChecked(TtyLogEnabled);
 }
-void mAssembler() { Command(ToggleAsmView); }
-void mRegistersAndFlags() { Command(ToggleRegisterView); }
-void mMemory() { Command(ToggleMemoryView); }
 void mAbout() {
   if (MainFormEmu) MessagePresenter(MainFormEmu->windowTitle());
 }

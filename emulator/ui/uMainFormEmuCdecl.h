@@ -43,9 +43,6 @@ void mPasteFromClipboard1();
 void mPasteFromClipboard2();
 void mLog(uint8_t flag);
 void mAbout();
-void mAssembler();
-void mRegistersAndFlags();
-void mMemory();
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift);
 // The key alone; the window passes its modifier set as well, which is not read.

@@ -15,6 +15,7 @@
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uToolWindows.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -209,6 +210,7 @@ void TMainFormEmu::BuildMenu() {
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
+  MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
   MenuFullResetCPU->setIcon(ToolIcon(16));

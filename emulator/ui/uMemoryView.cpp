@@ -14,10 +14,9 @@
 #include "uCp1251.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
+#include "uToolWindows.h"
 
 TMemoryViewForm* MemoryViewForm = nullptr;
-uint8_t MemoryViewMode = 0;
-uint8_t MemoryViewFps = 0;
 
 namespace {
 constexpr int ModelRows = DumpRows - 1;
@@ -144,6 +143,8 @@ TMemoryViewForm::TMemoryViewForm() {
   connect(&TimerMemoryView, &QTimer::timeout, this,
           [this] { WithErrorReport([this] { RefreshMemoryView(); }); });
 
+  ToolWindowHooks.ApplyMemoryView = ApplyMemoryViewMode;
+  ToolWindowHooks.ApplyMemoryViewFps = ApplyMemoryViewInterval;
   SetMemoryView(MemoryViewMode);
   const int byteWidth = FittedWidth(20, font, QStringLiteral("DD"));
   for (int c = 1; c <= 16; ++c) StringGrid1->setColumnWidth(c - 1, byteWidth);
@@ -155,7 +156,10 @@ TMemoryViewForm::TMemoryViewForm() {
 }
 
 TMemoryViewForm::~TMemoryViewForm() {
-  if (MemoryViewForm == this) MemoryViewForm = nullptr;
+  if (MemoryViewForm != this) return;
+  MemoryViewForm = nullptr;
+  ToolWindowHooks.ApplyMemoryView = nullptr;
+  ToolWindowHooks.ApplyMemoryViewFps = nullptr;
 }
 
 int TMemoryViewForm::TopRow() const {
@@ -214,11 +218,8 @@ void TMemoryViewForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void ToggleMemoryView() { SetMemoryView(MemoryViewMode ^ 1); }
-
-extern "C" {
-void SetMemoryView(uint8_t mode) {
-  MemoryViewMode = mode;
+void ApplyMemoryViewMode() {
+  const uint8_t mode = MemoryViewMode;
   TMemoryViewForm* form = MemoryViewForm;
   if (!form) return;
   if (mode == 0) {
@@ -234,10 +235,6 @@ void SetMemoryView(uint8_t mode) {
   }
 }
 
-void SetFPSMemoryView(uint8_t fps) {
-  MemoryViewFps = fps;
+void ApplyMemoryViewInterval() {
   if (MemoryViewForm) MemoryViewForm->TimerMemoryView.setInterval(TimerMainInterval(FramesPerSecond));
-}
-
-uint8_t GetFPSMemoryView() { return MemoryViewFps; }
 }

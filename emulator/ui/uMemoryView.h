@@ -54,13 +54,10 @@ class TMemoryViewForm : public QWidget {
 };
 
 extern TMemoryViewForm* MemoryViewForm;
-extern uint8_t MemoryViewMode;
-extern uint8_t MemoryViewFps;
 
-void ToggleMemoryView();
-
-extern "C" {
-void SetMemoryView(uint8_t mode);
-void SetFPSMemoryView(uint8_t fps);
-uint8_t GetFPSMemoryView();
-}
+// What SetMemoryView and SetFPSMemoryView do once they have stored their value
+// (uToolWindows): the mode 0 hides the window and stops its timer, 1 starts the
+// timer, shows it and refreshes it at once; the timer's interval follows the
+// frame rate, round(1000 / FramesPerSecond).
+void ApplyMemoryViewMode();
+void ApplyMemoryViewInterval();

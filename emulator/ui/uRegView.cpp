@@ -2,26 +2,17 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <cstring>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uCp1251.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
+#include "uToolWindows.h"
 
 TRegViewForm* RegViewForm = nullptr;
-uint8_t RegViewMode = 0;
-uint8_t RegViewFps = 0;
-std::string RegViewInfo;
 RegisterLineState RegViewLines[RegisterLineCount];
 uint64_t RegViewLastInstrCounter = 0;
-
-namespace {
-constexpr size_t InfoLimit = 255;
-// Four bytes of length, the text, its zero.
-char InfoResult[4 + InfoLimit + 1];
-}  // namespace
 
 TRegViewForm::TRegViewForm() {
   RegViewForm = this;
@@ -56,11 +47,20 @@ TRegViewForm::TRegViewForm() {
   connect(&TimerRegView, &QTimer::timeout, this,
           [this] { WithErrorReport([this] { TimerRegViewTimer(); }); });
 
+  ToolWindowHooks.ApplyRegisterView = ApplyRegisterViewMode;
+  ToolWindowHooks.ApplyRegViewFps = ApplyRegisterViewInterval;
+  ToolWindowHooks.ApplyRegViewInfo = ApplyRegisterViewInfo;
+  ToolWindowHooks.RefreshRegisterValues = RefreshRegisterViewNow;
   SetRegisterAndFlagsView(RegViewMode);
 }
 
 TRegViewForm::~TRegViewForm() {
-  if (RegViewForm == this) RegViewForm = nullptr;
+  if (RegViewForm != this) return;
+  RegViewForm = nullptr;
+  ToolWindowHooks.ApplyRegisterView = nullptr;
+  ToolWindowHooks.ApplyRegViewFps = nullptr;
+  ToolWindowHooks.ApplyRegViewInfo = nullptr;
+  ToolWindowHooks.RefreshRegisterValues = nullptr;
 }
 
 void TRegViewForm::SetRegisterCaptions() {
@@ -125,11 +125,8 @@ void TRegViewForm::keyReleaseEvent(QKeyEvent* event) {
   if (MainFormEmu) MainFormEmu->FormKeyUp(*event);
 }
 
-void ToggleRegisterView() { SetRegisterAndFlagsView(RegViewMode ^ 1); }
-
-extern "C" {
-void SetRegisterAndFlagsView(uint8_t mode) {
-  RegViewMode = mode;
+void ApplyRegisterViewMode() {
+  const uint8_t mode = RegViewMode;
   TRegViewForm* form = RegViewForm;
   if (!form) return;
   if (mode == 1) {
@@ -146,28 +143,14 @@ void SetRegisterAndFlagsView(uint8_t mode) {
   }
 }
 
-void RefreshRegView() {
-  if (RegViewForm) RegViewForm->RefreshRegisterValues();
-}
-
-void SetFPSregView(uint8_t fps) {
-  RegViewFps = fps;
+void ApplyRegisterViewInterval() {
   if (RegViewForm) RegViewForm->TimerRegView.setInterval(TimerMainInterval(FramesPerSecond));
 }
 
-uint8_t GetFPSregView() { return RegViewFps; }
-
-void SetInfo(const char* text) {
-  RegViewInfo = text ? std::string(text, strnlen(text, InfoLimit)) : std::string();
+void ApplyRegisterViewInfo() {
   if (RegViewForm) RegViewForm->LabelInfo->setText(FromCp1251(RegViewInfo));
 }
 
-void GetInfo(char** result) {
-  if (!result) return;
-  const uint32_t length = static_cast<uint32_t>(RegViewInfo.size());
-  std::memcpy(InfoResult, &length, 4);
-  std::memcpy(InfoResult + 4, RegViewInfo.data(), length);
-  InfoResult[4 + length] = '\0';
-  *result = InfoResult + 4;
-}
+void RefreshRegisterViewNow() {
+  if (RegViewForm) RegViewForm->RefreshRegisterValues();
 }

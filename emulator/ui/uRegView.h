@@ -38,22 +38,15 @@ class TRegViewForm : public QWidget {
 };
 
 extern TRegViewForm* RegViewForm;
-extern uint8_t RegViewMode;
-extern uint8_t RegViewFps;
-extern std::string RegViewInfo;  // at most 255 characters, Windows-1251
 // What each line showed at the last recolouring refresh; kept while hidden.
 extern RegisterLineState RegViewLines[RegisterLineCount];
 extern uint64_t RegViewLastInstrCounter;
 
-void ToggleRegisterView();
-
-extern "C" {
-void SetRegisterAndFlagsView(uint8_t mode);
-void RefreshRegView();
-void SetFPSregView(uint8_t fps);
-uint8_t GetFPSregView();
-void SetInfo(const char* text);
-// `result` receives a text owned by the emulator, valid until the next call,
-// with its length in the four bytes before the first character.
-void GetInfo(char** result);
-}
+// What the register window's exports do once they have stored their value
+// (uToolWindows): the mode 1 starts the timer, shows the window and refreshes
+// it, 0 hides it and stops the timer; the interval follows the frame rate; the
+// information line shows RegViewInfo at once.
+void ApplyRegisterViewMode();
+void ApplyRegisterViewInterval();
+void ApplyRegisterViewInfo();
+void RefreshRegisterViewNow();

@@ -19,6 +19,7 @@
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uMemoryView.h"
 #include "ui/uRegView.h"
+#include "ui/uToolWindows.h"
 #include "ui_test_support.h"
 
 using namespace voktest;
@@ -226,12 +227,12 @@ TEST_F(Debugger, MemoryViewModesAndTimerInterval) {
   MemoryViewForm->close();  // the close box
   EXPECT_EQ(MemoryViewMode, 0);
   EXPECT_FALSE(MemoryViewForm->TimerMemoryView.isActive());
-  ToggleMemoryView();
+  mMemory();
   EXPECT_TRUE(MemoryViewForm->isVisible());
   SetMemoryView(0);
   SetMemoryView(2);
   EXPECT_FALSE(MemoryViewForm->isVisible());
-  ToggleMemoryView();
+  mMemory();
   EXPECT_EQ(MemoryViewMode, 3);
   EXPECT_FALSE(MemoryViewForm->isVisible());
 

@@ -21,6 +21,7 @@
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uMemoryView.h"
 #include "ui/uRegView.h"
+#include "ui/uToolWindows.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
