@@ -15,6 +15,7 @@
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uTapeCommands.h"
 #include "uToolWindows.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
@@ -279,6 +280,8 @@ void TMainFormEmu::BuildMenu() {
   MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
   MenuRunToCursor = entry(MenuTools, "Run to cursor", [] { WithErrorReport(DebugRunToCursor); });
   MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
+
+  BuildTapeMenu(this);
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
