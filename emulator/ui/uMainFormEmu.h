@@ -101,6 +101,10 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuSound = nullptr;
   QAction* MenuRealSpeed = nullptr;
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
+  QAction* MenuStep = nullptr;
+  QAction* MenuStepOver = nullptr;
+  QAction* MenuRunToCursor = nullptr;
+  QAction* MenuContinue = nullptr;
 
   QTimer TimerMain;
   QTimer TimerRDTSC;
