@@ -3,6 +3,7 @@
 #   ./dev.sh run [vokemu arguments]   install what is missing, build, start the emulator
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh build                    install what is missing, build (Release)
+#   ./dev.sh pgo                      a profile-guided Release build in build-pgo/
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -38,6 +39,13 @@ case "$cmd" in
   build)
     install_missing
     configure_build build
+    ;;
+  pgo)
+    install_missing
+    cmake -S "$ROOT" -B build-pgo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOKEMU_PGO=generate >/dev/null
+    rm -rf build-pgo/pgo-profiles
+    cmake --build build-pgo -j "$JOBS" --target pgo-train
+    configure_build build-pgo -DVOKEMU_PGO=use
     ;;
   run)
     install_missing
