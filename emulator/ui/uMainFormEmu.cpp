@@ -27,9 +27,12 @@
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uSoundOutput.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -113,12 +116,15 @@ TMainFormEmu::TMainFormEmu() {
 
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  LoadSoundSetting();
+  UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
@@ -240,6 +246,7 @@ void TMainFormEmu::ApplySettings() {
       StartTscDrawing();
     }
   }
+  UpdateSoundMenu(this);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -256,6 +263,7 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuFullResetCPU, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
   set(MenuQuickResetCPU, QKeySequence(Qt::CTRL | Qt::Key_R));
   set(MenuPause, QKeySequence(Qt::Key_Delete));
+  set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
   set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
 }
 
@@ -272,8 +280,17 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
-void TMainFormEmu::TimerMainTimer() { FrameTick(RefreshScreen); }
-void TMainFormEmu::TimerRDTSCTimer() { FrameTickTsc(RefreshScreen); }
+void TMainFormEmu::TimerMainTimer() {
+  FrameTick(RefreshScreen);
+  SoundOutputFrame();
+  DebugAfterFrame();
+}
+void TMainFormEmu::TimerRDTSCTimer() {
+  if (FrameTickTsc(RefreshScreen)) {
+    SoundOutputFrame();
+    DebugAfterFrame();
+  }
+}
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
