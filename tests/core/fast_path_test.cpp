@@ -159,6 +159,7 @@ class FastPath : public ::testing::Test {
   void TearDown() override {
     CoreHooks = saved_;
     SlowPathWanted = 0;
+    StopBeforeInstruction = nullptr;
     IntrBLBSEnabled = 0;
   }
 
@@ -251,6 +252,34 @@ TEST_F(FastPath, RomStartAndTypingEndAsTheSingleStepLeavesThem) {
       for (auto& line : KeyboardLines) line = 0;
     }
   }
+}
+
+// The breakpoint seam: with SlowPathWanted set, a stop before an instruction ends
+// the run there, and the rest of the budget is made up by the next run.
+TEST_F(FastPath, SlowPathStopsBeforeTheAskedInstructionAndOwesTheRest) {
+  ResetMachine();
+  Ports[0xC2] = 0xFF;
+  for (int a = 0; a < 0x100; ++a) MainMemory[0x1000 + a] = 0x00;  // NOPs
+  MainMemory[0x1100] = 0xC3;                                      // JMP 1000
+  MainMemory[0x1101] = 0x00;
+  MainMemory[0x1102] = 0x10;
+  RgPC = 0x1000;
+  const uint64_t cyclesBefore = EmulatedCycles();
+  const uint64_t counterBefore = InstrCounter;
+  SlowPathWanted = 1;
+  StopBeforeInstruction = [] { return RgPC == 0x1010; };
+  RunCycles(1000);
+  EXPECT_EQ(RgPC, 0x1010);
+  EXPECT_EQ(InstrCounter - counterBefore, 16u);
+  EXPECT_EQ(EmulatedCycles() - cyclesBefore, 16u * 4);
+  EXPECT_EQ(CycleAccumulator, 16 * 4 - 1000);
+
+  StopBeforeInstruction = nullptr;
+  RunCycles(1000);  // 1000 cycles of this run and the 936 still owed
+  EXPECT_EQ(EmulatedCycles() - cyclesBefore, 2000u + static_cast<uint64_t>(CycleAccumulator));
+  EXPECT_GE(CycleAccumulator, 0);
+  EXPECT_LT(CycleAccumulator, 10);
+  SlowPathWanted = 0;
 }
 
 }  // namespace
