@@ -199,7 +199,9 @@ std::string ProgressTitle(const char* prefix, size_t done, size_t total) {
 }  // namespace
 
 bool FindPasteKey(uint8_t ch, PasteKey& out) {
+  // Lower case types as the capitals do: the computer has one key per letter.
   if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+  if (ch >= 0xE0) ch = static_cast<uint8_t>(ch - 0x20);  // Windows-1251 а..я
   for (const PasteChar1251& c : PasteChars)
     if (c.ch == ch) {
       out = c.how;

@@ -26,7 +26,7 @@ struct PasteKey {
   bool shift;
 };
 
-// a..z fold to upper case; false for characters that are skipped.
+// a..z and Cyrillic а..я fold to upper case; false for characters that are skipped.
 bool FindPasteKey(uint8_t ch1251, PasteKey& out);
 
 // The two machine operations the paste drives: a matrix key pressed or released,

@@ -22,6 +22,7 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
@@ -40,8 +41,13 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
+bool InformationNext = false;  // the next message informs; every other one warns
+
 void BoxPresenter(const QString& text) {
-  QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
+  if (InformationNext)
+    QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
+  else
+    QMessageBox::warning(MainFormEmu, QCoreApplication::applicationName(), text);
 }
 
 void HookProcessMessagesQt() { QCoreApplication::processEvents(); }
@@ -66,6 +72,11 @@ void EnableTimer(QTimer& timer, bool on) {
 void (*MessagePresenter)(const QString& text) = BoxPresenter;
 
 void ShowErrorReport(const QString& text) { MessagePresenter(text); }
+void ShowInformation(const QString& text) {
+  InformationNext = true;
+  MessagePresenter(text);
+  InformationNext = false;
+}
 void ShowMessage1251(const std::string& text1251) { MessagePresenter(FromCp1251(text1251)); }
 
 // ---------------------------------------------------------------- creation
@@ -164,6 +175,7 @@ void TMainFormEmu::ApplySettings() {
       const bool show = s.ShowMenu == 1;
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
+      MenuView->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
@@ -171,11 +183,13 @@ void TMainFormEmu::ApplySettings() {
     }
     s.AppliedShowMenu = s.ShowMenu;
   }
-  // 2. the drawing area
+  // 2. the drawing area. The picture lies below the toolbar, so the client is
+  // that much taller than the mode: a mode shows the whole picture at its size.
   ApplyGraphicMode([this](int width, int height) {
-    resize(width, height + MenuBarHeight());
+    resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
     return ClientSize{ClientWidth(), ClientHeight()};
   });
+  UpdateGraphicModeTicks();
   // 3. frame rate
   if (FramesPerSecond != s.AppliedFramesPerSecond) {
     SpinEditFPS->setValue(FramesPerSecond);
@@ -264,8 +278,18 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
-void TMainFormEmu::TimerMainTimer() { FrameTick(RefreshScreen); }
-void TMainFormEmu::TimerRDTSCTimer() { FrameTickTsc(RefreshScreen); }
+void TMainFormEmu::TimerMainTimer() {
+  if (Turbo)
+    TurboTimerTick();
+  else
+    FrameTick(RefreshScreen);
+}
+void TMainFormEmu::TimerRDTSCTimer() {
+  if (Turbo)
+    TurboTimerTick();
+  else
+    FrameTickTsc(RefreshScreen);
+}
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
@@ -283,7 +307,11 @@ void TMainFormEmu::TimerPauseTimer() {
 
 // ---------------------------------------------------------------- pause
 
-void TMainFormEmu::SetRunningTitle() { setWindowTitle(FromCp1251(Texts::RunningTitle)); }
+void TMainFormEmu::SetRunningTitle() {
+  QString title = FromCp1251(Texts::RunningTitle);
+  if (Turbo) title += QString(" (Turbo: %1 fps)").arg(TurboFrameRate);
+  setWindowTitle(title);
+}
 void TMainFormEmu::SetPausedTitle() {
   setWindowTitle(FromCp1251(std::string(Texts::RunningTitle) + Texts::PausedSuffix));
 }
@@ -328,25 +356,32 @@ void PauseCommand() {
 // ---------------------------------------------------------------- picture, keys, size
 
 void TMainFormEmu::PresentScreen() {
-  const QRect target(0, ToolBarHeight, DrawWidth, DrawHeight - ToolBarHeight);
+  const QRect target = PictureArea();
   if (target.isValid()) Client->repaint(target);
 }
 
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
+  if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
   WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
-  if (event.isAutoRepeat() || !WindowSettings.ForwardKeyUp) return;
+  if (event.isAutoRepeat()) return;
+  if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
   WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
 }
 
 void TMainFormEmu::FormResize() {
+  if (fullscreen_) {  // the windowed drawing area waits for the return
+    Client->update();
+    return;
+  }
   const int toolBarHeight = ToolBar->sizeHint().height();
   ToolBar->setGeometry(0, 0, Client->width(), toolBarHeight);
   OnWindowResized(Client->width(), Client->height(), toolBarHeight);
+  UpdateGraphicModeTicks();
   Client->update();
 }
 

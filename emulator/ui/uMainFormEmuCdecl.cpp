@@ -99,7 +99,7 @@ void mLog(uint8_t flag) {
   if (MainFormEmu) MainFormEmu->MenuLog->setChecked(TtyLogEnabled);
 }
 void mAbout() {
-  if (MainFormEmu) MessagePresenter(MainFormEmu->windowTitle());
+  if (MainFormEmu) ShowInformation(MainFormEmu->windowTitle());
 }
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {

@@ -1,0 +1,133 @@
+// The View menu: the graphic mode ticks, fullscreen, integer scaling and
+// turbo (F12 held, or the menu's switch).
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "core/uRunCycles.h"
+#include "core/uTurbo.h"
+#include "uMainFormEmu.h"
+#include "uVirtualKeys.h"
+#include "video/uScreen.h"
+#include "video/uScreenFit.h"
+
+namespace {
+constexpr uint8_t TurboKey = 0x7B;            // F12
+constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its events
+}  // namespace
+
+void TMainFormEmu::BuildViewMenu() {
+  MenuView = new QMenu("View", menuBar());
+  menuBar()->insertMenu(MenuAbout, MenuView);
+  MenuFullscreen = MenuView->addAction("Fullscreen");
+  MenuFullscreen->setCheckable(true);
+  // F11 serves the window whether the machine runs or not.
+  MenuFullscreen->setShortcut(QKeySequence(Qt::Key_F11));
+  MenuFullscreen->setShortcutContext(Qt::WindowShortcut);
+  addAction(MenuFullscreen);  // reachable while the menu bar is hidden
+  connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
+  MenuIntegerScaling = MenuView->addAction("Integer scaling");
+  MenuIntegerScaling->setCheckable(true);
+  connect(MenuIntegerScaling, &QAction::triggered, this,
+          [this](bool on) { SetIntegerScaling(on); });
+  MenuView->addSeparator();
+  MenuTurbo = MenuView->addAction("Turbo (or hold F12)");
+  MenuTurbo->setCheckable(true);
+  connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
+    TurboToggled = on;
+    UpdateTurbo();
+  });
+}
+
+void TMainFormEmu::UpdateGraphicModeTicks() {
+  const int pictureHeight = DrawHeight - ToolBarHeight;
+  for (int i = 0; i < GraphicModeCount; ++i) {
+    if (!MenuGraphicModes[i]) continue;
+    MenuGraphicModes[i]->setChecked(GraphicModes[i].width == DrawWidth &&
+                                    GraphicModes[i].height == pictureHeight);
+  }
+}
+
+QRect TMainFormEmu::PictureArea() const {
+  if (fullscreen_) return Client->rect();
+  const PictureRectangle r = PictureRect();
+  return QRect(r.left, r.top, r.width, r.height);
+}
+
+QRect TMainFormEmu::PictureTarget() const {
+  const QRect area = PictureArea();
+  if (!fullscreen_ && !IntegerScaling) return area;
+  const PictureRectangle fit =
+      IntegerFitRect(PictureRectangle{area.x(), area.y(), area.width(), area.height()});
+  return QRect(fit.left, fit.top, fit.width, fit.height);
+}
+
+void TMainFormEmu::SetIntegerScaling(bool on) {
+  IntegerScaling = on;
+  MenuIntegerScaling->setChecked(on);
+  Client->update();
+}
+
+void TMainFormEmu::SetFullscreen(bool on) {
+  MenuFullscreen->setChecked(on);
+  if (on == fullscreen_) return;
+  if (on) {
+    windowedGeometry_ = geometry();
+    menuBarWasVisible_ = menuBar()->isVisible();
+    fullscreen_ = true;
+    menuBar()->hide();
+    ToolBar->hide();
+    Client->setStyleSheet("background-color: black;");
+    showFullScreen();
+  } else {
+    fullscreen_ = false;
+    Client->setStyleSheet(QString());
+    ToolBar->show();
+    menuBar()->setVisible(menuBarWasVisible_);
+    showNormal();
+    setGeometry(windowedGeometry_);
+    FormResize();
+  }
+  Client->update();
+}
+
+bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
+  if (VirtualKeyOf(event) != TurboKey) return false;
+  TurboHeld = pressed;
+  UpdateTurbo();
+  return true;
+}
+
+void TMainFormEmu::UpdateTurbo() {
+  const uint8_t wanted = (TurboHeld || TurboToggled) ? 1 : 0;
+  MenuTurbo->setChecked(TurboToggled);
+  if (wanted == Turbo) return;
+  Turbo = wanted;
+  TurboFrameRate = 0;
+  turboFramesCounted_ = 0;
+  turboClock_.start();
+  // Turbo ticks follow one another as soon as the window has handled its events.
+  TimerMain.setInterval(Turbo ? 0 : TimerMainInterval(FramesPerSecond));
+  if (Paused == 0) SetRunningTitle();
+}
+
+void TMainFormEmu::TurboTimerTick() {
+  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs));
+  if (DrawScreen != 0) RefreshScreen();
+  const qint64 ms = turboClock_.elapsed();
+  if (ms >= 1000) {
+    TurboFrameRate = static_cast<int>(turboFramesCounted_ * 1000 / static_cast<uint64_t>(ms));
+    turboFramesCounted_ = 0;
+    turboClock_.restart();
+    if (Paused == 0) SetRunningTitle();
+  }
+}
+
+void TMainFormEmu::changeEvent(QEvent* event) {
+  // A window that loses the keyboard never hears F12 go up.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TurboHeld) {
+    TurboHeld = false;
+    UpdateTurbo();
+  }
+  QMainWindow::changeEvent(event);
+}
