@@ -2,6 +2,7 @@
 // turbo (F12 held, or the menu's switch).
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 
 #include "core/uRunCycles.h"
@@ -79,6 +80,8 @@ void TMainFormEmu::SetFullscreen(bool on) {
     ToolBar->hide();
     Client->setStyleSheet("background-color: black;");
     showFullScreen();
+    // Without a window manager nobody else gives the window the whole screen.
+    if (QScreen* s = screen()) setGeometry(s->geometry());
   } else {
     fullscreen_ = false;
     Client->setStyleSheet(QString());
