@@ -25,6 +25,7 @@
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
 #include "files/uLog.h"
+#include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
@@ -278,17 +279,20 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
+// The key queue moves on as frames pass: after each frame, waiting key
+// events whose hold is over reach the matrix.
 void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
     FrameTick(RefreshScreen);
+  PumpKeyQueue();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo)
     TurboTimerTick();
-  else
-    FrameTickTsc(RefreshScreen);
+  else if (FrameTickTsc(RefreshScreen))
+    PumpKeyQueue();
 }
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
@@ -333,6 +337,7 @@ void setpause_(bool value) {
       EnableTimer(form->TimerPause, true);
       form->SetPauseImage(8);
     }
+    ClearKeyQueue();
     ReleaseAllKeys();
     if (form && WindowSettings.QuickKeys != 0) form->ApplyQuickKeys(1);
   } else if (form) {

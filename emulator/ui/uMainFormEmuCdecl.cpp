@@ -8,6 +8,7 @@
 
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
+#include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
@@ -108,12 +109,12 @@ void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
     if (Paused) {
       PausedKey(key, shift);
     } else {
-      if (key < 256) KeyDown(static_cast<uint8_t>(key));
+      if (key < 256) QueueKeyDown(static_cast<uint8_t>(key));
     }
   });
 }
 
 void MainFormEmuFormKeyUp(uint16_t key, uint8_t) {
-  if (!Paused && key < 256) KeyUp(static_cast<uint8_t>(key));
+  if (!Paused && key < 256) QueueKeyUp(static_cast<uint8_t>(key));
 }
 }

@@ -7,6 +7,7 @@
 
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "input/uKeyQueue.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
 #include "video/uScreen.h"
@@ -115,7 +116,7 @@ void TMainFormEmu::UpdateTurbo() {
 }
 
 void TMainFormEmu::TurboTimerTick() {
-  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs));
+  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, PumpKeyQueue));
   if (DrawScreen != 0) RefreshScreen();
   const qint64 ms = turboClock_.elapsed();
   if (ms >= 1000) {
