@@ -13,6 +13,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
@@ -21,6 +22,7 @@
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "sound/uSoundRecording.h"
 #include "ui/uCp1251.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
@@ -41,6 +43,15 @@ void PrintError(const QString& text) {
 }
 
 void ShowMessageOnStderr(const std::string& text1251) { PrintError(FromCp1251(text1251)); }
+
+// The sound of the run, when --wav asks for it; the paste's key clicks are in it too.
+SoundRecording Recording;
+bool Recorded = false;
+
+void RunAndRecord(int32_t cycles) {
+  RunCycles(cycles);
+  RecordSoundFrame(Recording);
+}
 
 // The most a paste file can take that still fits a paste: every character in
 // the longest UTF-8 form, Enter as CR LF, and a byte-order mark.
@@ -108,6 +119,7 @@ int Run(const ProgramOptions& options) {
   CoreHooks.TtyLogChar = CaptureTty;
   BuildColourTable();
   RunMode = 1;
+  if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
 
   if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
@@ -121,6 +133,11 @@ int Run(const ProgramOptions& options) {
   std::vector<ScriptedKey> keys;
   std::string keysError;
   ParseKeyScript(options.Keys, keys, keysError);  // checked with the options
+  Recorded = !options.Wav.empty();
+  if (Recorded) {
+    StartSoundRecording(Recording);
+    PasteOps.Run = RunAndRecord;
+  }
   if (hasPaste) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
@@ -129,6 +146,7 @@ int Run(const ProgramOptions& options) {
     ApplyKeyScript(keys, frame);
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
+    if (Recorded) RecordSoundFrame(Recording);
   }
 
   if (!options.Screenshot.empty()) {
@@ -137,6 +155,10 @@ int Run(const ProgramOptions& options) {
     const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
                          ScreenWidth * 4, QImage::Format_RGBX8888);
     WriteResult(options.Screenshot, EncodePng(picture));
+  }
+  if (Recorded) {
+    if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
+    WriteSoundRecording(Recording, options.Wav);
   }
   if (!options.Tty.empty()) WriteResult(options.Tty, TtyAsUtf8(PrintedText));
   if (!options.TtyRaw.empty())

@@ -76,6 +76,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (!takeValue()) return false;
       options.Screenshot = value;
       needsHeadless = true;
+    } else if (name == "--wav") {
+      if (!takeValue()) return false;
+      options.Wav = value;
+      needsHeadless = true;
+    } else if (name == "--real-speed" && !hasValue) {
+      options.RealSpeed = true;
+      needsHeadless = true;
     } else if (name == "--tty") {
       if (!takeValue()) return false;
       options.Tty = value;
@@ -108,8 +115,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty and "
-            "--tty-raw need --headless";
+    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
+            "--tty-raw, --wav and --real-speed need --headless";
     return false;
   }
   return true;
@@ -153,6 +160,8 @@ const char* ProgramUsage() {
          "  --screenshot F.png  write the 256x256 screen at the end\n"
          "  --tty F             write what the computer printed during the run (UTF-8)\n"
          "  --tty-raw F         the same in the computer's characters as Windows-1251\n"
+         "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
+         "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
          "  --                  what follows is the file, even if it begins with --\n";
 }
 

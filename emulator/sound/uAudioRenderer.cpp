@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
 
 namespace {
@@ -130,10 +131,6 @@ void SkipAudioRenderer(AudioRenderer& r, uint64_t cycle, uint8_t level) {
   r.AnchorSample = static_cast<double>(r.SamplesDone);
   std::vector<int16_t> none;  // the step lands at the next sample; nothing before it is due
   SetLevel(r, level, r.AnchorSample, none);
-}
-
-double MachineCyclesPerSecond() {
-  return static_cast<double>(FreqPerFrame) * static_cast<double>(FramesPerSecond);
 }
 
 void RenderSpeakerFrame(AudioRenderer& r, std::vector<int16_t>& out) {

@@ -44,9 +44,6 @@ void RenderSpeaker(AudioRenderer& r, uint8_t startLevel, const SpeakerEvent* eve
 // real time, no output wanted); a different level there is heard as one step.
 void SkipAudioRenderer(AudioRenderer& r, uint64_t cycle, uint8_t level);
 
-// The cycles per second in force: FreqPerFrame x FramesPerSecond.
-double MachineCyclesPerSecond();
-
 // Renders the speaker's buffered changes up to EmulatedCycles() at the
 // machine's speed, then empties the buffer.
 void RenderSpeakerFrame(AudioRenderer& r, std::vector<int16_t>& out);

@@ -24,6 +24,7 @@
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
+#include "files/uFileIo.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
@@ -131,6 +132,10 @@ void TMainFormEmu::FirstStart() {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
   }
+  // Saves that were cut off (killed, power lost) leave their temporary files;
+  // ones older than any save under way now are cleared away.
+  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave"})
+    RemoveStaleTempFiles(ProgramFolder + folder, StaleTempFileAge);
   WithErrorReport(LoadKeyTables);
   WithErrorReport(LoadGamesIndex);
   {

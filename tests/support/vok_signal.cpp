@@ -82,6 +82,33 @@ double OffHarmonicShare(const std::vector<double>& spectrum, size_t n, int rate,
   return all > 0 ? off / all : 0;
 }
 
+double PeakFrequency(const std::vector<double>& spectrum, size_t n, int rate, double lo, double hi) {
+  size_t best = 0;
+  for (size_t k = 1; k + 1 < spectrum.size(); ++k) {
+    const double f = static_cast<double>(k) * rate / static_cast<double>(n);
+    if (f >= lo && f <= hi && (best == 0 || spectrum[k] > spectrum[best])) best = k;
+  }
+  if (best == 0) return 0;
+  // The vertex of the parabola through the peak and its neighbours.
+  const double a = std::log(spectrum[best - 1] + 1e-300), b = std::log(spectrum[best] + 1e-300),
+               c = std::log(spectrum[best + 1] + 1e-300);
+  const double shift = (a - c) / (2 * (a - 2 * b + c));
+  return (static_cast<double>(best) + shift) * rate / static_cast<double>(n);
+}
+
+Edges FindEdges(const std::vector<int16_t>& s, int jump) {
+  // An edge is where the slope peaks: steeper than `jump` a sample, and
+  // steeper than on both sides.
+  Edges edges;
+  auto slope = [&](size_t i) { return static_cast<int>(s[i]) - static_cast<int>(s[i - 1]); };
+  for (size_t i = 2; i + 1 < s.size(); ++i) {
+    const int here = slope(i), before = slope(i - 1), after = slope(i + 1);
+    if (here > jump && here >= before && here > after) edges.Rising.push_back(i);
+    if (-here > jump && -here >= -before && -here > -after) edges.Falling.push_back(i);
+  }
+  return edges;
+}
+
 std::vector<Burst> FindBursts(const std::vector<int16_t>& s, int threshold, size_t gap) {
   std::vector<Burst> bursts;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -26,6 +26,16 @@ std::vector<double> PowerSpectrum(const std::vector<int16_t>& s, size_t from, si
 double OffHarmonicShare(const std::vector<double>& spectrum, size_t n, int rate, double f0,
                         double top, double guardHz);
 
+// The frequency of the strongest bin between lo and hi Hz.
+double PeakFrequency(const std::vector<double>& spectrum, size_t n, int rate, double lo, double hi);
+
+// Sample positions of a square wave's edges: where the signal's slope peaks
+// above `jump` a sample; rising edges and falling edges apart.
+struct Edges {
+  std::vector<size_t> Rising, Falling;
+};
+Edges FindEdges(const std::vector<int16_t>& s, int jump);
+
 struct Burst {
   size_t First, Last;  // first and last sample above the threshold
 };
