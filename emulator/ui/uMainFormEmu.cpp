@@ -191,10 +191,13 @@ void TMainFormEmu::ApplySettings() {
   }
   // 2. the drawing area. The picture lies below the toolbar, so the client is
   // that much taller than the mode: a mode shows the whole picture at its size.
-  ApplyGraphicMode([this](int width, int height) {
-    resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
-    return ClientSize{ClientWidth(), ClientHeight()};
-  });
+  // A mode asked for in fullscreen waits for the window's return.
+  if (!IsFullscreen()) {
+    ApplyGraphicMode([this](int width, int height) {
+      resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
+      return ClientSize{ClientWidth(), ClientHeight()};
+    });
+  }
   UpdateGraphicModeTicks();
   // 3. frame rate
   if (FramesPerSecond != s.AppliedFramesPerSecond) {

@@ -84,6 +84,9 @@ void TMainFormEmu::SetFullscreen(bool on) {
     // Without a window manager nobody else gives the window the whole screen.
     if (QScreen* s = screen()) setGeometry(s->geometry());
   } else {
+    // A mode asked for meanwhile is applied once the window is back.
+    const bool modeWaiting = DrawWidth != AppliedDrawWidth || DrawHeight != AppliedDrawHeight;
+    const int32_t wantedWidth = DrawWidth, wantedHeight = DrawHeight;
     fullscreen_ = false;
     Client->setStyleSheet(QString());
     ToolBar->show();
@@ -91,6 +94,10 @@ void TMainFormEmu::SetFullscreen(bool on) {
     showNormal();
     setGeometry(windowedGeometry_);
     FormResize();
+    if (modeWaiting) {
+      SetGraphicMode(static_cast<uint16_t>(wantedWidth), static_cast<uint16_t>(wantedHeight));
+      ApplySettings();
+    }
   }
   Client->update();
 }
@@ -103,7 +110,8 @@ bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
 }
 
 void TMainFormEmu::UpdateTurbo() {
-  const uint8_t wanted = (TurboHeld || TurboToggled) ? 1 : 0;
+  // Hosted, the host runs the machine: frames would only count faster.
+  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 ? 1 : 0;
   MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;

@@ -83,6 +83,24 @@ TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
   EXPECT_EQ(form->size(), windowed);
   EXPECT_EQ(DrawWidth, drawWidth);
   EXPECT_EQ(DrawHeight, drawHeight);
+
+  // A mode asked for in fullscreen waits there and is applied on the return.
+  form->MenuFullscreen->trigger();
+  ProcessEvents();
+  SetGraphicMode(256, 256);
+  form->ApplySettings();
+  EXPECT_EQ(form->PictureTarget(), target);
+  form->MenuFullscreen->trigger();
+  ProcessEvents();
+  EXPECT_EQ(Rect(PictureRect()), QRect(0, ToolBarHeight, 256, 256));
+  EXPECT_TRUE(form->MenuGraphicModes[0]->isChecked());
+}
+
+TEST_F(View, HostedWindowHasNoTurbo) {
+  StartWindow(false);
+  QTest::keyPress(form->Client, Qt::Key_F12);
+  EXPECT_EQ(Turbo, 0);  // the host runs the machine
+  QTest::keyRelease(form->Client, Qt::Key_F12);
 }
 
 TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
