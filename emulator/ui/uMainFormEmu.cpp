@@ -205,7 +205,7 @@ void TMainFormEmu::ApplySettings() {
   // 3. frame rate
   if (FramesPerSecond != s.AppliedFramesPerSecond) {
     SpinEditFPS->setValue(FramesPerSecond);
-    TimerMain.setInterval(TimerMainInterval(FramesPerSecond));
+    if (!Turbo) TimerMain.setInterval(TimerMainInterval(FramesPerSecond));  // turbo: back-to-back
     s.AppliedFramesPerSecond = FramesPerSecond;
   }
   // 4. frame budget
@@ -358,6 +358,7 @@ void setpause_(bool value) {
     form->SetRunningTitle();
     form->ApplyQuickKeys(0);
   }
+  if (form) form->UpdateTurbo();  // turbo waits while paused
 }
 
 void Restorepause_() { setpause_(PrevPaused); }

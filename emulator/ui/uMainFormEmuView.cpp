@@ -110,8 +110,9 @@ bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
 }
 
 void TMainFormEmu::UpdateTurbo() {
-  // Hosted, the host runs the machine: frames would only count faster.
-  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 ? 1 : 0;
+  // Hosted, the host runs the machine, and paused, nothing runs: frames would
+  // only count faster.
+  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 && Paused == 0 ? 1 : 0;
   MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;

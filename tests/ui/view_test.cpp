@@ -148,12 +148,16 @@ TEST_F(View, F12HeldRunsTurboAndTheMenuSwitchesIt) {
   form->MenuTurbo->trigger();
   EXPECT_EQ(Turbo, 0);
 
-  // Paused, turbo runs nothing.
+  // Paused, turbo waits: nothing runs and the timer keeps its pace.
   form->MenuTurbo->trigger();
   SetPause(1);
+  EXPECT_EQ(Turbo, 0);
+  EXPECT_EQ(form->TimerMain.interval(), 20);
   const uint64_t before = EmulatedCycles();
   form->TimerMainTimer();
   EXPECT_EQ(EmulatedCycles(), before);
   SetPause(0);
+  EXPECT_EQ(Turbo, 1);
   form->MenuTurbo->trigger();
+  EXPECT_EQ(Turbo, 0);
 }
