@@ -36,7 +36,8 @@ bool RomInKeyboardScan() {
       }
     }
   }
-  return found != 0 && RgPC >= found && RgPC < found + RoutineLength;
+  // A ROM without that routine is not waited for: the paste goes on as before.
+  return found == 0 || (RgPC >= found && RgPC < found + RoutineLength);
 }
 
 namespace {

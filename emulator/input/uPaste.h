@@ -39,7 +39,8 @@ struct PasteMachineOps {
 };
 
 // True while the processor is inside the ROM's keyboard scan routine, where
-// the ROM waits for the next key once it has finished its reaction to the last.
+// the ROM waits for the next key once it has finished its reaction to the last
+// (always true for a ROM without that routine).
 bool RomInKeyboardScan();
 extern PasteMachineOps PasteOps;
 

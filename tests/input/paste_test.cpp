@@ -273,4 +273,28 @@ TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, PasteIntoRom, ::testing::Values(1, 2));
 
+TEST(RomKeyboardScan, TheIdleRomScansAndAPrintingOneDoesNot) {
+  ResetMachine();
+  RunCycles(11000000);
+  int scanning = 0;
+  for (int i = 0; i < 20; ++i) {
+    RunCycles(10000);
+    scanning += RomInKeyboardScan() ? 1 : 0;
+  }
+  EXPECT_GE(scanning, 15) << "waiting at the prompt, the ROM is in its scan";
+  // While it prints a long listing it is not.
+  SetDefaultKeyTables();
+  PasteText("10 FOR I=1 TO 30:PRINT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\";I:NEXT\rRUN", 1);
+  SetMatrixKey(0x13FF, 1);
+  RunCycles(40000);
+  SetMatrixKey(0x13FF, 0);
+  RunCycles(200000);  // it sees Enter go up, then starts to print
+  int duringOutput = 0;
+  for (int i = 0; i < 200; ++i) {
+    RunCycles(10000);
+    duringOutput += RomInKeyboardScan() ? 1 : 0;
+  }
+  EXPECT_EQ(duringOutput, 0);
+}
+
 }  // namespace
