@@ -18,6 +18,8 @@ struct ProgramOptions {
   std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged
   int PasteVariant = 1;  // 1: paced by cycles, 2: each key waits for the ROM
   std::string Keys;      // key script, see uKeyScript.h
+  std::string Tape;        // inserted and played from the start
+  std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
   std::vector<std::string> Rest;  // what the command-line rule sees
