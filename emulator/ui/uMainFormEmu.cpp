@@ -29,6 +29,7 @@
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
@@ -274,6 +275,7 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuFullResetCPU, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
   set(MenuQuickResetCPU, QKeySequence(Qt::CTRL | Qt::Key_R));
   set(MenuPause, QKeySequence(Qt::Key_Delete));
+  set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
   set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
 }
 
@@ -298,12 +300,16 @@ void TMainFormEmu::TimerMainTimer() {
   else
     FrameTick(RefreshScreen);
   PumpKeyQueue();
+  DebugAfterFrame();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
-  if (Turbo)
+  if (Turbo) {
     TurboTimerTick();
-  else if (FrameTickTsc(RefreshScreen))
+    DebugAfterFrame();
+  } else if (FrameTickTsc(RefreshScreen)) {
     PumpKeyQueue();
+    DebugAfterFrame();
+  }
 }
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }

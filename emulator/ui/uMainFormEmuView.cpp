@@ -7,6 +7,7 @@
 
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "debug/uBreakpoints.h"
 #include "input/uKeyQueue.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
@@ -16,6 +17,12 @@
 namespace {
 constexpr uint8_t TurboKey = 0x7B;            // F12
 constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its events
+
+// Between turbo frames the key queue moves on; a breakpoint ends the tick.
+bool TurboBeforeFrame() {
+  PumpKeyQueue();
+  return DebugStopped == 0 && Paused == 0;
+}
 }  // namespace
 
 void TMainFormEmu::BuildViewMenu() {
@@ -125,7 +132,7 @@ void TMainFormEmu::UpdateTurbo() {
 }
 
 void TMainFormEmu::TurboTimerTick() {
-  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, PumpKeyQueue));
+  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
   if (DrawScreen != 0) RefreshScreen();
   const qint64 ms = turboClock_.elapsed();
   if (ms >= 1000) {

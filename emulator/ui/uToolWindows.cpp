@@ -1,5 +1,6 @@
 #include "uToolWindows.h"
 
+#include "uDebugCommands.h"
 #include "uMainFormEmu.h"
 
 uint8_t AsmViewMode = 0;
@@ -12,11 +13,11 @@ std::string RegViewInfo;
 ToolWindowHookTable ToolWindowHooks;
 
 void CreateToolWindows(bool withKosDialog) {
+  CreateDebuggerWindows();  // memory, registers, assembler
   static bool created = false;
   if (created) return;
   created = true;
-  // The memory, register and assembler windows and the KolibriOS dialog are
-  // created here, in this order, as they come.
+  // The KolibriOS dialog is created here, after them, as it comes.
   (void)withKosDialog;
 }
 
