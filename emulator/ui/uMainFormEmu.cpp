@@ -33,6 +33,8 @@
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uSoundOutput.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -126,12 +128,15 @@ TMainFormEmu::TMainFormEmu() {
 
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  LoadSoundSetting();
+  UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
@@ -259,6 +264,7 @@ void TMainFormEmu::ApplySettings() {
       StartTscDrawing();
     }
   }
+  UpdateSoundMenu(this);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -299,14 +305,17 @@ void TMainFormEmu::TimerMainTimer() {
     TurboTimerTick();
   else
     FrameTick(RefreshScreen);
+  SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
     TurboTimerTick();
+    SoundOutputFrame();
     DebugAfterFrame();
   } else if (FrameTickTsc(RefreshScreen)) {
+    SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
   }
