@@ -9,7 +9,8 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth)
+          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
+          python3 desktop-file-utils appstream dpkg-dev file)
 
 install_missing() {
   local missing=()

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ParamCount_.h"
+#include "core/uExecuteLV.h"
+#include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
@@ -135,5 +137,18 @@ void InitDLL() {
 void WaitClose() {
   QCoreApplication::processEvents();
   while (!FormClosed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+constexpr uint64_t QuickResetInstructions = 2'000'000;
+constexpr uint16_t RomReadyAddress = 0xD7D9;
+
+void QuickResetComp() {
+  ResetMachine();
+  QuickRunAndRetCom(QuickResetInstructions);
+}
+
+void QuickResetCompAndRetRgPCD7D9() {
+  ResetMachine();
+  QuickRunAndRetRgPC(RomReadyAddress);
 }
 }

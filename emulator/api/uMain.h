@@ -2,7 +2,7 @@
 // loads the library and drives it).
 #pragma once
 
-#define VOKEMU_EXPORT __attribute__((visibility("default")))
+#include "../core/uExport.h"
 
 extern "C" {
 // The stand-alone start: reads the process's command line, sets the
@@ -13,6 +13,10 @@ VOKEMU_EXPORT void StartEmulator();
 VOKEMU_EXPORT void InitDLL();
 // Lets the window work until it has been closed.
 VOKEMU_EXPORT void WaitClose();
+// Reset, then the ROM's start-up unpaced: 2,000,000 instructions, or until the
+// ROM arrives at 0xD7D9.
+VOKEMU_EXPORT void QuickResetComp();
+VOKEMU_EXPORT void QuickResetCompAndRetRgPCD7D9();
 }
 
 // The options the stand-alone start sets before the window is created.

@@ -124,4 +124,4 @@ const char* ProgramUsage() {
          "  --                  what follows is the file, even if it begins with --\n";
 }
 
-const char* ProgramVersion() { return "vokemu 1.44Beta\n"; }
+const char* ProgramVersion() { return "vokemu " VOKEMU_VERSION "\n"; }

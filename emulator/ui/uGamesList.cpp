@@ -15,7 +15,17 @@ std::string GameFiles[MaxGames + 2];
 uint16_t GameCount = 0;
 std::string CurrentGame = "(play choose)";
 
-std::string GamesIndexPath() { return ProgramFolder + "GAMES/index.ini"; }
+namespace {
+// The user's own games list, or else the one installed with the program.
+std::string GamesFolder() {
+  const std::string own = ProgramFolder + "GAMES/";
+  std::error_code ec;
+  if (InstalledDataFolder.empty() || std::filesystem::exists(own + "index.ini", ec)) return own;
+  return InstalledDataFolder + "GAMES/";
+}
+}  // namespace
+
+std::string GamesIndexPath() { return GamesFolder() + "index.ini"; }
 
 namespace {
 // The file text of an entry as a path: a text with ":" (a drive letter on the
@@ -28,7 +38,7 @@ std::string GamePath(const std::string& line, const std::string& fileText1251) {
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  return ProgramFolder + "GAMES/" + relative;
+  return GamesFolder() + relative;
 }
 }  // namespace
 

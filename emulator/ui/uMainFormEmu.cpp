@@ -38,7 +38,6 @@
 TMainFormEmu* MainFormEmu = nullptr;
 bool PrevPaused = false;
 bool PauseBlink = false;
-bool FormClosed = false;
 
 namespace {
 void BoxPresenter(const QString& text) {

@@ -32,6 +32,16 @@ std::optional<std::vector<uint8_t>> MoveHeader(std::span<const uint8_t> input) {
 }
 
 int RunHeaderMover(int argc, char** argv) {
+  if (AnswerInfoOption(argc, argv, "KLEMB",
+                       "Usage: KLEMB [IN.KLEMB [OUT.lvt]]\n"
+                       "Turns the output of the TASM build of a Lvov program (the tape header\n"
+                       "written after the body, marked \"KLEMB\") into a tape image.\n"
+                       "Without arguments reads _res.KLEMB; the image goes to OUT.lvt, by\n"
+                       "default _res.LVT, which is replaced only once it is complete.\n"
+                       "  --help     show this text and exit\n"
+                       "  --version  show the version and exit\n")) {
+    return 0;
+  }
   const int arguments = argc - 1;
   std::string input = DefaultInput;
   std::string output = DefaultOutput;

@@ -29,6 +29,17 @@ std::optional<std::string> MakeListing(ListingVariant variant, std::string_view 
 }
 
 int RunTapeLister(ListingVariant variant, int argc, char** argv) {
+  const bool numeric = variant == ListingVariant::Numeric;
+  const char* program = numeric ? "tapedasm0" : "tapedasm";
+  const std::string usage =
+      std::string("Usage: ") + program + " [TAPE.lvt [OUT.asm]]\n"
+      "Disassembles the machine code of a PK-01 Lvov tape image into TASM source.\n" +
+      (numeric ? "Operands are written as numbers.\n" : "Operands that are addresses get labels.\n") +
+      "Without arguments reads _res.LVT; the listing goes to OUT.asm, by default Project.asm,\n"
+      "which is replaced only once it is complete.\n"
+      "  --help     show this text and exit\n"
+      "  --version  show the version and exit\n";
+  if (AnswerInfoOption(argc, argv, program, usage.c_str())) return 0;
   const int arguments = argc - 1;
   std::string input = DefaultInput;
   std::string output = DefaultOutput;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/IoError.h"
 #include "files/uFileIo.h"
@@ -51,4 +52,18 @@ int Fail(const std::string& message) {
 
 std::string IoFailure(const char* what, const std::string& name, int error) {
   return std::string(what) + name + "\nIOresult = " + std::to_string(error);
+}
+
+bool AnswerInfoOption(int argc, char** argv, const char* program, const char* usage) {
+  if (argc != 2) return false;
+  const std::string_view arg = argv[1];
+  if (arg == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (arg == "--version") {
+    std::printf("%s %s\n", program, VOKEMU_VERSION);
+    return true;
+  }
+  return false;
 }

@@ -26,3 +26,7 @@ int Fail(const std::string& message);
 
 // "<what><name>" and a second line "IOresult = <error>", as the tools report I/O failures.
 std::string IoFailure(const char* what, const std::string& name, int error);
+
+// --help and --version as the only argument: prints `usage` or the version to
+// standard output and returns true; the program then ends with status 0.
+bool AnswerInfoOption(int argc, char** argv, const char* program, const char* usage);

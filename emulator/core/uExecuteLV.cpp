@@ -1,0 +1,95 @@
+// Every guest call is the same pass repeated: wait out a pause, prefetch, one
+// step (paced or quick), then the call's own end test. The end test follows the
+// first pass, so a call executes at least one instruction unless it is aborted
+// on entry. No ROM traps are checked here: those belong to the frame loop.
+#include "uExecuteLV.h"
+
+#include "uDelays.h"
+#include "uHooks.h"
+#include "uI8080.h"
+#include "uRunCycles.h"
+
+uint8_t ExitUnderCloseForm = 1;
+bool FormClosed = false;
+
+namespace {
+
+// The quick step's own message pumping: at most once per interval of ticks.
+struct QuickStep {
+  uint64_t interval;
+  void operator()() const {
+    ExecuteInstruction();
+    if (RDTSC() > LastPumpTsc + interval) {
+      HookProcessMessages();
+      LastPumpTsc = RDTSC();
+    }
+  }
+};
+
+struct PacedStep {
+  void operator()() const { StepPaced(); }
+};
+
+QuickStep MakeQuickStep(uint64_t pumpsPerSecond) {
+  EnsureTicksCalibrated();
+  return QuickStep{TicksPerSecond / pumpsPerSecond};
+}
+
+template <class Step, class Done>
+void GuestPasses(const Step& step, Done done) {
+  for (;;) {
+    if (!GuestCallAbort()) {
+      while (Paused != 0 && !GuestCallAbort()) HookProcessMessages();
+      if (!GuestCallAbort()) {
+        PrefetchInstruction();
+        step();
+      }
+    }
+    if (GuestCallAbort() || done()) return;
+  }
+}
+
+// Counts executed passes; ends when the count is no longer below n.
+struct CountDone {
+  uint64_t n;
+  uint64_t counter = 0;
+  bool operator()() { return ++counter >= n; }
+};
+
+}  // namespace
+
+extern "C" {
+
+void RunInMemLV(uint16_t address) {
+  RgPC = address;
+  GuestPasses(PacedStep{}, [] { return false; });
+}
+
+void CallInMemLV(uint16_t address) {
+  RgPC = CallInMemMark;
+  const uint16_t mark = RgPC;
+  RgSP = (RgSP - 2) & 0xFFFF;
+  RgPC = static_cast<uint16_t>(mark + 3);
+  WriteMemory(static_cast<uint16_t>(RgSP), static_cast<uint8_t>(RgPC & 0xFF));
+  WriteMemory(static_cast<uint16_t>(RgSP + 1), static_cast<uint8_t>(RgPC >> 8));
+  RgPC = address;
+  const uint16_t back = static_cast<uint16_t>(mark + 3);
+  GuestPasses(PacedStep{}, [back] { return RgPC == back; });
+}
+
+void RunAndRetCom(uint64_t count) { GuestPasses(PacedStep{}, CountDone{count}); }
+
+void QuickRunAndRetCom(uint64_t count) {
+  GuestPasses(MakeQuickStep(QuickCountPumpsPerSecond), CountDone{count});
+}
+
+void RunAndRetRgPC(uint16_t address) {
+  GuestPasses(PacedStep{}, [address] { return RgPC == address; });
+}
+
+void QuickRunAndRetRgPC(uint16_t address) {
+  GuestPasses(MakeQuickStep(QuickAddressPumpsPerSecond), [address] { return RgPC == address; });
+}
+
+void SetExitUnderCloseForm(uint8_t flag) { ExitUnderCloseForm = flag; }
+}

@@ -1,0 +1,18 @@
+#include "uTurbo.h"
+
+#include <chrono>
+
+#include "uRunCycles.h"
+
+uint8_t Turbo = 0;
+
+int RunTurboFrames(int64_t budgetNs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::nanoseconds(budgetNs);
+  int frames = 0;
+  do {
+    FrameTick(nullptr);
+    ++frames;
+  } while (Clock::now() < end);
+  return frames;
+}
