@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"BootedRom256", "", 0, 0, 43500, 40, 1, 1},
                       Case{"BootedRom512", "", 1, 3, 43500, 25, 2, 2},
                       Case{"Aerocobra768", "aerocobra.sav", 2, 3, 43500, 60, 3, 2},
-                      Case{"DemoLvovFastBlocks", "xdev-demolvov.lvt", 0, 0, 200000, 30, 1, 1}),
+                      Case{"DemoSprtFastBlocks", "xdev-demosprt.lvt", 0, 0, 200000, 30, 1, 1}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 }  // namespace
