@@ -1,17 +1,21 @@
 #include "uHeadless.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 
+#include "core/IoError.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
+#include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "input/uKeyboard.h"
@@ -37,46 +41,23 @@ void PrintError(const QString& text) {
 
 void ShowMessageOnStderr(const std::string& text1251) { PrintError(FromCp1251(text1251)); }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// The most a paste file can take that still fits a paste: every character in
+// the longest UTF-8 form, Enter as CR LF, and a byte-order mark.
+constexpr size_t PasteFileMaxBytes = PasteMaxLength * 4 + 3;
+
+// A result file replaces an earlier one only once it is complete: every
+// failure keeps the old file and ends the run with the message and status 1.
+void WriteResult(const std::string& path, const QByteArray& bytes) {
+  ReplaceFile(path, bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-// A result file replaces an earlier one only once it is complete.
-std::string TempPathBeside(const std::string& path) { return path + ".vokemu-tmp"; }
-
-bool CommitTemp(const std::string& temp, const std::string& path) {
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) std::filesystem::remove(temp, ec);
-  return !ec;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temp = TempPathBeside(path);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail()) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  return CommitTemp(temp, path);
-}
-
-bool WritePicture(const QImage& picture, const std::string& path) {
-  const std::string temp = TempPathBeside(path);
-  if (!picture.save(QString::fromLocal8Bit(temp.c_str()), "PNG")) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return CommitTemp(temp, path);
+// Encoded in memory first: the image writer does not report a failed write.
+QByteArray EncodePng(const QImage& picture) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) throw std::runtime_error("the picture cannot be encoded");
+  return png;
 }
 
 std::string NewlinesToCr(const std::string& text) {
@@ -101,10 +82,8 @@ int Run(const ProgramOptions& options) {
   if (options.HasPaste) paste = HeadlessPasteText(options.PasteText);
   if (!options.PasteFile.empty()) {
     std::string bytes;
-    if (!ReadWholeFile(options.PasteFile, bytes)) {
-      PrintError("vokemu: cannot read " + QString::fromLocal8Bit(options.PasteFile.c_str()));
-      return 1;
-    }
+    if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
+      throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
     paste = HeadlessPasteFileText(bytes);
     hasPaste = true;
   }
@@ -128,7 +107,10 @@ int Run(const ProgramOptions& options) {
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
       return OpenFileFailure(file);
   }
-  if (hasPaste) PasteText(paste, 2);
+  if (hasPaste) {
+    PasteText(paste, 2);
+    if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
+  }
   for (long frame = 0; frame < options.Frames; ++frame) {
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
@@ -139,15 +121,10 @@ int Run(const ProgramOptions& options) {
     UpdatePicture();
     const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
                          ScreenWidth * 4, QImage::Format_RGBX8888);
-    if (!WritePicture(picture, options.Screenshot)) {
-      PrintError("vokemu: cannot write " + QString::fromLocal8Bit(options.Screenshot.c_str()));
-      return 1;
-    }
+    WriteResult(options.Screenshot, EncodePng(picture));
   }
-  if (!options.Tty.empty() && !WriteWholeFile(options.Tty, PrintedText)) {
-    PrintError("vokemu: cannot write " + QString::fromLocal8Bit(options.Tty.c_str()));
-    return 1;
-  }
+  if (!options.Tty.empty())
+    WriteResult(options.Tty, QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
   return 0;
 }
 }  // namespace

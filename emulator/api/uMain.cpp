@@ -12,6 +12,7 @@
 #include "core/uExecuteLV.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "files/uFileIo.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
@@ -74,6 +75,7 @@ void SetStandAloneOptions() {
 namespace {
 
 int RunStandAlone() {
+  IgnoreFileSizeSignal();
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
   std::string error;
@@ -126,6 +128,7 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
   EnsureApplication(args);

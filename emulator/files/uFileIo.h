@@ -1,25 +1,69 @@
-// Whole-file transfers shared by the file buffers and the general file module.
-// A replacing write goes to a temporary file in the target's folder and is
-// renamed over the target only once it is complete, so a failed save leaves
-// the previous file as it was. Every failure is an IoError with the path.
+// Whole-file transfers shared by the file buffers, the general file module, the
+// headless outputs and the tools. A replacing write goes to a new temporary
+// file in the target's folder and is renamed over the target only once it is
+// complete and on disk, so a failed save leaves the previous file as it was.
+// Every failure is an IoError that names the file.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+// Who named the path. A path the user named (a dialog, the command line) is
+// taken as users expect: symbolic links are followed and a device or pipe is
+// read or written in place. A file of the program's own (a fixed name in the
+// program folder, or a name made from guest data) is opened only as a regular
+// file, and a write never follows a link in its last component: such a link is
+// refused, so no guest name reaches outside the folder.
+enum class PathKind { UserNamed, ProgramOwn };
 
 // Reads at most `limit` bytes from the start of the file into `out`.
 // Returns false when the file cannot be opened (missing, no permission, or a
-// folder); a read error after a successful open raises IoError.
+// folder); a read error after a successful open raises IoError, and so does a
+// program-own file that is no regular file.
 // `longer` (when given) tells whether the file holds more than `limit` bytes;
 // `openError` (when given) receives the system's error number of a failed open.
 bool ReadFilePrefix(const std::string& path, void* out, size_t limit, size_t& got,
-                    bool* longer = nullptr, int* openError = nullptr);
+                    bool* longer = nullptr, int* openError = nullptr,
+                    PathKind kind = PathKind::UserNamed);
 
 // Reads the whole file; false when it cannot be opened (as above).
 bool ReadWholeFile(const std::string& path, std::string& out);
 
+// Reads the whole file of at most `limit` bytes. False only when the file does
+// not exist; any other failure (a folder, no permission, not a regular file
+// where one is required, longer than `limit`) raises IoError naming the file.
+bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit,
+                     PathKind kind = PathKind::UserNamed);
+
 // Creates or replaces the file with exactly these bytes, atomically.
-void ReplaceFile(const std::string& path, const void* data, size_t size);
+void ReplaceFile(const std::string& path, const void* data, size_t size,
+                 PathKind kind = PathKind::UserNamed);
 
 // Appends these bytes to the file, creating it when it does not exist.
-void AppendToFile(const std::string& path, const void* data, size_t size);
+void AppendToFile(const std::string& path, const void* data, size_t size,
+                  PathKind kind = PathKind::UserNamed);
+
+// The name pattern of our temporary files: a file whose name starts with this
+// lies in a folder only while a save is under way (or after one was killed).
+extern const char* const TempFilePrefix;
+
+// Removes temporary files of our own naming in `folder` whose last change is
+// older than `minAgeSeconds`; returns how many went. Failures are ignored.
+int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds);
+
+// A file-size limit (ulimit -f) would end the process at the write that
+// crosses it; with the signal ignored that write fails with EFBIG instead and
+// is reported like any other failed save. Each program calls this at start.
+void IgnoreFileSizeSignal();
+
+// The system calls of the writers, replaceable so that tests can make a write,
+// a sync or the final rename fail as a full or broken disk would.
+struct FileIoCalls {
+  long (*write)(int fd, const void* data, size_t size);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+extern FileIoCalls FileIoSystem;
+// The real system calls.
+FileIoCalls RealFileIoCalls();

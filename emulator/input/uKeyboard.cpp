@@ -148,9 +148,34 @@ uint16_t MatrixCodeForKey(uint8_t key) {
   return (ReadMemory(KeyModeByteAddress) & 0x80) ? CyrillicKeyTable[key] : LatinKeyTable[key];
 }
 
-void KeyDown(uint8_t key) { SetMatrixKey(MatrixCodeForKey(key), 1); }
-void KeyUp(uint8_t key) { SetMatrixKey(MatrixCodeForKey(key), 0); }
+uint16_t HeldMatrixCodes[256] = {};
+
+namespace {
+struct HeldCodesStart {
+  HeldCodesStart() {
+    for (uint16_t& code : HeldMatrixCodes) code = NoMatrixKey;
+  }
+} const heldCodesStart;
+}  // namespace
+
+// The code is taken at the press and kept: the key that a press sets may switch
+// the alphabet (Ctrl does), and the release must still find the key it set.
+void KeyDown(uint8_t key) {
+  if (HeldMatrixCodes[key] == NoMatrixKey) HeldMatrixCodes[key] = MatrixCodeForKey(key);
+  SetMatrixKey(HeldMatrixCodes[key], 1);
+}
+
+void KeyUp(uint8_t key) {
+  const uint16_t held = HeldMatrixCodes[key];
+  SetMatrixKey(held != NoMatrixKey ? held : MatrixCodeForKey(key), 0);
+  HeldMatrixCodes[key] = NoMatrixKey;
+}
 
 void ReleaseAllKeys() {
-  for (int key = 0; key < 256; ++key) SetMatrixKey(MatrixCodeForKey(static_cast<uint8_t>(key)), 0);
+  for (int key = 0; key < 256; ++key) {
+    const uint8_t k = static_cast<uint8_t>(key);
+    if (HeldMatrixCodes[k] != NoMatrixKey) SetMatrixKey(HeldMatrixCodes[k], 0);
+    HeldMatrixCodes[k] = NoMatrixKey;
+    SetMatrixKey(MatrixCodeForKey(k), 0);
+  }
 }

@@ -26,10 +26,14 @@ void LoadKeyTables();
 // (bit 7 of the byte at 0xBE1D: Cyrillic).
 uint16_t MatrixCodeForKey(uint8_t key);
 
-// Host key pressed / released while the machine runs.
+// Host key pressed / released while the machine runs. A release lets go of the
+// matrix keys that its press set, whichever alphabet the ROM is in by then.
 void KeyDown(uint8_t key);
 void KeyUp(uint8_t key);
 
-// Releases the matrix code of every host key 0..255 under the present alphabet
-// (on pause and around a paste).
+// The matrix code each held host key pressed (NoMatrixKey: not held).
+extern uint16_t HeldMatrixCodes[256];
+
+// Releases every held key's matrix code and the matrix code of every host key
+// 0..255 under the present alphabet (on pause and around a paste).
 void ReleaseAllKeys();

@@ -14,6 +14,15 @@ namespace {
 const char* const RedStyle = "background-color: red;";
 // Only the box itself: its dropped-down list keeps the normal colours.
 const char* const RedListStyle = "QComboBox { background-color: red; }";
+
+// The number the field's text holds when editing ends, or -1 when it holds none:
+// the field's value would be whatever partial entry it last accepted while
+// being typed ("6" on the way from 68500 to empty).
+int FieldEntry(const QSpinBox* field) {
+  bool ok = false;
+  const int value = field->cleanText().trimmed().toInt(&ok);
+  return ok && value >= field->minimum() && value <= field->maximum() ? value : -1;
+}
 }  // namespace
 
 void TMainFormEmu::SetFieldEditing(QSpinBox* field, TClickLabel* label, TClickLabel* star,
@@ -41,15 +50,11 @@ void TMainFormEmu::LabelFPSClick() {
 
 void TMainFormEmu::EndFpsEditing() {
   if (!SpinEditFPS->isEnabled()) return;
-  SpinEditFPS->interpretText();
-  const int value = SpinEditFPS->value();
+  const int value = FieldEntry(SpinEditFPS);
   SetFieldEditing(SpinEditFPS, LabelFPS, Label2FPS, false);
   // A frame rate the pacing cannot use is refused; the field shows the rate in force.
-  if (value >= 1 && value <= 255) {
-    SetFPSscreen(static_cast<uint8_t>(value));
-  } else {
-    SpinEditFPS->setValue(FramesPerSecond);
-  }
+  if (value >= 1 && value <= 255) SetFPSscreen(static_cast<uint8_t>(value));
+  SpinEditFPS->setValue(value >= 1 && value <= 255 ? value : FramesPerSecond);
 }
 
 void TMainFormEmu::LabelFreqClick() {
@@ -62,16 +67,19 @@ void TMainFormEmu::LabelFreqClick() {
 
 void TMainFormEmu::EndFreqEditing() {
   if (!SpinEditFreq->isEnabled()) return;
-  SpinEditFreq->interpretText();
-  const int value = SpinEditFreq->value();
+  const int value = FieldEntry(SpinEditFreq);
   SetFieldEditing(SpinEditFreq, LabelFreq, Label2FREQ, false);
-  SetFreq(value);
-  if (value <= 0) SpinEditFreq->setValue(FreqPerFrame);
+  if (value > 0) SetFreq(value);
+  SpinEditFreq->setValue(value > 0 ? value : FreqPerFrame);
 }
 
 bool TMainFormEmu::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
+    // The focus stays in the field until its editing ends.
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+        (watched == SpinEditFPS || watched == SpinEditFreq))
+      return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == SpinEditFPS) {
         WithErrorReport([this] { EndFpsEditing(); });

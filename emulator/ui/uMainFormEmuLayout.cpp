@@ -1,8 +1,10 @@
 // The window's controls: the client area that shows the picture, the toolbar
 // and the menu.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSpinBox>
 #include <QToolBar>
 
@@ -33,6 +35,17 @@ class TLimitedSpinEdit : public QSpinBox {
  private:
   int maxLength_;
 };
+
+// Alt is a key of the computer: tapping it must not hand the keyboard to the
+// menu bar. The menus stay reachable with the mouse and the paused shortcuts.
+class TNoAltMenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
 }  // namespace
 
 TClientArea::TClientArea(TMainFormEmu* form) : QWidget(form), form_(form) {
@@ -52,7 +65,13 @@ void TClientArea::paintEvent(QPaintEvent*) {
 void TClientArea::resizeEvent(QResizeEvent*) { form_->FormResize(); }
 
 bool TClientArea::event(QEvent* event) {
-  // Every key belongs to the emulated keyboard, Tab included.
+  // Every key belongs to the emulated keyboard, Tab included; but a key that a
+  // toolbar field with the focus left unused comes up here and stops.
+  const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  if (isKey && QApplication::focusWidget() != this) {
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     form_->FormKeyDown(static_cast<QKeyEvent&>(*event));
     return true;
@@ -169,6 +188,9 @@ void TMainFormEmu::BuildToolBar() {
 
 void TMainFormEmu::BuildMenu() {
   QMenuBar* bar = menuBar();
+  auto* noAlt = new TNoAltMenuStyle;
+  noAlt->setParent(bar);
+  bar->setStyle(noAlt);
   auto entry = [this](QMenu* menu, const QString& text, auto command) {
     QAction* action = menu->addAction(text);
     connect(action, &QAction::triggered, this, [command] { command(); });

@@ -129,22 +129,31 @@ TEST_F(KeyboardTest, KeysPressAndReleaseTheirMatrixBits) {
   EXPECT_TRUE(LinesClear());
 }
 
-TEST_F(KeyboardTest, ReleaseLooksTheKeyUpUnderThePresentAlphabet) {
+TEST_F(KeyboardTest, ReleaseLetsGoOfTheKeyItsPressSet) {
   LoadKeyTables();
   SetAlphabet(false);
   KeyDown(0x11);  // Ctrl: the key that switches to Cyrillic letters
+  EXPECT_EQ(KeyboardLines[6], 0x02);
   SetAlphabet(true);
-  KeyUp(0x11);    // released under Cyrillic: another matrix key
-  EXPECT_EQ(KeyboardLines[6], 0x02) << "line 6 bit 1 stays held";
-  ReleaseAllKeys();
-  EXPECT_EQ(KeyboardLines[6], 0x02) << "no Cyrillic key maps to it";
+  KeyDown(0x11);  // the host's auto-repeat: still the key of the first press
+  EXPECT_EQ(KeyboardLines[6], 0x02);
+  EXPECT_EQ(KeyboardLines[3], 0x00);
+  KeyUp(0x11);  // released under Cyrillic: the same matrix key
+  EXPECT_TRUE(LinesClear());
+  KeyDown(0x11);  // the next press is the Cyrillic table's key, line 3 bit 5
+  EXPECT_EQ(KeyboardLines[3], 0x20);
   SetAlphabet(false);
-  ReleaseAllKeys();
+  KeyUp(0x11);
   EXPECT_TRUE(LinesClear());
 
-  // Pausing releases whatever the keyboard holds.
+  // Pausing releases whatever the keyboard holds, under either alphabet.
+  KeyDown(0x11);
+  SetAlphabet(true);
+  ReleaseAllKeys();
+  EXPECT_TRUE(LinesClear());
   for (const KeyRow& r : DefaultRows) KeyDown(r.key);
   EXPECT_FALSE(LinesClear());
+  SetAlphabet(false);
   ReleaseAllKeys();
   EXPECT_TRUE(LinesClear());
 }

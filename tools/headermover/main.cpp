@@ -1,3 +1,7 @@
+#include "files/uFileIo.h"
 #include "uHeaderMover.h"
 
-int main(int argc, char** argv) { return RunHeaderMover(argc, argv); }
+int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
+  return RunHeaderMover(argc, argv);
+}

@@ -1,8 +1,10 @@
 // tapedasm and tapedasm0: one program, built twice; TAPEDASM_NUMERIC picks the
 // listing with numeric operands.
+#include "files/uFileIo.h"
 #include "uTapeLister.h"
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
 #if TAPEDASM_NUMERIC
   return RunTapeLister(ListingVariant::Numeric, argc, argv);
 #else

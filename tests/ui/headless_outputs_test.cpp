@@ -1,0 +1,179 @@
+// The headless outputs under faults: a full disk, a folder as the target, a
+// planted link, a file-size limit, oversized inputs; and the same run many
+// times at once gives the same files.
+#include <QProcess>
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "ui_test_support.h"
+
+using namespace voktest;
+
+namespace {
+
+struct Outcome {
+  bool exitedNormally = false;
+  int exitCode = -1;
+  std::string errors;
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::unique_ptr<QProcess> StartVokemu(const QStringList& arguments, const std::string& home,
+                                      const std::vector<std::pair<QString, QString>>& extraEnv = {},
+                                      rlim_t fileSizeLimit = RLIM_INFINITY) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", Q(home));
+  for (const auto& [name, value] : extraEnv) env.insert(name, value);
+  process->setProcessEnvironment(env);
+  process->setChildProcessModifier([fileSizeLimit] {
+    // The program must ignore the signal itself, not inherit that from us.
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+  });
+  process->start(QStringLiteral(VOKEMU_EXE), arguments);
+  return process;
+}
+
+Outcome Finish(QProcess& process) {
+  if (!process.waitForFinished(120000)) return {};
+  return {process.exitStatus() == QProcess::NormalExit, process.exitCode(),
+          process.readAllStandardError().toStdString()};
+}
+
+Outcome RunVokemu(const QStringList& arguments, const std::string& home,
+                  const std::vector<std::pair<QString, QString>>& extraEnv = {},
+                  rlim_t fileSizeLimit = RLIM_INFINITY) {
+  auto process = StartVokemu(arguments, home, extraEnv, fileSizeLimit);
+  return Finish(*process);
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (const dirent* e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Mentions(const Outcome& run, const std::string& text) {
+  return run.errors.find(text) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
+  TempDir home, out;
+  const std::string shot = out / "shot.png", tty = out / "tty.txt";
+  WriteBytes(shot, "the old picture");
+  WriteBytes(tty, "the old text");
+  for (const QString& option : {QString("--screenshot"), QString("--tty")}) {
+    const std::string& target = option == "--tty" ? tty : shot;
+    const Outcome run = RunVokemu({"--headless", "--frames", "5", option, Q(target)}, home.path(),
+                                  {{"LD_PRELOAD", VOKTEST_FAILWRITE},
+                                   {"VOKTEST_FULL_FOLDER", Q(out.path())}});
+    EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_TRUE(Mentions(run, target + ": No space left on device")) << run.errors;
+  }
+  EXPECT_EQ(ReadBytes(shot), "the old picture");
+  EXPECT_EQ(ReadBytes(tty), "the old text");
+  EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"shot.png", "tty.txt"}));
+}
+
+TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
+  TempDir home, out;
+  ASSERT_EQ(mkdir((out / "folder").c_str(), 0755), 0);
+  for (const char* option : {"--screenshot", "--tty"}) {
+    const Outcome run =
+        RunVokemu({"--headless", "--frames", "3", option, Q(out / "folder")}, home.path());
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_TRUE(Mentions(run, out / "folder")) << run.errors;
+  }
+  EXPECT_TRUE(Names(out / "folder").empty());
+  EXPECT_EQ(Names(out.path()), std::vector<std::string>{"folder"});
+}
+
+TEST(HeadlessOutputs, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
+  TempDir home, out, elsewhere;
+  WriteBytes(elsewhere / "victim", "untouched");
+  ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (out / "shot.png.vokemu-tmp").c_str()), 0);
+  const Outcome run =
+      RunVokemu({"--headless", "--frames", "3", "--screenshot", Q(out / "shot.png")}, home.path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(ReadBytes(elsewhere / "victim"), "untouched");
+  EXPECT_EQ(QImage(Q(out / "shot.png")).size(), QSize(256, 256));
+}
+
+TEST(HeadlessOutputs, AFileSizeLimitIsAnIoErrorNotADeath) {
+  TempDir home, out;
+  const Outcome run = RunVokemu({"--headless", "--frames", "5", "--screenshot", Q(out / "shot.png")},
+                                home.path(), {}, 200);
+  EXPECT_TRUE(run.exitedNormally) << "ended by a signal";
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Mentions(run, out / "shot.png: File too large")) << run.errors;
+  EXPECT_TRUE(Names(out.path()).empty());
+}
+
+TEST(HeadlessOutputs, OversizedOrUnreadablePastesAreRefusedWithTheirName) {
+  TempDir home, out;
+  WriteBytes(out / "huge.txt", std::string(4 * 1024 * 1024, 'A'));
+  ASSERT_EQ(mkdir((out / "folder.txt").c_str(), 0755), 0);
+  for (const char* name : {"huge.txt", "folder.txt", "missing.txt"}) {
+    const Outcome run =
+        RunVokemu({"--headless", "--frames", "1", "--paste-file", Q(out / name)}, home.path());
+    EXPECT_EQ(run.exitCode, 1) << name;
+    EXPECT_TRUE(Mentions(run, (out / name) + ": ")) << run.errors;
+  }
+  // Within what a file may hold, but longer than a paste may be.
+  WriteBytes(out / "long.txt", std::string(48001, 'A'));
+  Outcome run =
+      RunVokemu({"--headless", "--frames", "1", "--paste-file", Q(out / "long.txt")}, home.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Mentions(run, "48000")) << run.errors;
+  run = RunVokemu({"--headless", "--frames", "1", "--paste", Q(std::string(48001, 'A'))},
+                  home.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(Mentions(run, "48000")) << run.errors;
+}
+
+TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
+  TempDir home, out;
+  const std::string game = SharedPath("software/xdev-demolvov.lvt");
+  std::vector<std::unique_ptr<QProcess>> runs;
+  for (int i = 0; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    runs.push_back(StartVokemu({"--headless", "--frames", "120", "--paste", "PRINT 7*6\\r",
+                                "--screenshot", Q(out / ("shot" + n + ".png")), "--tty",
+                                Q(out / ("tty" + n + ".txt")), Q(game)},
+                               home.path()));
+  }
+  for (auto& run : runs) ASSERT_EQ(Finish(*run).exitCode, 0);
+  for (int i = 1; i < 8; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(ReadBytes(out / ("shot" + n + ".png")), ReadBytes(out / "shot0.png")) << i;
+    EXPECT_EQ(ReadBytes(out / ("tty" + n + ".txt")), ReadBytes(out / "tty0.txt")) << i;
+  }
+  // And all of them onto one file: one whole picture, no temporary file left.
+  runs.clear();
+  for (int i = 0; i < 8; ++i)
+    runs.push_back(StartVokemu(
+        {"--headless", "--frames", "120", "--screenshot", Q(out / "one.png"), Q(game)}, home.path()));
+  for (auto& run : runs) ASSERT_EQ(Finish(*run).exitCode, 0);
+  EXPECT_EQ(ReadBytes(out / "one.png"), ReadBytes(out / "shot0.png"));
+  EXPECT_EQ(Names(out.path()).size(), 17u);
+}
