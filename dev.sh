@@ -10,7 +10,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-          python3 desktop-file-utils appstream dpkg-dev file)
+          python3 desktop-file-utils appstream dpkg-dev file gcc-multilib libunicorn-dev)
 
 install_missing() {
   local missing=()

@@ -58,6 +58,7 @@ uint32_t CheckEvent(Machine& m) {
     }
     m.passOpen = true;
     ++r.passes;
+    r.pixelsAtPass.push_back(r.imagePixels);
   }
   const int pass = r.passes - 1;
   const auto& script = m.options->script;

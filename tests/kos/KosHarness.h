@@ -37,6 +37,7 @@ struct RunResult {
   uint32_t keyboardMode = 0;  // set by function 66.1
   std::vector<uint32_t> frame;  // clientWidth x clientHeight pixels, 0x00RRGGBB
   uint64_t imagePixels = 0;     // pixels put by function 7 in all
+  std::vector<uint64_t> pixelsAtPass;  // imagePixels as each pass began
   std::vector<DrawnText> texts;
   std::vector<uint32_t> sleeps;  // arguments of function 5, in order
   std::vector<uint32_t> waits;   // timeouts of function 23, in order
