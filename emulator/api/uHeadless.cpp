@@ -13,6 +13,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
@@ -20,6 +21,7 @@
 #include "input/uCharSet.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "sound/uSoundRecording.h"
 #include "ui/uCp1251.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
@@ -40,6 +42,15 @@ void PrintError(const QString& text) {
 }
 
 void ShowMessageOnStderr(const std::string& text1251) { PrintError(FromCp1251(text1251)); }
+
+// The sound of the run, when --wav asks for it; the paste's key clicks are in it too.
+SoundRecording Recording;
+bool Recorded = false;
+
+void RunAndRecord(int32_t cycles) {
+  RunCycles(cycles);
+  RecordSoundFrame(Recording);
+}
 
 // The most a paste file can take that still fits a paste: every character in
 // the longest UTF-8 form, Enter as CR LF, and a byte-order mark.
@@ -97,6 +108,7 @@ int Run(const ProgramOptions& options) {
   CoreHooks.TtyLogChar = CaptureTty;
   BuildColourTable();
   RunMode = 1;
+  if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
 
   if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
@@ -107,6 +119,11 @@ int Run(const ProgramOptions& options) {
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
       return OpenFileFailure(file);
   }
+  Recorded = !options.Wav.empty();
+  if (Recorded) {
+    StartSoundRecording(Recording);
+    PasteOps.Run = RunAndRecord;
+  }
   if (hasPaste) {
     PasteText(paste, 2);
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
@@ -114,6 +131,7 @@ int Run(const ProgramOptions& options) {
   for (long frame = 0; frame < options.Frames; ++frame) {
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
+    if (Recorded) RecordSoundFrame(Recording);
   }
 
   if (!options.Screenshot.empty()) {
@@ -122,6 +140,10 @@ int Run(const ProgramOptions& options) {
     const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
                          ScreenWidth * 4, QImage::Format_RGBX8888);
     WriteResult(options.Screenshot, EncodePng(picture));
+  }
+  if (Recorded) {
+    if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
+    WriteSoundRecording(Recording, options.Wav);
   }
   if (!options.Tty.empty())
     WriteResult(options.Tty, QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));

@@ -73,6 +73,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (!takeValue()) return false;
       options.Screenshot = value;
       needsHeadless = true;
+    } else if (name == "--wav") {
+      if (!takeValue()) return false;
+      options.Wav = value;
+      needsHeadless = true;
+    } else if (name == "--real-speed" && !hasValue) {
+      options.RealSpeed = true;
+      needsHeadless = true;
     } else if (name == "--tty") {
       if (!takeValue()) return false;
       options.Tty = value;
@@ -87,7 +94,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --screenshot and --tty need --headless";
+    error = "--frames, --paste, --paste-file, --screenshot, --tty, --wav and --real-speed need --headless";
     return false;
   }
   return true;
@@ -121,6 +128,8 @@ const char* ProgramUsage() {
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --screenshot F.png  write the 256x256 screen at the end\n"
          "  --tty F             write what the computer printed during the run\n"
+         "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
+         "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
          "  --                  what follows is the file, even if it begins with --\n";
 }
 

@@ -15,6 +15,8 @@ struct ProgramOptions {
   std::string PasteFile;
   std::string Screenshot;
   std::string Tty;
+  std::string Wav;         // the run's sound
+  bool RealSpeed = false;  // the real computer's clock instead of the default budget
   std::vector<std::string> Rest;  // what the command-line rule sees
 };
 

@@ -4,6 +4,7 @@
 #include "uBIOS.h"
 #include "uI8080.h"
 #include "uRunCycles.h"
+#include "uSpeaker.h"
 
 int32_t RgA, RgB, RgC, RgD, RgE, RgH, RgL, RgF, RgSP;
 uint16_t RgPC;
@@ -19,7 +20,11 @@ uint8_t KeyboardLines[12];
 uint16_t BasicLoadSP, BasicLoadPC, BasicStartVar, BasicEndVar;
 uint64_t StatusInPort, StatusOutPort;
 
-void WritePort(uint8_t p, uint8_t v) { PpiRegister(p) = v; }
+void WritePort(uint8_t p, uint8_t v) {
+  PpiRegister(p) = v;
+  const uint8_t cell = p & 0x13;
+  if (cell == 0x01 || cell == 0x02) SpeakerPortWritten();  // C1 gates, C2 bit 0 drives
+}
 
 uint8_t ReadPort(uint8_t p) {
   switch (p & 0x13) {
