@@ -17,6 +17,7 @@
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
 
 namespace {
@@ -95,21 +96,30 @@ int RunStandAlone() {
   if (options.Headless) return RunHeadless(options);
 
   RunMode = 1;
+  CatchQuitSignals();
   SetStandAloneOptions();
   // Qt takes its own options (-platform, -style, ...) out of what it is given.
   std::vector<std::string> qtArgs{args[0]};
   qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());
   EnsureApplication(qtArgs);
+  // What Qt left, as the original bytes: a file name that is no valid text in
+  // the locale would not survive the way through Qt's strings and back.
   ProgramArguments.clear();
   const QStringList remaining = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < remaining.size(); ++i)
-    ProgramArguments.push_back(remaining[i].toLocal8Bit().toStdString());
+  qsizetype next = 1;
+  for (const std::string& raw : options.Rest) {
+    if (next < remaining.size() && QString::fromLocal8Bit(raw.c_str()) == remaining[next]) {
+      ProgramArguments.push_back(raw);
+      ++next;
+    }
+  }
 
   auto* form = new TMainFormEmu();
   if (form->StartFailed) {
     delete form;
     return 1;
   }
+  OnQuitSignal([form] { form->close(); });
   form->show();
   form->Client->setFocus();
   QCoreApplication::exec();

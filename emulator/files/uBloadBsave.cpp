@@ -8,8 +8,8 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "uFileIo.h"
 #include "uLog.h"
-#include "uVOKFilesLV.h"
 
 namespace {
 
@@ -32,6 +32,8 @@ constexpr char TapeMagic[] = "LVOV/2.0/";
 constexpr size_t TapeMagicLength = sizeof TapeMagic - 1;
 constexpr uint8_t MachineCodeType = 0xD0;
 constexpr size_t HeaderSize = 22;
+// The longest image that BLOAD can use: the header and the whole address space.
+constexpr size_t MaxImageSize = HeaderSize + 0x10000;
 
 uint16_t WordAt(uint16_t a) {
   return static_cast<uint16_t>(MainMemory[a] | (MainMemory[static_cast<uint16_t>(a + 1)] << 8));
@@ -70,7 +72,9 @@ void InterceptBsave() {
   const uint16_t start = WordAt(StartCell), end = WordAt(EndCell);
   if (end >= start) AppendCells(image, start, end - start + 1);
   try {
-    uVOKFilesLV::WriteS(BloadBsaveFileName(MainMemory + NameCell), image);
+    // The name comes from the guest: a link planted in the folder is refused.
+    ReplaceFile(BloadBsaveFileName(MainMemory + NameCell), image.data(), image.size(),
+                PathKind::ProgramOwn);
   } catch (const IoError&) {
     // The guest is told as a failed tape would tell it, and is not left at
     // the trap address where the next frame would trap again.
@@ -83,9 +87,14 @@ void InterceptBsave() {
 void InterceptBload() {
   std::string data;
   try {
-    data = uVOKFilesLV::LoadStringFromFile(BloadBsaveFileName(MainMemory + NameCell));
+    // A missing file reads as empty and fails the load below; anything else
+    // that keeps the file from being used (too long, a folder, a pipe) fails
+    // it too, and is reported.
+    ReadBoundedFile(BloadBsaveFileName(MainMemory + NameCell), data, MaxImageSize,
+                    PathKind::ProgramOwn);
   } catch (const IoError&) {
-    data.clear();  // an unreadable file fails the load like a missing one
+    TakeFailurePath();
+    throw;
   }
   if (data.size() < HeaderSize + 1 || data.compare(0, TapeMagicLength, TapeMagic) != 0 ||
       static_cast<uint8_t>(data[TapeMagicLength]) != MachineCodeType) {

@@ -51,6 +51,8 @@ extern const char* const TempFilePrefix;
 // Removes temporary files of our own naming in `folder` whose last change is
 // older than `minAgeSeconds`; returns how many went. Failures are ignored.
 int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds);
+// Older than any save could take: the age the start clears them at.
+constexpr int64_t StaleTempFileAge = 10 * 60;
 
 // A file-size limit (ulimit -f) would end the process at the write that
 // crosses it; with the signal ignored that write fails with EFBIG instead and

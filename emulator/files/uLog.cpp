@@ -34,6 +34,6 @@ void TtyLogChar(uint8_t c) {
 }
 
 void TtyLogFlush() {
-  BufferAppendToFile(TtyBuffer, TtyLogPath);
+  BufferAppendToFile(TtyBuffer, TtyLogPath, PathKind::ProgramOwn);
   BufferReset(TtyBuffer);
 }

@@ -2,6 +2,15 @@
 // one go; the target is replaced only once the new file is complete.
 #include "uSaveToFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
@@ -11,6 +20,7 @@
 
 std::string SavePath;
 std::string LastAutoSavePath;
+uint32_t AutoSaveKeep = 100;
 
 namespace {
 
@@ -116,23 +126,53 @@ void WriteDump(uint8_t variant) {
 
 }  // namespace
 
-void SaveToFile_(const std::string& path, uint8_t kind, uint8_t variant) {
+void SaveToFile_(const std::string& path, uint8_t kind, uint8_t variant, PathKind pathKind) {
   SavePath = path;
   PackedSelect(1);
   if (kind == 1)
     WriteSnapshot(variant);
   else if (kind == 2)
     WriteDump(variant);
-  BufferSaveToFile(1, SavePath);
+  BufferSaveToFile(1, SavePath, pathKind);
 }
 
-void SaveSnapshotFile(const std::string& path, uint8_t keepCopy) {
-  SaveToFile_(path, 1, 0x31);
+void SaveSnapshotFile(const std::string& path, uint8_t keepCopy, PathKind pathKind) {
+  SaveToFile_(path, 1, 0x31, pathKind);
   if (keepCopy == 0) return;
   // Buffer 1 still holds the snapshot just written, so the copy has its bytes.
   const std::string copy = ProgramFolder + "AutoSave/" + DateTimeFileName() + SnapshotExtension;
-  BufferSaveToFile(1, copy);
+  BufferSaveToFile(1, copy, PathKind::ProgramOwn);
   LastAutoSavePath = copy;
+  PruneAutoSaveCopies(ProgramFolder + "AutoSave", AutoSaveKeep);
+}
+
+namespace {
+// "yyyy-mm-dd_..." and the snapshot extension: a name DateTimeFileName made.
+bool IsTimeStampedCopy(const std::string& name) {
+  const std::string ext = SnapshotExtension;
+  if (name.size() < 11 + ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return name[4] == '-' && name[7] == '-' && name[10] == '_';
+}
+}  // namespace
+
+void PruneAutoSaveCopies(const std::string& folder, uint32_t keep) {
+  if (keep == 0) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> copies;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat st {};
+    if (IsTimeStampedCopy(entry->d_name) &&
+        ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      copies.emplace_back(entry->d_name);
+  }
+  // The names sort as their times do.
+  std::sort(copies.begin(), copies.end());
+  for (size_t i = 0; i + keep < copies.size(); ++i) ::unlinkat(::dirfd(dir), copies[i].c_str(), 0);
+  ::closedir(dir);
 }
 
 std::string DateTimeFileName() {

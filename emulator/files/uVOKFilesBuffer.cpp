@@ -138,7 +138,8 @@ void BufferLoadFromFile(int n, const std::string& path) {
   bool opened = false;
   MarkUsable(n, 0, FileBufferSize);
   try {
-    opened = ReadFilePrefix(path, FileBuffer[n], FileBufferSize, got);
+    opened = ReadFilePrefix(path, FileBuffer[n], FileBufferSize, got, nullptr, nullptr,
+                            PathKind::ProgramOwn);
   } catch (...) {
     LoadedSize[n] = 0;  // the buffer may hold part of this file now
     throw;
@@ -153,15 +154,15 @@ void BufferLoadFromFile(int n, const std::string& path) {
   Position[n] = 0;
 }
 
-void BufferSaveToFile(int n, const std::string& path) {
+void BufferSaveToFile(int n, const std::string& path, PathKind kind) {
   Checked(n);
-  ReplaceFile(path, FileBuffer[n], Position[n]);
+  ReplaceFile(path, FileBuffer[n], Position[n], kind);
 }
 
-void BufferAppendToFile(int n, const std::string& path) {
+void BufferAppendToFile(int n, const std::string& path, PathKind kind) {
   Checked(n);
   if (Position[n] == 0) return;
-  AppendToFile(path, FileBuffer[n], Position[n]);
+  AppendToFile(path, FileBuffer[n], Position[n], kind);
 }
 
 // ---- Zero-run packing: 0x00 and a 16-bit count stand for that many zeros.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "uFileIo.h"
+
 constexpr uint32_t FileBufferSize = 1000001;
 constexpr int FileBufferCount = 3;
 
@@ -39,11 +41,12 @@ void BufferReadBytes(int n, uint8_t* into, uint32_t count);
 // True when `count` more bytes of the loaded file lie at the cursor.
 bool BufferHasLoaded(int n, uint32_t count);
 
+// Only a regular file is loaded; a pipe or device is refused with IoError.
 void BufferLoadFromFile(int n, const std::string& path);
 // Writes FileBuffer[n][0 .. Position[n] - 1]; replaces the target only when complete.
-void BufferSaveToFile(int n, const std::string& path);
+void BufferSaveToFile(int n, const std::string& path, PathKind kind = PathKind::UserNamed);
 // Appends Position[n] bytes; nothing at all when Position[n] is 0.
-void BufferAppendToFile(int n, const std::string& path);
+void BufferAppendToFile(int n, const std::string& path, PathKind kind = PathKind::UserNamed);
 
 void PackedWriteByte(uint8_t b);
 void PackedWriteWord(uint16_t w);

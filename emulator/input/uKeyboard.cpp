@@ -1,7 +1,6 @@
 // Key tables with their defaults, the key file, and key presses into the matrix.
 #include "uKeyboard.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "files/uFileIo.h"
 
 uint16_t LatinKeyTable[256];
 uint16_t CyrillicKeyTable[256];
@@ -120,21 +120,13 @@ void SetDefaultKeyTables() {
 void LoadKeyTables() {
   SetDefaultKeyTables();
   const std::string path = KeyFilePath();
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return;  // no key file: the defaults stay
-    throw IoError::FromErrno(path);
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) throw IoError::FromErrno(path);
   // Read it whole before touching the tables, so a broken file keeps the defaults.
   uint8_t bytes[KeyFileSize];
-  const size_t got = std::fread(bytes, 1, sizeof bytes, f);
-  const bool failed = std::ferror(f) != 0;
-  const int readErrno = errno;
-  std::fclose(f);
-  if (failed) {
-    errno = readErrno;
+  size_t got = 0;
+  int openError = 0;
+  if (!ReadFilePrefix(path, bytes, sizeof bytes, got, nullptr, &openError, PathKind::ProgramOwn)) {
+    if (openError == ENOENT || openError == ENOTDIR) return;  // no key file: the defaults stay
+    errno = openError;
     throw IoError::FromErrno(path);
   }
   if (got < sizeof bytes) throw IoError(path, "Read beyond end of file");

@@ -97,24 +97,24 @@ void UpdateRecentSnapshots() {
 }
 
 void OnPausedByCommand() {
-  if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0);
+  if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
 }
 
 void OnAutoSaveTick() {
   if (WindowSettings.SaveOnTimer) {
-    SaveSnapshotFile(QuickSavePath(), 1);
+    SaveSnapshotFile(QuickSavePath(), 1, PathKind::ProgramOwn);
     UpdateRecentSnapshots();
   }
   TtyLogFlush();
 }
 
 void OnClosing() {
-  if (WindowSettings.SaveOnClose) SaveSnapshotFile(OnClosePath(), 0);
+  if (WindowSettings.SaveOnClose) SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
 }
 
 void PausedKey(uint16_t key, uint8_t shift) {
   if ((shift & 0x06) == 0x06 && (key == 0x51 || key == 0x71)) {
-    InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1); });
+    InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
     return;
   }
   if (key >= 0x30 && key <= 0x39) {
@@ -161,7 +161,7 @@ void QuickOpenCommand() {
 
 void QuickSaveCommand() {
   InPauseBracket([] {
-    SaveSnapshotFile(QuickSavePath(), 1);
+    SaveSnapshotFile(QuickSavePath(), 1, PathKind::ProgramOwn);
     UpdateRecentSnapshots();
   });
 }
@@ -175,24 +175,25 @@ void SaveCommand() {
 
 void FullResetCommand() {
   InPauseBracket([] {
-    SaveSnapshotFile(OnResetPath(), 0);
+    SaveSnapshotFile(OnResetPath(), 0, PathKind::ProgramOwn);
     ResetMachine();
   });
 }
 
 void QuickResetCommand() {
   InPauseBracket([] {
-    SaveSnapshotFile(OnResetPath(), 0);
+    SaveSnapshotFile(OnResetPath(), 0, PathKind::ProgramOwn);
     ResetAndStartRom();
   });
 }
 
 void SaveToVer1Command() {
-  InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1); });
+  InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
 }
 
 void SaveToSavCommand(int variant) {
   InPauseBracket([variant] {
-    SaveToFile_(ProgramFolder + std::to_string(variant) + ".Sav", 2, static_cast<uint8_t>(variant));
+    SaveToFile_(ProgramFolder + std::to_string(variant) + ".Sav", 2, static_cast<uint8_t>(variant),
+                PathKind::ProgramOwn);
   });
 }

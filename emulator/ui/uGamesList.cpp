@@ -1,10 +1,9 @@
 #include "uGamesList.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/uProgramFolder.h"
+#include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "files/uVOKCharStringLV.h"
 #include "uCp1251.h"
@@ -28,6 +27,9 @@ std::string GamesFolder() {
 std::string GamesIndexPath() { return GamesFolder() + "index.ini"; }
 
 namespace {
+// Far more than MaxGames lines of any sensible length; a longer file is refused.
+constexpr size_t GamesIndexMaxBytes = 1 << 20;
+
 // The file text of an entry as a path: a text with ":" (a drive letter on the
 // index's home system) or an absolute path stays as it is, anything else lies
 // in GAMES. Index files written on Windows use "\" between folders.
@@ -48,10 +50,9 @@ void LoadGamesIndex() {
     GameFiles[i].clear();
   }
   GameCount = 0;
-  std::ifstream in(GamesIndexPath(), std::ios::binary);
-  if (!in) return;
-  const std::string text = TextFileTo1251(
-      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  std::string bytes;
+  if (!ReadBoundedFile(GamesIndexPath(), bytes, GamesIndexMaxBytes, PathKind::ProgramOwn)) return;
+  const std::string text = TextFileTo1251(bytes);
   size_t start = 0;
   while (start < text.size() && GameCount < MaxGames) {
     size_t end = text.find('\n', start);

@@ -23,6 +23,7 @@
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
+#include "files/uFileIo.h"
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
@@ -119,6 +120,10 @@ void TMainFormEmu::FirstStart() {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
   }
+  // Saves that were cut off (killed, power lost) leave their temporary files;
+  // ones older than any save under way now are cleared away.
+  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave"})
+    RemoveStaleTempFiles(ProgramFolder + folder, StaleTempFileAge);
   WithErrorReport(LoadKeyTables);
   WithErrorReport(LoadGamesIndex);
   {

@@ -1,0 +1,51 @@
+#include "uQuitSignals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace {
+
+int QuitPipe[2] = {-1, -1};
+QSocketNotifier* Notifier = nullptr;
+std::function<void()> Action;
+
+void WriteQuitByte(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(QuitPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void Drain() {
+  char bytes[64];
+  while (::read(QuitPipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+}  // namespace
+
+void CatchQuitSignals() {
+  if (QuitPipe[0] >= 0) return;
+  if (::pipe2(QuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the default actions stay
+  struct sigaction sa {};
+  sa.sa_handler = WriteQuitByte;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+void OnQuitSignal(std::function<void()> action) {
+  if (QuitPipe[0] < 0) return;
+  Action = std::move(action);
+  if (Notifier) return;
+  Notifier = new QSocketNotifier(QuitPipe[0], QSocketNotifier::Read);
+  QObject::connect(Notifier, &QSocketNotifier::activated, [] {
+    Drain();
+    if (Action) Action();
+  });
+}

@@ -1,0 +1,15 @@
+// SIGTERM and SIGHUP (logout, shutdown, kill) close the main window as the
+// user's close does, with the on-close snapshot, instead of ending the process
+// where it stands. The handler only writes a byte to a pipe; the event loop
+// reads it and asks for the close.
+#pragma once
+
+#include <functional>
+
+// Catches the signals from now on; a signal that comes before the event loop
+// runs waits in the pipe. Call once, before the window is built.
+void CatchQuitSignals();
+
+// What a caught signal does once the event loop sees it. Needs the application
+// object; replaces any earlier action.
+void OnQuitSignal(std::function<void()> action);

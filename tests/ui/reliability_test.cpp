@@ -1,0 +1,137 @@
+// The window's start and end under faults: left-over temporary files, a folder
+// where the games index should be, the signals of a logout or kill, and file
+// names that are no valid text.
+#include <QProcess>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "core/uI8080.h"
+#include "files/uLoadFromFile.h"
+#include "ui/uGamesList.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+namespace fs = std::filesystem;
+
+namespace {
+using FaultyProgramFolder = WindowTest;
+
+void MakeOld(const std::string& path) {
+  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  utimensat(AT_FDCWD, path.c_str(), old, 0);
+}
+
+// Waits (at most a minute) until the path exists.
+bool AwaitFile(const std::string& path) {
+  for (int i = 0; i < 600; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The stand-alone window on the offscreen platform, in its own program folder.
+std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStringList& arguments) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  process->setProcessEnvironment(env);
+  process->setChildProcessModifier([] {
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+  });
+  process->start(QStringLiteral(VOKEMU_EXE), arguments);
+  return process;
+}
+}  // namespace
+
+TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
+  fs::create_directories(Home("AutoSave"));
+  for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "shot.png.vokemu-tmp",
+                           ".vokemu-save-fresh", "keep.VokLVE"})
+    WriteBytes(Home(name), "x");
+  for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "shot.png.vokemu-tmp",
+                           "keep.VokLVE"})
+    MakeOld(Home(name));
+  StartWindow();
+  EXPECT_FALSE(fs::exists(Home(".vokemu-save-Ab12Cd")));
+  EXPECT_FALSE(fs::exists(Home("AutoSave/.vokemu-save-Ef34Gh")));
+  EXPECT_FALSE(fs::exists(Home("shot.png.vokemu-tmp")));
+  EXPECT_TRUE(fs::exists(Home(".vokemu-save-fresh"))) << "perhaps a save under way";
+  EXPECT_TRUE(fs::exists(Home("keep.VokLVE")));
+}
+
+TEST_F(FaultyProgramFolder, AFolderOrPipeAsTheGamesIndexIsReportedWithItsName) {
+  fs::create_directories(Home("GAMES/index.ini"));
+  StartWindow();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(Home("GAMES/index.ini") + ": ")))
+      << ShownMessages[0].toStdString();
+  EXPECT_EQ(GameCount, 0);
+
+  CloseWindow();
+  ShownMessages.clear();
+  fs::remove(Home("GAMES/index.ini"));
+  ASSERT_EQ(mkfifo(Home("GAMES/index.ini").c_str(), 0644), 0);
+  StartWindow();  // would wait forever in the open
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(Home("GAMES/index.ini") + ": ")));
+}
+
+TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TempDir home;
+    auto window = StartWindowProgram(home.path(), {});
+    ASSERT_TRUE(window->waitForStarted());
+    ASSERT_TRUE(AwaitFile(home / "Log")) << "the window did not start";
+    ::kill(static_cast<pid_t>(window->processId()), signal);
+    ASSERT_TRUE(window->waitForFinished(60000));
+    EXPECT_EQ(window->exitStatus(), QProcess::NormalExit) << "ended by signal " << signal;
+    EXPECT_EQ(window->exitCode(), 0);
+    EXPECT_TRUE(fs::exists(home / "OnClose.VokLVE")) << "signal " << signal;
+  }
+}
+
+TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {
+  TempDir home, files;
+  // Latin-1 bytes in a UTF-8 system: no valid text.
+  const std::string odd = files / "demo-\xE9\xFF.lvt";
+  fs::copy_file(SharedPath("software/xdev-demosprt.lvt"), odd);
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home.path()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  window.setProcessEnvironment(env);
+  // Qt's own arguments are text; the shell makes the very bytes.
+  std::string printfFormat;
+  for (unsigned char c : odd) {
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", c);
+    printfFormat += c >= 0x80 ? std::string(octal) : std::string(1, static_cast<char>(c));
+  }
+  window.start("/bin/sh", {"-c", QString::fromStdString("exec \"$0\" \"$(printf '" + printfFormat + "')\""),
+                           QStringLiteral(VOKEMU_EXE)});
+  ASSERT_TRUE(window.waitForStarted());
+  ASSERT_TRUE(AwaitFile(home / "Log"));
+  // The start loads the file before the event loop; a refused file would have
+  // shown its message instead of the game.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(static_cast<pid_t>(window.processId()), SIGTERM);
+  ASSERT_TRUE(window.waitForFinished(60000));
+  EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+  // The close snapshot holds the game, loaded at its own addresses.
+  const std::string game = ReadBytes(odd);
+  ASSERT_TRUE(LoadFromFile(home / "OnClose.VokLVE"));
+  const uint16_t start = static_cast<uint8_t>(game[16]) | (static_cast<uint8_t>(game[17]) << 8);
+  const std::string body = game.substr(22);
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + start), body.size()), body);
+}
