@@ -12,6 +12,7 @@
 #include "files/uLog.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
+#include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
 #include "uTexts.h"
@@ -208,6 +209,7 @@ void TMainFormEmu::BuildMenu() {
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
+  entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
   MenuFullResetCPU->setIcon(ToolIcon(16));

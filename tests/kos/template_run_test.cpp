@@ -3,6 +3,7 @@
 // same blocks and draw the desktop renderer's picture at its size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "KosRunSupport.h"
@@ -68,5 +69,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Aerocobra768", "aerocobra.sav", 2, 3, 43500, 60, 3, 2},
                       Case{"DemoSprtFastBlocks", "xdev-demosprt.lvt", 0, 0, 200000, 30, 1, 1}),
     [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+using namespace kostest;
+
+// What "Create" writes is what runs: KOS.bin read back from the current
+// folder continues a game from the state it was made in.
+TEST(KosFile, WrittenFileContinuesFromItsState) {
+  voktest::BootMachine();
+  ASSERT_TRUE(LoadFromFile(voktest::SharedPath("software/aerocobra.sav")));
+  voktest::StartGameFromTitle();
+  voktest::TempDir dir;
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  KosRunSettings settings;  // the dialog's initial values: 512x512, 50 blocks a second
+  const std::string path = GenerateToKOS(settings);
+  std::filesystem::current_path(saved);
+  const std::string file = voktest::ReadBytes(path);
+  RunOptions options;
+  options.stopAtPass = 20;
+  options.script = {{0, EventRedraw}};
+  const RunResult r = RunKosImage(file, options);
+  ASSERT_EQ(r.error, "");
+  RunCoreBlocks(20, settings.speed, {});
+  ExpectSameMachine(FromRun(r), FromCore());
+  ExpectDesktopPicture(r, 2, 2);
+}
 
 }  // namespace
