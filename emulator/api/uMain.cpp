@@ -17,6 +17,7 @@
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uToolWindows.h"
 #include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
 
@@ -119,6 +120,7 @@ int RunStandAlone() {
     delete form;
     return 1;
   }
+  CreateToolWindows(true);
   OnQuitSignal([form] { form->close(); });
   form->show();
   form->Client->setFocus();
@@ -138,12 +140,18 @@ void StartEmulator() {
 }
 
 void InitDLL() {
+  // One machine and one window per process: a second start shows the first window.
+  if (MainFormEmu) {
+    MainFormEmu->show();
+    return;
+  }
   IgnoreFileSizeSignal();
   RunMode = 2;
   const std::vector<std::string> args = ProcessArguments();
   EnsureApplication(args);
   ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
   auto* form = new TMainFormEmu();
+  CreateToolWindows(false);
   form->show();
 }
 

@@ -1,6 +1,7 @@
 // Tick counter: the processor's time-stamp counter on x86, a monotonic
 // nanosecond clock elsewhere; calibrated against a 100 ms sleep.
 #include "uDelays.h"
+#include "vokemu.h"
 
 #include <chrono>
 #include <thread>

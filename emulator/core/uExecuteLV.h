@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "uExport.h"
+#include "vokemu.h"
 
 extern uint8_t ExitUnderCloseForm;  // 1: closing the main window ends a running call
 extern bool FormClosed;             // set once the main window has closed
@@ -19,13 +19,3 @@ constexpr uint16_t CallInMemMark = 0x8000;
 // Pump intervals of the unpaced calls, as fractions of a second.
 constexpr uint64_t QuickCountPumpsPerSecond = 15;
 constexpr uint64_t QuickAddressPumpsPerSecond = 1;
-
-extern "C" {
-VOKEMU_EXPORT void RunInMemLV(uint16_t address);
-VOKEMU_EXPORT void CallInMemLV(uint16_t address);
-VOKEMU_EXPORT void RunAndRetCom(uint64_t count);
-VOKEMU_EXPORT void QuickRunAndRetCom(uint64_t count);
-VOKEMU_EXPORT void RunAndRetRgPC(uint16_t address);
-VOKEMU_EXPORT void QuickRunAndRetRgPC(uint16_t address);
-VOKEMU_EXPORT void SetExitUnderCloseForm(uint8_t flag);
-}

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "uBIOS.h"
+#include "vokemu.h"
 #include "uI8080.h"
 #include "uRunCycles.h"
 #include "uSpeaker.h"

@@ -1,11 +1,13 @@
 #include "uProgramFolder.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "uBIOS.h"
+#include "uRunCycles.h"
 
 std::string ProgramFolder;
 std::string InstalledDataFolder;
@@ -16,13 +18,27 @@ std::string WithTrailingSlash(std::string folder) {
   return folder;
 }
 
+std::string FolderOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1);
+}
+
 std::string ExecutableFolder() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return "./";
-  std::string exe(path, static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+  return FolderOf(std::string(path, static_cast<size_t>(n)));
+}
+
+// A hosted emulator keeps its files beside the library, not beside the host's
+// executable (which would be /usr/bin for a script's interpreter).
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&InitProgramFolder), &info) == 0 || !info.dli_fname)
+    return ExecutableFolder();
+  char resolved[4096];
+  if (!realpath(info.dli_fname, resolved)) return ExecutableFolder();
+  return FolderOf(resolved);
 }
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
@@ -53,11 +69,15 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const char*
 }
 
 void InitProgramFolder() {
-  const std::string exeFolder = ExecutableFolder();
+  // Hosted, the library stands in for the executable.
+  const std::string exeFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
   std::error_code ec;
-  const bool installed =
-      std::filesystem::exists(DataFolderOf(exeFolder) + InstalledMark, ec);
-  InstalledDataFolder = installed ? DataFolderOf(exeFolder) : std::string();
+  std::string dataFolder = DataFolderOf(exeFolder);
+  // An installed library may sit one level deeper (lib/<multiarch triplet>/).
+  if (RunMode == 2 && !std::filesystem::exists(dataFolder + InstalledMark, ec))
+    dataFolder = DataFolderOf(exeFolder + "../");
+  const bool installed = std::filesystem::exists(dataFolder + InstalledMark, ec);
+  InstalledDataFolder = installed ? dataFolder : std::string();
   const bool writable = access(exeFolder.c_str(), W_OK) == 0;
   ProgramFolder = ChooseProgramFolder(exeFolder, std::getenv("VOKEMU_HOME"),
                                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),

@@ -1,6 +1,6 @@
 // ProgramFolder: the folder of the emulator's own files, ending in '/'.
 //  - $VOKEMU_HOME when that is set;
-//  - otherwise the executable's folder, when it is a folder of our own (a build
+//  - otherwise the executable's folder (the library's when hosted), when it is a folder of our own (a build
 //    folder or a portable copy: writable and not part of an installed tree);
 //  - otherwise (an installed copy) $XDG_DATA_HOME/vokemu/, by default
 //    ~/.local/share/vokemu/, created on first start.

@@ -3,6 +3,7 @@
 // decodes into a staged image first, so a short or broken file is refused with
 // the machine exactly as it was.
 #include "uLoadFromFile.h"
+#include "vokemu.h"
 
 #include <sys/stat.h>
 

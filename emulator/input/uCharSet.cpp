@@ -1,5 +1,6 @@
 // KOI-7 (the computer's code, Cyrillic letters at 0x60..0x7E) and Windows-1251.
 #include "uCharSet.h"
+#include "vokemu.h"
 
 #include <array>
 

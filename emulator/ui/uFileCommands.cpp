@@ -62,7 +62,9 @@ std::string OnClosePath() { return ProgramFolder + "OnClose.VokLVE"; }
 bool StartWithFiles() {
   if (HasCommandLine) {
     // A file that cannot be loaded ends the stand-alone program; a hosted
-    // window goes on with the machine as the reset left it.
+    // window goes on with the machine as the reset left it, and says nothing:
+    // the host's own arguments (a script's name) are no emulator files, and a
+    // message box would hold the host inside its start.
     bool loaded = false;
     setpause_(true);
     ResetMachine();
@@ -72,7 +74,8 @@ bool StartWithFiles() {
       if (loaded) RefreshScreen();
     }
     Restorepause_();
-    if (!loaded) ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
+    if (!loaded && RunMode != 2)
+      ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
     return loaded;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {

@@ -13,11 +13,19 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/uRunCycles.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
+#include "uToolWindows.h"
 
 QPointer<TFormGenerateToKOS> FormGenerateToKOS;
+
+namespace {
+void GenerateToKOSCommand() {
+  InPauseBracket([] {
+    if (FormGenerateToKOS) FormGenerateToKOS->exec();
+  });
+}
+}  // namespace
 
 QPixmap KosPicture() {
   QPixmap picture(299, 277);
@@ -165,15 +173,11 @@ void TFormGenerateToKOS::btn1Click() {
 
 void TFormGenerateToKOS::btn2Click() { reject(); }
 
-extern "C" void mGenerateToKOS() {
-  WithErrorReport([] {
-    InPauseBracket([] {
-      if (RunMode == 2) {
-        GenerateToKOS(KosRunSettings{});
-        return;
-      }
-      if (!FormGenerateToKOS) FormGenerateToKOS = new TFormGenerateToKOS(MainFormEmu);
-      FormGenerateToKOS->exec();
-    });
-  });
+TFormGenerateToKOS::~TFormGenerateToKOS() {
+  if (ToolWindowHooks.GenerateToKOS == GenerateToKOSCommand) ToolWindowHooks.GenerateToKOS = nullptr;
+}
+
+void CreateFormGenerateToKOS() {
+  if (!FormGenerateToKOS) FormGenerateToKOS = new TFormGenerateToKOS(MainFormEmu);
+  ToolWindowHooks.GenerateToKOS = GenerateToKOSCommand;
 }

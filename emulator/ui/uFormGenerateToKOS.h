@@ -16,6 +16,7 @@ class QSpinBox;
 class TFormGenerateToKOS : public QDialog {
  public:
   explicit TFormGenerateToKOS(QWidget* parent = nullptr);
+  ~TFormGenerateToKOS() override;
 
   // The values the controls show, as the generator takes them.
   KosRunSettings Settings() const;
@@ -47,16 +48,15 @@ class TFormGenerateToKOS : public QDialog {
   void btn2Click();
 };
 
-// The dialog of the stand-alone program, created on first use and kept, so its
-// values last from one opening to the next. None in hosted mode; it goes
-// with the main window.
+// The dialog of the stand-alone program, created once at start beside the main
+// window (its parent, which it goes with) and kept, so its values last from one
+// opening to the next. None in hosted mode, where "Generate to KOS" does nothing.
 extern QPointer<TFormGenerateToKOS> FormGenerateToKOS;
+
+// Creates the dialog unless it exists and makes it the command's: File /
+// "Generate to KOS" (mGenerateToKOS) then shows it modally inside the pause
+// bracket.
+void CreateFormGenerateToKOS();
 
 // Our own picture for the dialog, 299 x 277.
 QPixmap KosPicture();
-
-extern "C" {
-// File / "Generate to KOS". Stand-alone: the dialog, modal, inside the pause
-// bracket. Hosted (no dialog): writes "KOS.bin" with the dialog's initial values.
-void mGenerateToKOS();
-}

@@ -84,6 +84,10 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuQuickOpen = nullptr;
   QAction* MenuQuickSave = nullptr;
   QAction* MenuSave = nullptr;
+  QAction* MenuGenerateToKOS = nullptr;
+  QAction* MenuAssembler = nullptr;
+  QAction* MenuRegistersAndFlags = nullptr;
+  QAction* MenuMemory = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;

@@ -1,4 +1,5 @@
 #include "uMainFormEmuCdecl.h"
+#include "vokemu.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

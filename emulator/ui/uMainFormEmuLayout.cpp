@@ -12,9 +12,9 @@
 #include "files/uLog.h"
 #include "uCp1251.h"
 #include "uFileCommands.h"
-#include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uToolWindows.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -209,7 +209,7 @@ void TMainFormEmu::BuildMenu() {
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
-  entry(MenuFile, "Generate to KOS", mGenerateToKOS);
+  MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
   MenuFullResetCPU->setIcon(ToolIcon(16));
@@ -258,6 +258,9 @@ void TMainFormEmu::BuildMenu() {
             [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
   }
   MenuTools->addSeparator();
+  MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
+  MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
+  MenuMemory = entry(MenuTools, "Memory", mMemory);
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state

@@ -1,6 +1,7 @@
 // The renderer: colour table, shadow compare, picture buffer and the size of the
 // drawing area in the window.
 #include "uScreen.h"
+#include "vokemu.h"
 
 #include <cstring>
 

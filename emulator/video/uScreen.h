@@ -38,7 +38,7 @@ void UpdatePicture();
 // The hook must paint before it returns: the paste calls it with no event loop running.
 void PresentPicture();
 // Always repaints: PictureDirty, UpdatePicture, PresentPicture.
-void RefreshScreen();
+extern "C" void RefreshScreen();
 
 // Where the window paints ScreenBitmap, stretched with pixel replication:
 // left 0, top ToolBarHeight, DrawWidth wide, DrawHeight - ToolBarHeight high
@@ -59,7 +59,7 @@ extern const GraphicModeEntry GraphicModes[GraphicModeCount];  // the "Graphic m
 
 // Asks for a drawing area of width x height; the window's next settings pass
 // (ApplyGraphicMode) sizes the client area to it.
-void SetGraphicMode(uint16_t width, uint16_t height);
+extern "C" void SetGraphicMode(uint16_t width, uint16_t height);
 
 struct ClientSize {
   int width, height;

@@ -15,12 +15,21 @@
 #include "core/uRunCycles.h"
 #include "kos/uGenerateToKOS.h"
 #include "ui/uFormGenerateToKOS.h"
+#include "ui/uToolWindows.h"
 #include "ui_test_support.h"
 
 using namespace voktest;
 
 namespace {
-using KosDialog = WindowTest;
+
+// The main window with the dialog beside it, as the stand-alone start makes them.
+class KosDialog : public WindowTest {
+ protected:
+  void StartWithDialog() {
+    StartWindow();
+    CreateFormGenerateToKOS();
+  }
+};
 
 uint32_t At32(const std::string& s, size_t offset) {
   uint32_t v = 0;
@@ -56,7 +65,7 @@ bool WhileOpen(const std::function<void(TFormGenerateToKOS&)>& act) {
 }
 
 TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {
-  StartWindow();
+  StartWithDialog();
   QAction* item = nullptr;
   for (QAction* a : form->MenuFile->actions())
     if (a->text() == "Generate to KOS") item = a;
@@ -90,7 +99,7 @@ TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {
 }
 
 TEST_F(KosDialog, SliderButtonsSetTheDelayField) {
-  StartWindow();
+  StartWithDialog();
   WhileOpen([](TFormGenerateToKOS& d) {
     struct Case {
       QRadioButton* button;
@@ -117,7 +126,7 @@ TEST_F(KosDialog, SliderButtonsSetTheDelayField) {
 }
 
 TEST_F(KosDialog, CreateWritesKosBinHereAndTellsThePath) {
-  StartWindow();
+  StartWithDialog();
   BootMachine();
   TempDir here;
   InFolder in(here.path());
@@ -153,7 +162,7 @@ TEST_F(KosDialog, CreateWritesKosBinHereAndTellsThePath) {
 }
 
 TEST_F(KosDialog, CancelLeavesAnExistingFileUntouched) {
-  StartWindow();
+  StartWithDialog();
   TempDir here;
   InFolder in(here.path());
   WriteBytes(here / "KOS.bin", "mine");
@@ -162,7 +171,7 @@ TEST_F(KosDialog, CancelLeavesAnExistingFileUntouched) {
 }
 
 TEST_F(KosDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
-  StartWindow();
+  StartWithDialog();
   TempDir here;
   InFolder in(here.path());
   std::filesystem::create_directory(here / "KOS.bin");  // a file cannot replace it
@@ -175,16 +184,15 @@ TEST_F(KosDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
   EXPECT_TRUE(std::filesystem::is_directory(here / "KOS.bin"));
 }
 
-TEST_F(KosDialog, HostedModeWritesWithTheInitialValues) {
+// In hosted mode there is no dialog, and the command does nothing.
+TEST_F(KosDialog, HostedModeHasNoDialogAndWritesNothing) {
   StartWindow(false);
-  ResetMachine();
   TempDir here;
   InFolder in(here.path());
   mGenerateToKOS();
   EXPECT_FALSE(FormGenerateToKOS);
-  const std::string bytes = ReadBytes(here / "KOS.bin");
-  ASSERT_EQ(bytes, BuildKosImage(KosRunSettings{}));
-  EXPECT_EQ(At32(bytes, 82554), 1u);
+  EXPECT_FALSE(Exists(here / "KOS.bin"));
+  EXPECT_EQ(Paused, 0);
 }
 
 }  // namespace

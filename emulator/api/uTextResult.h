@@ -1,0 +1,25 @@
+// A text result handed to a host: library-owned, zero-terminated, with its
+// length in the 4 bytes before the first character so that binary contents
+// keep their zero bytes. Each export keeps its own, valid until its next call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TextResult {
+ public:
+  void Deliver(const std::string& text, char** out) {
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    storage_.assign(4, '\0');
+    for (int i = 0; i < 4; ++i) storage_[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+    storage_ += text;
+    storage_.push_back('\0');
+    if (out) *out = storage_.data() + 4;
+  }
+
+ private:
+  std::string storage_;
+};
+
+// A text argument of a host; a null pointer is the empty text.
+inline std::string TextArg(const char* s) { return s ? std::string(s) : std::string(); }
