@@ -48,17 +48,22 @@ case "$cmd" in
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
-    # 2. The Qt-free code once more under the address and undefined-behaviour
-    #    sanitizers; the long exerciser runs are left to the first pass.
-    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF
-    ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser'
-    # 3. A bounded fuzzing run of the file loader, when its target exists.
+    # 2. Everything once more, the window too, under the address and
+    #    undefined-behaviour sanitizers (the front end offscreen); the long
+    #    exerciser runs are left to the first pass, and so is the Python binding
+    #    (an interpreter cannot load a sanitized library).
+    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python'
+    # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
+    #    tree where ordinary targets must build too (one test program and one
+    #    tool stand for them).
     if [ -f tests/fuzz/CMakeLists.txt ]; then
       CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF >/dev/null
-      cmake --build build-fuzz -j "$JOBS" --target fuzz_loadfromfile
-      ctest --test-dir build-fuzz -L fuzz --output-on-failure
+      cmake --build build-fuzz -j "$JOBS" --target fuzz_targets test_input tapedasm
+      ctest --test-dir build-fuzz -L fuzz -j "$JOBS" --output-on-failure
     fi
     echo "All tests passed."
     ;;

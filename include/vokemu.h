@@ -30,6 +30,11 @@
  * receives nothing. The host never frees a result.
  *
  * Booleans are bytes, 1 or 0; byte arguments count as true when non-zero.
+ *
+ * Errors: loaders return false and show nothing. A file, log or snapshot
+ * that cannot be written is reported as the window's own commands report it,
+ * in its (modal) message box, and the call returns; no error reaches the host
+ * as an exception or a status.
  */
 #ifndef VOKEMU_H
 #define VOKEMU_H

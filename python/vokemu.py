@@ -15,6 +15,10 @@ thread that created the Emulator.
 
 The library is found through $VOKEMU_LIBRARY, then beside this file in a build
 folder (../build/bin), then by the system's loader ("libvokemu.so").
+
+ctypes rather than a compiled extension module: the library's interface is
+plain C already, so there is nothing to build per Python version and no need
+for python3-dev; any python3 loads it as it is.
 """
 
 import ctypes

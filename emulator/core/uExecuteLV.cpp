@@ -39,7 +39,7 @@ template <class Step, class Done>
 void GuestPasses(const Step& step, Done done) {
   for (;;) {
     if (!GuestCallAbort()) {
-      while (Paused != 0 && !GuestCallAbort()) HookProcessMessages();
+      while (Paused != 0 && !GuestCallAbort()) HookWaitMessages();
       if (!GuestCallAbort()) {
         PrefetchInstruction();
         step();

@@ -20,12 +20,22 @@ struct CoreHookTable {
   void (*InterceptBsave)() = nullptr;
   void (*InterceptBload)() = nullptr;
   void (*TtyLogChar)(uint8_t koiChar) = nullptr;
+
+  // Like ProcessMessages, but sleeps until an event comes: a guest call held by
+  // the pause waits here instead of spinning. Empty: ProcessMessages serves.
+  void (*WaitMessages)() = nullptr;
 };
 
 extern CoreHookTable CoreHooks;
 
 inline void HookProcessMessages() {
   if (CoreHooks.ProcessMessages) CoreHooks.ProcessMessages();
+}
+inline void HookWaitMessages() {
+  if (CoreHooks.WaitMessages)
+    CoreHooks.WaitMessages();
+  else
+    HookProcessMessages();
 }
 inline void HookShowMessage(const std::string& text1251) {
   if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251);

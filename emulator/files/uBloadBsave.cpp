@@ -44,9 +44,52 @@ void AppendCells(std::string& to, uint16_t from, int count) {
     to += static_cast<char>(MainMemory[static_cast<uint16_t>(from + i)]);
 }
 
+// What the interception may do in one frame of emulated time. A legitimate
+// BSAVE or BLOAD resumes the ROM in a few thousand instructions, once in many
+// frames; a guest that jumps into the entries with its own stack and cells can
+// hit them several times a frame, each resume never arriving. Bounded, such a
+// frame costs at most a few frames' time and writes few files; past the bound
+// the ROM's own tape routine runs, paced like any other code.
+constexpr uint64_t ResumeInstructionsPerFrame = 2'000'000;
+constexpr int InterceptionsPerFrame = 4;
+
+InterceptionWork Work;
+
+// Starts the account afresh when emulated time has moved to another frame.
+void SettleFrame() {
+  const int32_t frameLength = CyclesPerFrame > 0 ? CyclesPerFrame : 68500;
+  const uint64_t frame = EmulatedCycles() / static_cast<uint64_t>(frameLength);
+  if (frame == Work.Frame) return;
+  Work = InterceptionWork{};
+  Work.Frame = frame;
+}
+
+bool InterceptionAllowed() {
+  SettleFrame();
+  if (Work.Hits >= InterceptionsPerFrame || Work.ResumeInstructions >= ResumeInstructionsPerFrame) {
+    ++Work.Declined;
+    return false;
+  }
+  ++Work.Hits;
+  return true;
+}
+
+// Runs the ROM from `from` until it reaches `until`, within what is left of
+// the frame's resume budget (counting no cycles and checking no traps).
+bool ResumeRom(uint16_t from, uint16_t until) {
+  RgPC = from;
+  while (Work.ResumeInstructions < ResumeInstructionsPerFrame) {
+    PrefetchInstruction();
+    ExecuteInstruction();
+    ++Work.ResumeInstructions;
+    if (RgPC == until) return true;
+  }
+  return false;
+}
+
 // The ROM prints its input/output error and leaves through its error exit.
 void TakeFailurePath() {
-  RunRomUntil(FailFrom, FailUntil);
+  ResumeRom(FailFrom, FailUntil);
   RgPC = FailPc;
 }
 
@@ -62,7 +105,13 @@ std::string BloadBsaveFileName(const uint8_t name[6]) {
   return path + ".lvt";
 }
 
+const InterceptionWork& InterceptionWorkThisFrame() {
+  SettleFrame();
+  return Work;
+}
+
 void InterceptBsave() {
+  if (!InterceptionAllowed()) return;
   std::string image(TapeMagic);
   image += static_cast<char>(MachineCodeType);
   AppendCells(image, NameCell, 6);
@@ -81,10 +130,11 @@ void InterceptBsave() {
     TakeFailurePath();
     throw;
   }
-  RunRomUntil(ResumeFrom, ResumeUntil);
+  ResumeRom(ResumeFrom, ResumeUntil);
 }
 
 void InterceptBload() {
+  if (!InterceptionAllowed()) return;
   std::string data;
   try {
     // A missing file reads as empty and fails the load below; anything else
@@ -122,7 +172,7 @@ void InterceptBload() {
     }
   }
   if (complete)
-    RunRomUntil(ResumeFrom, ResumeUntil);
+    ResumeRom(ResumeFrom, ResumeUntil);
   else
     TakeFailurePath();
 }

@@ -46,6 +46,8 @@ void BoxPresenter(const QString& text) {
 }
 
 void HookProcessMessagesQt() { QCoreApplication::processEvents(); }
+// The window's timers (frames, the pause blink) bound the wait.
+void HookWaitMessagesQt() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
 void HookSetTitleQt(const std::string& text1251) {
   if (MainFormEmu) MainFormEmu->setWindowTitle(FromCp1251(text1251));
 }
@@ -95,6 +97,7 @@ TMainFormEmu::TMainFormEmu() {
   TimerUseChange.start();
 
   CoreHooks.ProcessMessages = HookProcessMessagesQt;
+  CoreHooks.WaitMessages = HookWaitMessagesQt;
   CoreHooks.ShowMessage = ShowMessage1251;
   CoreHooks.SetTitle = HookSetTitleQt;
   CoreHooks.PresentScreen = HookPresentScreenQt;

@@ -191,6 +191,21 @@ TEST_F(GuestCallTest, PauseSuspendsACallUntilItEnds) {
   }
 }
 
+TEST_F(GuestCallTest, PausedCallsSleepOnTheWindowsEventsInsteadOfSpinning) {
+  static int waits;
+  waits = 0;
+  CoreHooks.WaitMessages = [] {
+    if (++waits == 3) Paused = 0;
+  };
+  bool pumpedWhilePaused = false;
+  OnPump = [&] { pumpedWhilePaused = pumpedWhilePaused || Paused; };
+  Paused = 1;
+  RgPC = 0x1000;
+  EXPECT_EQ(Ran([] { QuickRunAndRetCom(1); }), 1u);
+  EXPECT_EQ(waits, 3);
+  EXPECT_FALSE(pumpedWhilePaused);
+}
+
 TEST_F(GuestCallTest, ClosingTheWindowDuringAPauseEndsTheCall) {
   Paused = 1;
   OnPump = [] {

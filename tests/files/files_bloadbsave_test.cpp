@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/IoError.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
@@ -213,4 +216,31 @@ TEST_F(TapeInterception, BasicCommandsSaveToAndLoadFromTheFolder) {
   EXPECT_EQ(MainMemory[0x8000], 0);
   EXPECT_NE(RecordedOutput().find("GO"), std::string::npos) << "back at the prompt";
   StopRecordingOutput();
+}
+
+TEST_F(TapeInterception, AGuestJumpingIntoTheEntriesCostsABoundedWorkPerFrame) {
+  // LXI SP,9000h; JMP BSAVE entry: every return the ROM takes from this stack
+  // comes back here, and the resume never reaches where it would stop.
+  const uint8_t program[] = {0x31, 0x00, 0x90, 0xC3, TrapBsave & 0xFF, TrapBsave >> 8};
+  std::copy(std::begin(program), std::end(program), MainMemory + 0x8000);
+  for (int a = 0x8F00; a < 0xA000; a += 2) {
+    MainMemory[a] = 0x00;
+    MainMemory[a + 1] = 0x80;
+  }
+  SetWord(0xBEA4, 0x8000);
+  SetWord(0xBEA6, 0x8005);
+  RgPC = 0x8000;
+  uint64_t mostInstructions = 0;
+  int mostHits = 0, mostTries = 0;
+  // About 20 frames in small steps, each looked at before its frame is over.
+  for (int step = 0; step < 20 * 69; ++step) {
+    RunCycles(1000);
+    const InterceptionWork& work = InterceptionWorkThisFrame();
+    mostInstructions = std::max(mostInstructions, work.ResumeInstructions);
+    mostHits = std::max(mostHits, work.Hits);
+    mostTries = std::max(mostTries, work.Hits + work.Declined);
+  }
+  EXPECT_GT(mostTries, 4) << "the guest hits the entry more often than a frame allows";
+  EXPECT_LE(mostHits, 4) << "few interceptions (and file writes) a frame";
+  EXPECT_LE(mostInstructions, 2'000'000u) << "a frame's resumes are bounded";
 }

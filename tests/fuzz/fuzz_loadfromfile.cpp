@@ -1,21 +1,15 @@
 // libFuzzer target for LoadFromFile: any file either loads or is refused with
 // the machine exactly as it was; no read or write leaves its array.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "FuzzSupport.h"
 #include "files/uLoadFromFile.h"
 
 namespace {
-
-std::string InputPath;
-int InputFd = -1;
 
 struct Machine {
   uint8_t main[MainMemorySize], video[VideoMemorySize], ports[256], keyboard[12];
@@ -58,12 +52,7 @@ bool Same(const Machine& a, const Machine& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(shm ? shm : (tmp && *tmp ? tmp : "/tmp")) + "/vokemu-fuzz-XXXXXX";
-  InputFd = mkstemp(pattern.data());
-  if (InputFd < 0) std::abort();
-  InputPath = pattern;
+  fuzz::InputPath();
   ResetMachine();
   RunCycles(11000000);
   KeyboardLines[3] = 0x40;  // a key held: a refused load must keep it too
@@ -72,11 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (ftruncate(InputFd, 0) != 0 || pwrite(InputFd, data, size, 0) != static_cast<ssize_t>(size))
-    std::abort();
+  fuzz::WriteInput(data, size);
   Restore(Booted);
   Capture(Before);
-  if (!LoadFromFile(InputPath)) {
+  if (!LoadFromFile(fuzz::InputPath())) {
     Machine after;
     Capture(after);
     if (!Same(after, Before)) __builtin_trap();  // a refused file changed the machine

@@ -32,6 +32,9 @@ done
 if [ -f "$source/include/vokemu.h" ]; then
   [ -f "$prefix/include/vokemu.h" ] || fail "include/vokemu.h not installed"
 fi
+if [ -f "$source/python/vokemu.py" ]; then
+  [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ] || fail "the Python binding is not installed"
+fi
 soname=$(readelf -d "$prefix/$libdir/libvokemu.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libvokemu.so.1 ] || fail "SONAME is '$soname'"
 
@@ -75,6 +78,18 @@ env -u VOKEMU_HOME HOME="$work/home" XDG_DATA_HOME="$work/xdg" QT_QPA_PLATFORM=o
 env -u VOKEMU_HOME -u XDG_DATA_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
   "$prefix/bin/vokemu" --headless --frames 1 >/dev/null
 [ -d "$work/home/.local/share/vokemu" ] || fail "no ~/.local/share/vokemu without XDG_DATA_HOME"
+# The installed binding drives the installed library.
+if [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ]; then
+  env -u VOKEMU_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
+    PYTHONPATH="$prefix/lib/python3/dist-packages" VOKEMU_LIBRARY="$prefix/$libdir/libvokemu.so" \
+    python3 -c 'import vokemu
+with vokemu.Emulator() as emu:
+    emu.log_output()
+    emu.printed()
+    emu.type_text("PRINT 6*7\r")
+    assert "42" in emu.printed(), "the hosted BASIC did not answer"' \
+    || fail "the installed Python binding"
+fi
 (cd "$root" && find . | sort) > "$work/after"
 diff -u "$work/before" "$work/after" || fail "the run wrote under the prefix"
 echo "install tree ok"

@@ -19,6 +19,8 @@ for f in /usr/bin/vokemu /usr/bin/tapedasm /usr/bin/tapedasm0 /usr/bin/KLEMB \
   grep -qx "$f" "$work/contents" || fail "$f missing from the package"
 done
 grep -q '/libvokemu.so.1' "$work/contents" || fail "libvokemu missing from the package"
+grep -qx /usr/include/vokemu.h "$work/contents" || fail "vokemu.h missing from the package"
+grep -qx /usr/lib/python3/dist-packages/vokemu.py "$work/contents" || fail "the Python binding missing from the package"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* && $depends == *libc6* ]] || fail "dependencies: '$depends'"
 echo "package ok: $(basename "$deb"), Depends: $depends"

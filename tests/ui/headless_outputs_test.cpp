@@ -25,6 +25,11 @@ struct Outcome {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+QString AsanOptionsWithPreload() {
+  const QString inherited = qEnvironmentVariable("ASAN_OPTIONS");
+  return (inherited.isEmpty() ? QString() : inherited + ":") + "verify_asan_link_order=0";
+}
+
 std::unique_ptr<QProcess> StartVokemu(const QStringList& arguments, const std::string& home,
                                       const std::vector<std::pair<QString, QString>>& extraEnv = {},
                                       rlim_t fileSizeLimit = RLIM_INFINITY) {
@@ -85,7 +90,9 @@ TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
     const std::string& target = option == "--tty" ? tty : shot;
     const Outcome run = RunVokemu({"--headless", "--frames", "5", option, Q(target)}, home.path(),
                                   {{"LD_PRELOAD", VOKTEST_FAILWRITE},
-                                   {"VOKTEST_FULL_FOLDER", Q(out.path())}});
+                                   {"VOKTEST_FULL_FOLDER", Q(out.path())},
+                                   // a sanitizer build wants its runtime first
+                                   {"ASAN_OPTIONS", AsanOptionsWithPreload()}});
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_TRUE(Mentions(run, target + ": No space left on device")) << run.errors;

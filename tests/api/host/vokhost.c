@@ -171,6 +171,14 @@ static void CheckLoadAndPaste(const char* software, const char* work) {
   snprintf(path, sizeof path, "%s/no-such-file.lvt", work);
   CHECK(!FN(LoadFromFile)(path));
 
+  /* A snapshot written through the export comes back with the machine. */
+  const uint16_t pc = FN(GetRgPC)();
+  snprintf(path, sizeof path, "%s/host.VokLVE", work);
+  FN(SaveToFile_)(path, 1, 0x31);
+  FN(SetRgPC)(0x1234);
+  CHECK(FN(LoadFromFile)(path));
+  CHECK(FN(GetRgPC)() == pc);
+
   /* BASIC types and prints through the paste; the TTY log receives it. */
   FN(QuickResetCompAndRetRgPCD7D9)();
   FN(mLog)(1);
