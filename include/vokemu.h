@@ -131,7 +131,7 @@ VOKEMU_API void RefreshScreen(void);                /* 60: redraw the picture fr
 VOKEMU_API void Pause(void);                        /* 61: Pause command; while paused, waits until resumed */
 VOKEMU_API void SetPause(uint8_t value);            /* 62: enter (1) or leave (0) pause, remembering the state */
 VOKEMU_API void RestorePause(void);                 /* 63: back to the state before the last SetPause */
-VOKEMU_API void SetFPSscreen(uint8_t fps);          /* 64: frames per second */
+VOKEMU_API void SetFPSscreen(uint8_t fps);          /* 64: frames per second (0 ignored) */
 VOKEMU_API uint8_t GetFPSscreen(void);              /* 65 */
 VOKEMU_API void SetFreq(int32_t cycles);            /* 66: cycles per frame; values <= 0 ignored */
 VOKEMU_API int32_t GetFreq(void);                   /* 67 */

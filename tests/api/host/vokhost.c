@@ -4,12 +4,14 @@
  * exports only.
  *
  * vokhost LIBRARY INDEX SOFTWARE_FOLDER WORK_FOLDER
+ * vokhost --folder LIBRARY     (where a hosted emulator keeps its files)
  */
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vokemu.h"
@@ -273,7 +275,37 @@ static void CheckOptions(void) {
   FN(SetPause)(0);
 }
 
+static int IsFolder(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+/* Without VOKEMU_HOME the emulator's folders are made beside the library, not
+ * beside the host program (nor in the current folder). */
+static int CheckProgramFolder(const char* library) {
+  unsetenv("VOKEMU_HOME");
+  Library = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (!Library) {
+    fprintf(stderr, "%s\n", dlerror());
+    return 2;
+  }
+  FN(InitDLL)();
+  FN(mExit)();
+  FN(WaitClose)();
+  char folder[4096];
+  snprintf(folder, sizeof folder, "%s", library);
+  char* slash = strrchr(folder, '/');
+  if (!slash) return 2;
+  strcpy(slash + 1, "AutoSave");
+  CHECK(IsFolder(folder));
+  CHECK(!IsFolder("AutoSave"));
+  if (Failures) return 1;
+  printf("the hosted emulator keeps its files beside the library\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--folder") == 0) return CheckProgramFolder(argv[2]);
   if (argc != 5) {
     fprintf(stderr, "usage: vokhost LIBRARY INDEX SOFTWARE_FOLDER WORK_FOLDER\n");
     return 2;
