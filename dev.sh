@@ -10,7 +10,8 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-          python3 desktop-file-utils appstream dpkg-dev file gcc-multilib libunicorn-dev)
+          python3 desktop-file-utils appstream dpkg-dev file
+          pkg-config libsndfile1-dev gcc-multilib libunicorn-dev)
 
 install_missing() {
   local missing=()
@@ -50,12 +51,12 @@ case "$cmd" in
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
     # 2. Everything once more, the window too, under the address and
     #    undefined-behaviour sanitizers (the front end offscreen); the long
-    #    exerciser runs are left to the first pass, and so is the Python binding
-    #    (an interpreter cannot load a sanitized library).
+    #    exerciser runs are left to the first pass, and so are the Python binding
+    #    and the installed tree (an interpreter cannot load a sanitized library).
     configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF
     QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 \
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python'
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).

@@ -156,6 +156,8 @@ class Emulator:
 
     def run(self, instructions, paced=False):
         """Execute that many instructions (at least one)."""
+        if instructions < 0:
+            raise ValueError("a negative number of instructions")
         if paced:
             self._lib.RunAndRetCom(instructions)
         else:
@@ -227,8 +229,8 @@ class Emulator:
 
     def printed(self):
         """What the ROM has printed through its output routine since the last
-        call (the TTY log; only code run by the paste or the frame loop prints there)."""
-        self._lib.mLog(1)
+        call (the TTY log; only code run by the paste or the frame loop prints
+        there). Recording must be on: log_output()."""
         self._lib.mPause()  # the pause command writes the log out
         self._lib.mPause()
         path = os.path.join(self.home, "Log", "TTY.log")

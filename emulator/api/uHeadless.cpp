@@ -22,6 +22,7 @@
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "sound/uSoundRecording.h"
+#include "tape/uTapeDeck.h"
 #include "ui/uCp1251.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
@@ -124,6 +125,15 @@ int Run(const ProgramOptions& options) {
     StartSoundRecording(Recording);
     PasteOps.Run = RunAndRecord;
   }
+  if (!options.Tape.empty()) {
+    std::string error;
+    if (!TapeInsertFile(options.Tape, error)) {
+      PrintError("vokemu: " + QString::fromLocal8Bit(error.c_str()));
+      return 1;
+    }
+    TapePlay();
+  }
+  if (!options.RecordTape.empty()) TapeRecord();
   if (hasPaste) {
     PasteText(paste, 2);
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
@@ -147,6 +157,11 @@ int Run(const ProgramOptions& options) {
   }
   if (!options.Tty.empty())
     WriteResult(options.Tty, QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
+  if (!options.RecordTape.empty()) {
+    TapeStop();
+    for (const std::string& m : TapeSaveRecording(options.RecordTape).Messages)
+      PrintError("vokemu: " + QString::fromLocal8Bit((options.RecordTape + ": " + m).c_str()));
+  }
   return 0;
 }
 }  // namespace

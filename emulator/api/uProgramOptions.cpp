@@ -84,10 +84,22 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (!takeValue()) return false;
       options.Tty = value;
       needsHeadless = true;
+    } else if (name == "--tape") {
+      if (!takeValue()) return false;
+      options.Tape = value;
+      needsHeadless = true;
+    } else if (name == "--record-tape") {
+      if (!takeValue()) return false;
+      options.RecordTape = value;
+      needsHeadless = true;
     } else {
       error = "unknown option " + arg;
       return false;
     }
+  }
+  if (!options.Tape.empty() && !options.RecordTape.empty()) {
+    error = "--tape and --record-tape exclude each other";
+    return false;
   }
   if (options.HasPaste && !options.PasteFile.empty()) {
     error = "--paste and --paste-file exclude each other";
@@ -128,6 +140,9 @@ const char* ProgramUsage() {
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --screenshot F.png  write the 256x256 screen at the end\n"
          "  --tty F             write what the computer printed during the run\n"
+         "  --tape F            play the tape F (.lvt or a WAV recording) from the start\n"
+         "  --record-tape F.wav record the tape output; at the end write F.wav and each\n"
+         "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
          "  --                  what follows is the file, even if it begins with --\n";

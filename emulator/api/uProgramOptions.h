@@ -15,6 +15,8 @@ struct ProgramOptions {
   std::string PasteFile;
   std::string Screenshot;
   std::string Tty;
+  std::string Tape;        // inserted and played from the start
+  std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
   std::vector<std::string> Rest;  // what the command-line rule sees

@@ -6,6 +6,7 @@
 #include "uI8080.h"
 #include "uRunCycles.h"
 #include "uSpeaker.h"
+#include "tape/uTapeDeck.h"
 
 int32_t RgA, RgB, RgC, RgD, RgE, RgH, RgL, RgF, RgSP;
 uint16_t RgPC;
@@ -25,12 +26,13 @@ void WritePort(uint8_t p, uint8_t v) {
   PpiRegister(p) = v;
   const uint8_t cell = p & 0x13;
   if (cell == 0x01 || cell == 0x02) SpeakerPortWritten();  // C1 gates, C2 bit 0 drives
+  if (TapeRecording && cell == 0x02) TapeDeckOutput(v);
 }
 
 uint8_t ReadPort(uint8_t p) {
   switch (p & 0x13) {
     case 0x02:
-      return Ports[0xC2];
+      return TapePlaying ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
     case 0x11: {  // main keyboard: every line driven low in 0xD0 is read
       const uint8_t select = Ports[0xD0];
       uint8_t pressed = 0;

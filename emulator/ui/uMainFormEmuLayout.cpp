@@ -14,6 +14,7 @@
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uTapeCommands.h"
 #include "uToolWindows.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
@@ -271,6 +272,8 @@ void TMainFormEmu::BuildMenu() {
     IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
     MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   });
+
+  BuildTapeMenu(this);
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });

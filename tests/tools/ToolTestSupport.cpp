@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +39,7 @@ std::string ReadAllFrom(FILE* f) {
 }  // namespace
 
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder) {
+                const std::filesystem::path& folder, rlim_t fileSizeLimit) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   std::vector<std::string> argvText{executable};
@@ -50,6 +52,11 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    signal(SIGXFSZ, SIG_DFL);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     dup2(fileno(out), 1);
     dup2(fileno(err), 2);
     execv(executable.c_str(), argv.data());

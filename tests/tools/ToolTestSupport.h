@@ -2,6 +2,8 @@
 // it, files as bytes, tape images, and the 1251 text of the listings.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,9 +34,11 @@ struct ToolRun {
   std::string Err;      // what it wrote to standard error
 };
 
-// Runs the executable with the arguments, in the folder.
+// Runs the executable with the arguments, in the folder; `fileSizeLimit`
+// (bytes) is the child's ulimit -f. The file-size signal has its default action
+// in the child, whatever this process does with it.
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder);
+                const std::filesystem::path& folder, rlim_t fileSizeLimit = RLIM_INFINITY);
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);

@@ -70,6 +70,8 @@ class BindingTest(unittest.TestCase):
         emu.pc = 0x9200
         emu.run_until(0x9200)
         self.assertEqual(emu.a, 1)
+        with self.assertRaises(ValueError):
+            emu.run(-1)
 
     def test_typed_text_is_printed(self):
         self.emu.log_output()

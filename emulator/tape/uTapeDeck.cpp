@@ -1,0 +1,218 @@
+#include "uTapeDeck.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "files/uFileIo.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDecode.h"
+#include "tape/uTapeEncode.h"
+#include "tape/uTapeWav.h"
+
+uint8_t TapePlaying = 0;
+uint8_t TapeRecording = 0;
+
+namespace {
+
+struct Deck {
+  bool inserted = false;
+  std::string name;
+  TapeSignal tape;
+  uint64_t position = 0;  // while stopped
+  uint64_t base = 0;      // EmulatedCycles() at tape position 0 while running
+  TapeCursor cursor;
+};
+Deck deck;
+
+// Where the running tape is now. Emulated time never runs back, but a base
+// from before a snapshot load may lie ahead of it: the tape then waits.
+uint64_t RunningPosition() {
+  const uint64_t now = EmulatedCycles();
+  if (now < deck.base) deck.base = now - std::min(now, deck.position);
+  return now - deck.base;
+}
+
+void StartRunning() { deck.base = EmulatedCycles() - std::min(EmulatedCycles(), deck.position); }
+
+// A recording in progress reaches up to now.
+void SettleRecording() {
+  if (TapeRecording) deck.tape.Length = std::max(deck.tape.Length, RunningPosition());
+}
+
+std::string Clock(uint64_t cycles) {
+  const uint64_t seconds = cycles / TapeCyclesPerSecond;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(seconds / 60),
+                static_cast<unsigned long long>(seconds % 60));
+  return text;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+uint8_t TapeDeckInput(uint8_t portC) {
+  const uint64_t at = RunningPosition();
+  if (at >= deck.tape.Length) {
+    // The end of the tape: the deck stops by itself.
+    deck.position = deck.tape.Length;
+    TapePlaying = 0;
+    return portC;
+  }
+  const uint8_t level = deck.cursor.LevelAt(deck.tape, at);
+  return static_cast<uint8_t>((portC & ~0x10) | (level << 4));
+}
+
+void TapeDeckOutput(uint8_t portC) {
+  const uint8_t level = portC & 1;
+  if (level == TapeEndLevel(deck.tape)) return;
+  uint64_t at = RunningPosition();
+  if (!deck.tape.Edges.empty() && at <= deck.tape.Edges.back()) at = deck.tape.Edges.back() + 1;
+  deck.tape.Edges.push_back(at);
+  deck.tape.Length = std::max(deck.tape.Length, at);
+}
+
+bool TapeInsertFile(const std::string& path, std::string& error) {
+  std::string bytes;
+  try {
+    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes)) {
+      error = path + ": cannot open the file";
+      return false;
+    }
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  TapeSignal tape;
+  if (bytes.compare(0, 9, "LVOV/2.0/") == 0) {
+    std::string why;
+    if (!AppendTapeImage(bytes, tape, why)) {
+      error = path + ": " + why;
+      return false;
+    }
+  } else {
+    WavSound sound;
+    if (!ReadWavBytes(bytes, path, sound, error)) return false;
+    tape = TapeSignalFromSound(sound);
+  }
+  TapeInsert(std::move(tape), BaseName(path));
+  return true;
+}
+
+void TapeInsert(TapeSignal tape, const std::string& name) {
+  TapeStop();
+  deck.inserted = true;
+  deck.name = name;
+  deck.tape = std::move(tape);
+  deck.position = 0;
+  deck.cursor.Reset();
+}
+
+void TapeEject() {
+  TapeStop();
+  deck = Deck{};
+}
+
+void TapePlay() {
+  if (!deck.inserted || TapePlaying) return;
+  TapeStop();
+  if (deck.position >= deck.tape.Length) return;
+  StartRunning();
+  deck.cursor.Reset();
+  TapePlaying = 1;
+}
+
+void TapeRecord() {
+  if (TapeRecording) return;
+  TapeStop();
+  if (!deck.inserted) TapeInsert(TapeSignal{}, "recording");
+  // Everything after the position gives way to the new recording.
+  TapeSignal& t = deck.tape;
+  t.Edges.erase(std::upper_bound(t.Edges.begin(), t.Edges.end(), deck.position), t.Edges.end());
+  t.Length = deck.position;
+  StartRunning();
+  TapeRecording = 1;
+  TapeDeckOutput(Ports[0xC2]);
+}
+
+void TapeStop() {
+  if (TapePlaying || TapeRecording) {
+    SettleRecording();
+    deck.position = std::min(RunningPosition(), deck.tape.Length);
+  }
+  TapePlaying = 0;
+  TapeRecording = 0;
+}
+
+void TapeRewind() {
+  const bool playing = TapePlaying, recording = TapeRecording;
+  TapeStop();
+  deck.position = 0;
+  deck.cursor.Reset();
+  if (playing) TapePlay();
+  if (recording) TapeRecord();
+}
+
+TapeState GetTapeState() {
+  // Played past its end while nothing read it: the deck has stopped by now.
+  if (TapePlaying && RunningPosition() >= deck.tape.Length) {
+    deck.position = deck.tape.Length;
+    TapePlaying = 0;
+  }
+  if (TapeRecording) return TapeState::Recording;
+  if (TapePlaying) return TapeState::Playing;
+  return deck.inserted ? TapeState::Stopped : TapeState::Empty;
+}
+
+uint64_t TapePosition() {
+  if (TapePlaying) return std::min(RunningPosition(), deck.tape.Length);
+  if (TapeRecording) return RunningPosition();
+  return deck.position;
+}
+
+uint64_t TapeLength() {
+  SettleRecording();
+  return deck.tape.Length;
+}
+
+const std::string& TapeName() { return deck.name; }
+
+const TapeSignal& TapeContents() {
+  SettleRecording();
+  return deck.tape;
+}
+
+std::string TapeStatusText() {
+  static const char* const States[] = {"no tape", "stopped", "playing", "recording"};
+  const TapeState state = GetTapeState();
+  if (state == TapeState::Empty) return std::string("Tape: ") + States[0];
+  return "Tape: " + deck.name + "  " + Clock(TapePosition()) + " / " + Clock(TapeLength()) + "  " +
+         States[static_cast<int>(state)];
+}
+
+std::vector<std::string> TapeImagePaths(const std::string& base, size_t count) {
+  std::vector<std::string> paths;
+  if (count == 1) return {base + ".lvt"};
+  for (size_t i = 1; i <= count; ++i) paths.push_back(base + "-" + std::to_string(i) + ".lvt");
+  return paths;
+}
+
+TapeSaveResult TapeSaveRecording(const std::string& wavPath) {
+  TapeSaveResult result;
+  const TapeSignal& tape = TapeContents();
+  WriteWavFile(wavPath, TapeSignalToSamples(tape), TapeWavRate);
+  const DecodedTape decoded = DecodeTapeSignal(tape);
+  result.Messages = decoded.Messages;
+  std::string base = wavPath;
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > base.rfind('/') + 1) base.resize(dot);
+  result.ImagePaths = TapeImagePaths(base, decoded.Images.size());
+  for (size_t i = 0; i < decoded.Images.size(); ++i)
+    ReplaceFile(result.ImagePaths[i], decoded.Images[i].data(), decoded.Images[i].size());
+  return result;
+}

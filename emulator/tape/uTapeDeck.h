@@ -1,0 +1,60 @@
+// The cassette deck: one tape, played into port C2 bit 4 and recorded from
+// port C2 bit 0, in emulated time. The port functions call in only while the
+// deck plays or records (two flags), so a machine without a tape running pays
+// nothing. The tape's position advances with the machine's cycles, so a paused
+// machine pauses the tape too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tape/uTapeSignal.h"
+
+extern uint8_t TapePlaying;    // checked by ReadPort
+extern uint8_t TapeRecording;  // checked by WritePort
+
+// Port C2 as read while the deck plays: bit 4 follows the tape.
+uint8_t TapeDeckInput(uint8_t portC);
+// A value written to port C2 while the deck records: bit 0 goes on the tape.
+void TapeDeckOutput(uint8_t portC);
+
+enum class TapeState : uint8_t { Empty, Stopped, Playing, Recording };
+
+// Inserts a tape from a file: a tape image (.lvt, known by its magic text) or a
+// sound recording. On failure returns false with a message, and the deck keeps
+// what it had.
+bool TapeInsertFile(const std::string& path, std::string& error);
+// Inserts a signal; the deck stops and rewinds.
+void TapeInsert(TapeSignal tape, const std::string& name);
+void TapeEject();
+
+// Play and record start at the current position; recording over a tape
+// replaces everything from there on. Record without a tape takes a blank one.
+void TapePlay();
+void TapeRecord();
+void TapeStop();
+void TapeRewind();
+
+TapeState GetTapeState();
+uint64_t TapePosition();  // cycles from the start of the tape
+uint64_t TapeLength();
+const std::string& TapeName();
+// The tape as it stands, a recording in progress included up to now.
+const TapeSignal& TapeContents();
+
+// "name  m:ss / m:ss  state", for the status bar.
+std::string TapeStatusText();
+
+struct TapeSaveResult {
+  std::vector<std::string> ImagePaths;  // the tape images written
+  std::vector<std::string> Messages;    // what the decoder could not use
+};
+
+// Writes the whole tape as a WAV file at `wavPath`, and every file found on it
+// as a tape image beside it: "name.lvt" for one file, "name-1.lvt",
+// "name-2.lvt"... for several. Failures to write raise IoError.
+TapeSaveResult TapeSaveRecording(const std::string& wavPath);
+
+// Tape images into numbered paths: "base.lvt" for one, "base-N.lvt" for several.
+std::vector<std::string> TapeImagePaths(const std::string& base, size_t count);

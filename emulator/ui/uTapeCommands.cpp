@@ -1,0 +1,118 @@
+#include "uTapeCommands.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "tape/uTapeDeck.h"
+#include "uFileCommands.h"
+#include "uMainFormEmu.h"
+
+namespace {
+
+QLabel* StatusLabel = nullptr;
+QString LastFolder;
+
+QString DialogTape(const QString& startFolder) {
+  return QFileDialog::getOpenFileName(MainFormEmu, "Insert tape", startFolder,
+                                      "Tapes (*.lvt *.LVT *.wav *.WAV *.flac *.ogg);;All files (*)");
+}
+
+QString DialogRecording(const QString& startFolder) {
+  return QFileDialog::getSaveFileName(MainFormEmu, "Save recording", startFolder,
+                                      "WAV sound (*.wav *.WAV)");
+}
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+}  // namespace
+
+QString (*AskTapeFileName)(const QString& startFolder) = DialogTape;
+QString (*AskRecordingFileName)(const QString& startFolder) = DialogRecording;
+
+QLabel* TapeStatusLabel() { return StatusLabel; }
+
+void UpdateTapeStatus() {
+  if (!StatusLabel) return;
+  const TapeState state = GetTapeState();
+  QString text;
+  if (state != TapeState::Empty) {
+    // Short, so that it fits beside the menus of the smallest window.
+    static const char* const Marks[] = {"", "\u25A0", "\u25B6", "\u25CF"};
+    const auto clock = [](uint64_t cycles) {
+      const uint64_t s = cycles / TapeCyclesPerSecond;
+      return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
+    };
+    text = QString("Tape %1 %2/%3 ")
+               .arg(QString::fromUtf8(Marks[static_cast<int>(state)]), clock(TapePosition()), clock(TapeLength()));
+  }
+  if (text == StatusLabel->text()) return;
+  StatusLabel->setText(text);
+  StatusLabel->setToolTip(QString::fromLocal8Bit(TapeStatusText().c_str()));
+  // The menu bar places its corner widget only when it is set.
+  if (auto* bar = qobject_cast<QMenuBar*>(StatusLabel->parentWidget())) bar->setCornerWidget(StatusLabel);
+}
+
+bool TapeInsertCommand(const std::string& path) {
+  std::string error;
+  const bool ok = TapeInsertFile(path, error);
+  if (!ok) ShowErrorReport(QString::fromLocal8Bit(error.c_str()));
+  UpdateTapeStatus();
+  return ok;
+}
+
+void TapeSaveRecordingCommand(const std::string& wavPath) {
+  WithErrorReport([&wavPath] {
+    const TapeSaveResult result = TapeSaveRecording(wavPath);
+    QStringList lines;
+    lines << "Saved " + PathText(wavPath);
+    for (const std::string& p : result.ImagePaths) lines << "Tape image " + PathText(p);
+    for (const std::string& m : result.Messages) lines << QString::fromLocal8Bit(m.c_str());
+    ShowErrorReport(lines.join('\n'));
+  });
+}
+
+void BuildTapeMenu(TMainFormEmu* form) {
+  QMenu* menu = form->menuBar()->addMenu("Tape");
+  auto entry = [form, menu](const QString& text, auto command) {
+    QAction* action = menu->addAction(text);
+    QObject::connect(action, &QAction::triggered, form, [command] {
+      command();
+      UpdateTapeStatus();
+    });
+    return action;
+  };
+  entry("Insert tape...", [] {
+    const QString path = AskTapeFileName(LastFolder);
+    if (path.isEmpty()) return;
+    LastFolder = FolderOf(path);
+    TapeInsertCommand(NativePath(path));
+  });
+  menu->addSeparator();
+  entry("Play", TapePlay);
+  entry("Stop", TapeStop);
+  entry("Rewind", TapeRewind);
+  entry("Record", TapeRecord);
+  menu->addSeparator();
+  entry("Save recording...", [] {
+    if (GetTapeState() == TapeState::Empty) {
+      ShowErrorReport("There is no tape to save.");
+      return;
+    }
+    QString path = AskRecordingFileName(LastFolder);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
+    LastFolder = FolderOf(path);
+    TapeSaveRecordingCommand(NativePath(path));
+  });
+  entry("Eject", TapeEject);
+
+  StatusLabel = new QLabel(form->menuBar());
+  form->menuBar()->setCornerWidget(StatusLabel, Qt::TopRightCorner);
+  auto* timer = new QTimer(form);
+  timer->setInterval(250);
+  QObject::connect(timer, &QTimer::timeout, form, UpdateTapeStatus);
+  timer->start();
+  QObject::connect(form, &QObject::destroyed, [] { StatusLabel = nullptr; });
+}

@@ -1,0 +1,251 @@
+// The ROM's own tape routines through the deck, with the interception off:
+// BLOAD of real programs from their tape signal and from sound recordings of
+// it, CSAVE recorded and loaded back with CLOAD, BSAVE decoded to the very file
+// the interception writes, and the ROM's reaction to tapes that hold nothing.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/uHooks.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "files/uBloadBsave.h"
+#include "files/uLoadFromFile.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDeck.h"
+#include "tape/uTapeDecode.h"
+#include "tape/uTapeEncode.h"
+#include "tape/uTapeWav.h"
+#include "vok_test_support.h"
+
+using namespace voktest;
+
+namespace {
+
+constexpr uint16_t LoadDone = 0xDD61;   // where BSAVE and BLOAD go on after their data
+constexpr uint16_t LoadError = 0xBEF0;  // where a tape error ends up
+constexpr uint64_t Second = TapeCyclesPerSecond;
+
+uint16_t WordAt(uint16_t a) { return static_cast<uint16_t>(MainMemory[a] | (MainMemory[a + 1] << 8)); }
+
+// Runs instruction by instruction until the ROM reaches one of the addresses.
+uint16_t RunUntilEither(uint16_t a, uint16_t b, uint64_t cycles) {
+  const uint64_t until = EmulatedCycles() + cycles;
+  while (EmulatedCycles() < until) {
+    CheckPcTraps();
+    PrefetchInstruction();
+    ExecuteInstruction();
+    CycleAccumulator += InstrCycles;
+    if (CycleAccumulator >= 1'000'000) {
+      CycleAccumulator -= 1'000'000;
+      CycleBase += 1'000'000;
+    }
+    if (RgPC == a || RgPC == b) return RgPC;
+  }
+  return 0;
+}
+
+TapeSignal SignalOf(const std::string& lvt) {
+  TapeSignal tape;
+  std::string error;
+  EXPECT_TRUE(AppendTapeImage(lvt, tape, error)) << error;
+  return tape;
+}
+
+// The sound of the tape at `rate`, `speed` times as fast, maybe inverted,
+// rounded by a low-pass and with a DC offset, as 16-bit samples.
+std::vector<int16_t> SoundOf(const TapeSignal& tape, int rate, double speed, bool inverted) {
+  TapeSignal scaled = tape;
+  for (uint64_t& e : scaled.Edges) e = static_cast<uint64_t>(static_cast<double>(e) / speed);
+  scaled.Length = static_cast<uint64_t>(static_cast<double>(tape.Length) / speed);
+  std::vector<int16_t> s = TapeSignalToSamples(scaled, rate);
+  const double smooth = 1 - std::exp(-2 * M_PI * 5000.0 / rate);
+  double y = 0;
+  for (int16_t& v : s) {
+    y += smooth * (v - y);
+    v = static_cast<int16_t>(std::lround((inverted ? -y : y) * 0.8 + 2000));
+  }
+  return s;
+}
+
+class RomTape : public testing::Test {
+ protected:
+  void SetUp() override {
+    BootMachine();
+    TapeEject();
+    IntrBLBSEnabled = 0;
+    StartRecordingOutput();
+  }
+  void TearDown() override {
+    StopRecordingOutput();
+    TapeEject();
+  }
+
+  // Types BLOAD"" and plays the tape inserted: LoadDone when the ROM's loader
+  // finished its data, LoadError after an error, 0 when still loading.
+  static uint16_t BloadFromDeck(uint64_t seconds = 40) {
+    TypeText("BLOAD\"\"\r");
+    TapePlay();
+    return RunUntilEither(LoadDone, LoadError, seconds * Second);
+  }
+
+  // The memory and run address that the file loader gives for the same image.
+  void ExpectLoadedAsTheLoaderLoads(const std::string& lvt) {
+    const uint16_t start = static_cast<uint16_t>(static_cast<uint8_t>(lvt[16]) | static_cast<uint8_t>(lvt[17]) << 8);
+    const uint16_t end = static_cast<uint16_t>(static_cast<uint8_t>(lvt[18]) | static_cast<uint8_t>(lvt[19]) << 8);
+    const std::string tapeLoaded(reinterpret_cast<const char*>(MainMemory + start), end - start + 1u);
+    const uint16_t tapeRun = WordAt(0xBEA9);
+    TempDir dir;
+    WriteBytes(dir / "p.lvt", lvt);
+    ASSERT_TRUE(LoadFromFile(dir / "p.lvt"));
+    EXPECT_EQ(tapeLoaded, std::string(reinterpret_cast<const char*>(MainMemory + start), end - start + 1u));
+    EXPECT_EQ(tapeRun, RgPC);
+    EXPECT_EQ(WordAt(0xBEA4), start);
+    EXPECT_EQ(WordAt(0xBEA6), end);
+  }
+};
+
+}  // namespace
+
+TEST_F(RomTape, BloadLoadsEveryRealProgramFromItsTapeSignal) {
+  for (const char* name : {"xdev-asmtest.lvt", "xdev-demolvov.lvt", "xdev-demosprt.lvt", "xdev-lvov4.lvt",
+                           "xdev-lvov4-2021-05.lvt"}) {
+    SCOPED_TRACE(name);
+    BootMachine();
+    const std::string lvt = ReadBytes(SharedPath(std::string("software/") + name));
+    TapeInsert(SignalOf(lvt), name);
+    ASSERT_EQ(BloadFromDeck(), LoadDone) << RecordedOutput();
+    ExpectLoadedAsTheLoaderLoads(lvt);
+  }
+}
+
+TEST_F(RomTape, BloadLoadsFromSoundRecordingsAtOtherRatesPolaritiesAndSpeeds) {
+  struct Case {
+    const char* what;
+    int rate;
+    double speed;
+    bool inverted;
+  } cases[] = {
+      {"as written", 44100, 1.0, false}, {"22.05 kHz", 22050, 1.0, false}, {"inverted", 48000, 1.0, true},
+      {"10% fast", 44100, 1.1, false},   {"10% slow", 44100, 0.9, true},  {"0.7x", 44100, 0.7, false},
+      {"1.5x", 44100, 1.5, false},
+  };
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  const TapeSignal tape = SignalOf(lvt);
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BootMachine();
+    StartRecordingOutput();
+    WriteWavFile(dir / "t.wav", SoundOf(tape, c.rate, c.speed, c.inverted), c.rate);
+    std::string error;
+    ASSERT_TRUE(TapeInsertFile(dir / "t.wav", error)) << error;
+    ASSERT_EQ(BloadFromDeck(), LoadDone) << RecordedOutput();
+    ExpectLoadedAsTheLoaderLoads(lvt);
+  }
+}
+
+TEST_F(RomTape, CsaveRecordedLoadsBackWithCloadAndListsAndRunsTheSame) {
+  TypeText("10 PRINT 2+3\r20 FOR I=1 TO 3:PRINT I*I:NEXT\r");
+  size_t mark = RecordedOutput().size();
+  TypeText("LIST\r");
+  RunFrames(20);
+  const std::string listed = RecordedOutput().substr(mark);
+  mark = RecordedOutput().size();
+  TypeText("RUN\r");
+  RunFrames(20);
+  const std::string ran = RecordedOutput().substr(mark);
+  ASSERT_NE(ran.find("5"), std::string::npos) << ran;
+  const uint16_t start = WordAt(0x0243), end = WordAt(0x0245);
+  const std::string program(reinterpret_cast<const char*>(MainMemory + start), end - start);
+
+  TapeRecord();
+  mark = RecordedOutput().size();
+  TypeText("CSAVE\"PROG\"\r");
+  RunFrames(400);
+  TapeStop();
+  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+  ASSERT_EQ(decoded.Images.size(), 1u) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+  const std::string image = decoded.Images[0];
+  EXPECT_EQ(image, std::string("LVOV/2.0/\xD3" "PROG  ", 16) + program + '\0');
+
+  BootMachine();
+  StartRecordingOutput();
+  TapeInsert(SignalOf(image), "prog.lvt");
+  TypeText("CLOAD\"PROG\"\r");
+  TapePlay();
+  RunFrames(500);
+  EXPECT_EQ(WordAt(0x0245), end);
+  mark = RecordedOutput().size();
+  TypeText("LIST\r");
+  RunFrames(20);
+  EXPECT_EQ(RecordedOutput().substr(mark), listed);
+  mark = RecordedOutput().size();
+  TypeText("RUN\r");
+  RunFrames(20);
+  EXPECT_EQ(RecordedOutput().substr(mark), ran);
+}
+
+TEST_F(RomTape, BsaveRecordedDecodesToTheFileTheInterceptionWrites) {
+  for (int i = 0; i <= 32; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(0x5A ^ (i * 7));
+  TapeRecord();
+  TypeText("BSAVE\"AB\",32768,32800\r");
+  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 30 * Second), LoadDone);
+  RunFrames(40);  // the closing silence
+  TapeStop();
+  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+  ASSERT_EQ(decoded.Images.size(), 1u) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+
+  TempDir dir;
+  const std::string savedFolder = ProgramFolder;
+  ProgramFolder = dir.path() + "/";
+  mkdir((dir / "BloadBsave").c_str(), 0755);
+  InstallFileTraps();
+  IntrBLBSEnabled = 1;
+  TypeText("BSAVE\"AB\",32768,32800\r");
+  RunFrames(20);
+  IntrBLBSEnabled = 0;
+  ProgramFolder = savedFolder;
+  EXPECT_EQ(decoded.Images[0], ReadBytes(dir / "BloadBsave/414220202020.lvt"));
+}
+
+TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> u(-20000, 20000);
+  std::vector<int16_t> noise(44100 * 8);
+  for (int16_t& v : noise) v = static_cast<int16_t>(u(random));
+  TempDir dir;
+  WriteWavFile(dir / "noise.wav", noise, 44100);
+  WriteWavFile(dir / "silence.wav", std::vector<int16_t>(44100 * 8, 0), 44100);
+  for (const char* name : {"noise.wav", "silence.wav"}) {
+    SCOPED_TRACE(name);
+    BootMachine();
+    const std::string before(reinterpret_cast<const char*>(MainMemory + 0x8000), 0x2F00);
+    std::string error;
+    ASSERT_TRUE(TapeInsertFile(dir / name, error)) << error;
+    EXPECT_EQ(BloadFromDeck(8), 0);
+    const std::string after(reinterpret_cast<const char*>(MainMemory + 0x8000), 0x2F00);
+    const size_t differs = std::mismatch(after.begin(), after.end(), before.begin()).first - after.begin();
+    EXPECT_EQ(differs, after.size()) << "first change at " << std::hex << 0x8000 + differs;
+  }
+}
+
+TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError) {
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-demolvov.lvt"));
+  TapeSignal tape = SignalOf(lvt);
+  // The tape ends a hundred bytes before the end of its data.
+  const uint64_t cut = tape.Length - TapeTrailSilence - 100 * 30500;
+  tape.Edges.erase(std::lower_bound(tape.Edges.begin(), tape.Edges.end(), cut), tape.Edges.end());
+  tape.Length = cut;
+  TapeInsert(tape, "cut");
+  EXPECT_EQ(BloadFromDeck(), 0) << "a real machine waits too";
+  EXPECT_EQ(GetTapeState(), TapeState::Stopped);
+  SetMatrixKey(0xFF03, 1);  // an abort key of the extra matrix
+  EXPECT_EQ(RunUntilEither(LoadDone, LoadError, Second), LoadError);
+  SetMatrixKey(0xFF03, 0);
+  EXPECT_NE(RecordedOutput().find("fajl:DemoLv"), std::string::npos) << RecordedOutput();
+}

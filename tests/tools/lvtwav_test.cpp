@@ -1,0 +1,88 @@
+// lvtwav on the command line: tape image to sound and back, several files on
+// one recording, and the failures (message, non-zero status, nothing written).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ToolTestSupport.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeEncode.h"
+#include "tape/uTapeWav.h"
+
+using namespace tooltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes Real(const char* name) { return ReadBytes(SharedPath(std::string("software/") + name)); }
+
+ToolRun Lvtwav(const std::vector<std::string>& arguments, const TempFolder& dir) {
+  return RunTool(LVTWAV_PATH, arguments, dir.Path());
+}
+
+}  // namespace
+
+TEST(LvtwavCommandLine, ImageToSoundAndBackGivesTheSameBytes) {
+  for (const char* name : {"xdev-demolvov.lvt", "xdev-lvov4.lvt"}) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    WriteBytes(dir / "in.lvt", Real(name));
+    ToolRun r = Lvtwav({"in.lvt", "out.wav"}, dir);
+    ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+    WavSound sound;
+    std::string error;
+    ASSERT_TRUE(ReadWavFile((dir / "out.wav").string(), sound, error)) << error;
+    EXPECT_EQ(sound.SampleRate, 44100);
+    r = Lvtwav({"out.wav", "back.lvt"}, dir);
+    ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+    EXPECT_EQ(ReadBytes(dir / "back.lvt"), Real(name));
+  }
+}
+
+TEST(LvtwavCommandLine, SeveralFilesOnARecordingAreNumbered) {
+  TempFolder dir;
+  TapeSignal tape;
+  std::string error;
+  for (const char* name : {"xdev-asmtest.lvt", "xdev-demosprt.lvt"}) {
+    const Bytes b = Real(name);
+    ASSERT_TRUE(AppendTapeImage(std::string(b.begin(), b.end()), tape, error));
+  }
+  WriteWavFile((dir / "two.wav").string(), TapeSignalToSamples(tape, 22050), 22050);
+  const ToolRun r = Lvtwav({"two.wav", "got.lvt"}, dir);
+  ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(dir / "got-1.lvt"), Real("xdev-asmtest.lvt"));
+  EXPECT_EQ(ReadBytes(dir / "got-2.lvt"), Real("xdev-demosprt.lvt"));
+  EXPECT_FALSE(fs::exists(dir / "got.lvt"));
+}
+
+TEST(LvtwavCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
+  TempFolder dir;
+  WriteText(dir / "text.wav", "10 PRINT 1\r\n");
+  WriteBytes(dir / "broken.lvt", Bytes{'L', 'V', 'O', 'V', '/', '2', '.', '0', '/', 0xD0, 'A'});
+  std::vector<int16_t> noise(44100 * 3);
+  std::mt19937 random(5);
+  for (int16_t& v : noise) v = static_cast<int16_t>(std::uniform_int_distribution<int>(-9000, 9000)(random));
+  WriteWavFile((dir / "noise.wav").string(), noise, 44100);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* inMessage;
+  } cases[] = {
+      {{"missing.lvt", "out.wav"}, "missing.lvt"},
+      {{"text.wav", "out.lvt"}, "text.wav"},
+      {{"broken.lvt", "out.wav"}, "broken.lvt"},
+      {{"noise.wav", "out.lvt"}, "no recorded file"},
+      {{"only-one"}, "Usage"},
+      {{"a", "b", "c"}, "Usage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const ToolRun r = Lvtwav(c.arguments, dir);
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_NE(r.Err.find(c.inMessage), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir / "out.wav"));
+    EXPECT_FALSE(fs::exists(dir / "out.lvt"));
+  }
+  const ToolRun help = Lvtwav({"--help"}, dir);
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_NE(help.Out.find("Usage: lvtwav"), std::string::npos);
+}

@@ -1,0 +1,102 @@
+// The Tape menu of the window and the deck's state beside the menu, and the
+// headless tape options as a script uses them.
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <filesystem>
+
+#include "tape/uTapeDeck.h"
+#include "ui/uTapeCommands.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+namespace fs = std::filesystem;
+
+namespace {
+using TapeWindow = WindowTest;
+
+QStringList MenuTexts(QMenu* menu) {
+  QStringList texts;
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator()) texts << a->text();
+  return texts;
+}
+
+QAction* Command(QMenu* menu, const QString& text) {
+  for (QAction* a : menu->actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+int RunVokemu(const QStringList& arguments, const std::string& home, std::string* errors = nullptr) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home));
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VOKEMU_EXE), arguments);
+  if (!process.waitForFinished(120000)) return -1;
+  if (errors) *errors = process.readAllStandardError().toStdString();
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+}  // namespace
+
+TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
+  StartWindow();
+  QMenu* tape = nullptr;
+  for (QAction* a : form->menuBar()->actions())
+    if (a->text() == "Tape") tape = a->menu();
+  ASSERT_NE(tape, nullptr);
+  EXPECT_EQ(MenuTexts(tape), (QStringList{"Insert tape...", "Play", "Stop", "Rewind", "Record",
+                                          "Save recording...", "Eject"}));
+  ASSERT_NE(TapeStatusLabel(), nullptr);
+  EXPECT_EQ(TapeStatusLabel()->text(), "");
+
+  const auto dialog = AskTapeFileName;
+  AskTapeFileName = [](const QString&) { return QString::fromStdString(SharedPath("software/xdev-demosprt.lvt")); };
+  Command(tape, "Insert tape...")->trigger();
+  AskTapeFileName = dialog;
+  Command(tape, "Play")->trigger();
+  EXPECT_EQ(GetTapeState(), TapeState::Playing);
+  EXPECT_EQ(TapeStatusLabel()->text(), QString::fromUtf8("Tape \u25B6 0:00/0:11 "));
+  EXPECT_EQ(TapeStatusLabel()->toolTip(), "Tape: xdev-demosprt.lvt  0:00 / 0:11  playing");
+  Command(tape, "Stop")->trigger();
+  EXPECT_EQ(TapeStatusLabel()->text(), QString::fromUtf8("Tape \u25A0 0:00/0:11 "));
+
+  // A file that is no tape: a message, and the deck keeps its tape.
+  ShownMessages.clear();
+  EXPECT_FALSE(TapeInsertCommand(Home("missing.wav")));
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("missing.wav"));
+  EXPECT_EQ(TapeName(), "xdev-demosprt.lvt");
+  Command(tape, "Eject")->trigger();
+  EXPECT_EQ(TapeStatusLabel()->text(), "");
+}
+
+TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
+  TempDir home, out;
+  const std::string wav = out / "rec.wav";
+  std::string errors;
+  ASSERT_EQ(RunVokemu({"--headless", "--frames", "700", "--paste", "10 PRINT 2+3\\rCSAVE\"DEMO\"\\r",
+                       "--record-tape", QString::fromStdString(wav)},
+                      home.path(), &errors),
+            0)
+      << errors;
+  ASSERT_TRUE(fs::exists(out / "rec.lvt")) << errors;
+  const std::string lvt = ReadBytes(out / "rec.lvt");
+  EXPECT_EQ(lvt.substr(0, 16), std::string("LVOV/2.0/\xD3" "DEMO  "));
+
+  for (const std::string& tape : {wav, out / "rec.lvt"}) {
+    SCOPED_TRACE(tape);
+    const std::string tty = out / "tty.txt";
+    ASSERT_EQ(RunVokemu({"--headless", "--frames", "900", "--paste", "CLOAD\"DEMO\"\\r", "--tape",
+                         QString::fromStdString(tape), "--tty", QString::fromStdString(tty)},
+                        home.path(), &errors),
+              0)
+        << errors;
+    const std::string printed = ReadBytes(tty);
+    EXPECT_NE(printed.find(":DEMO"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("KC:"), std::string::npos) << printed;
+  }
+  EXPECT_NE(RunVokemu({"--headless", "--tape", QString::fromStdString(out / "none.wav")}, home.path(), &errors), 0);
+  EXPECT_NE(errors.find("none.wav"), std::string::npos) << errors;
+}
