@@ -79,7 +79,7 @@ TEST(TapeCodec, SignalHasTheWritersTiming) {
   EXPECT_NEAR(seconds, 0.708 + 6.35 + 16 * 0.0137 + 1.416 + 1.59 + 38 * 0.0137 + 0.708, 0.1);
 }
 
-TEST(TapeCodec, BasicProgramsCarryTheWritersPaddingAndDecodeAsClaudKeepsThem) {
+TEST(TapeCodec, BasicProgramsCarryTheWritersPaddingAndDecodeAsCloadKeepsThem) {
   // A program of two lines ends in its zero link; the writer adds seven zeros.
   const std::string body("\x0C\x02\x0A\x00\x9E\x20\x31\x00\x00\x00", 10);
   const std::string lvt = std::string("LVOV/2.0/\xD3" "PRG   ", 16) + body + '\0';

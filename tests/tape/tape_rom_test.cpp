@@ -188,29 +188,59 @@ TEST_F(RomTape, CsaveRecordedLoadsBackWithCloadAndListsAndRunsTheSame) {
   TypeText("RUN\r");
   RunFrames(20);
   EXPECT_EQ(RecordedOutput().substr(mark), ran);
+
+  // The decoded image is also what the file loader takes for a BASIC program.
+  TempDir dir;
+  WriteBytes(dir / "prog.lvt", image);
+  ASSERT_TRUE(LoadFromFile(dir / "prog.lvt"));
+  EXPECT_EQ(WordAt(0x0245), end);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + start), end - start), program);
 }
 
-TEST_F(RomTape, BsaveRecordedDecodesToTheFileTheInterceptionWrites) {
-  for (int i = 0; i <= 32; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(0x5A ^ (i * 7));
-  TapeRecord();
-  TypeText("BSAVE\"AB\",32768,32800\r");
-  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 30 * Second), LoadDone);
-  RunFrames(40);  // the closing silence
-  TapeStop();
-  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
-  ASSERT_EQ(decoded.Images.size(), 1u) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+TEST_F(RomTape, BsaveRecordedAtBothSpeedsDecodesToTheFileTheInterceptionWritesAndLoadsBack) {
+  for (const char* baud : {"BAUD 0\r", "BAUD 1\r"}) {
+    SCOPED_TRACE(baud);
+    BootMachine();
+    TapeEject();
+    std::string program;
+    for (int i = 0; i <= 32; ++i) program += static_cast<char>(0x5A ^ (i * 7));
+    std::copy(program.begin(), program.end(), MainMemory + 0x8000);
+    TypeText(baud);
+    TapeRecord();
+    TypeText("BSAVE\"AB\",32768,32800\r");
+    ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 30 * Second), LoadDone);
+    RunFrames(40);  // the closing silence
+    TapeStop();
+    const TapeSignal recorded = TapeContents();
+    // The pilot's half-periods tell the speed: about 690 cycles at BAUD 0, 400 at BAUD 1.
+    const std::vector<TapeBlock> blocks = FindTapeBlocks(recorded);
+    ASSERT_FALSE(blocks.empty());
+    const auto pilotEnd = std::lower_bound(recorded.Edges.begin(), recorded.Edges.end(), blocks[0].Start);
+    ASSERT_GT(pilotEnd - recorded.Edges.begin(), 101);
+    const double pilotHalf = static_cast<double>(*(pilotEnd - 1) - *(pilotEnd - 101)) / 100;
+    EXPECT_NEAR(pilotHalf, baud[5] == '0' ? 690 : 397, 20);
+    const DecodedTape decoded = DecodeTapeSignal(recorded);
+    ASSERT_EQ(decoded.Images.size(), 1u) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
 
-  TempDir dir;
-  const std::string savedFolder = ProgramFolder;
-  ProgramFolder = dir.path() + "/";
-  mkdir((dir / "BloadBsave").c_str(), 0755);
-  InstallFileTraps();
-  IntrBLBSEnabled = 1;
-  TypeText("BSAVE\"AB\",32768,32800\r");
-  RunFrames(20);
-  IntrBLBSEnabled = 0;
-  ProgramFolder = savedFolder;
-  EXPECT_EQ(decoded.Images[0], ReadBytes(dir / "BloadBsave/414220202020.lvt"));
+    TempDir dir;
+    const std::string savedFolder = ProgramFolder;
+    ProgramFolder = dir.path() + "/";
+    mkdir((dir / "BloadBsave").c_str(), 0755);
+    InstallFileTraps();
+    IntrBLBSEnabled = 1;
+    TypeText("BSAVE\"AB\",32768,32800\r");
+    RunFrames(20);
+    IntrBLBSEnabled = 0;
+    ProgramFolder = savedFolder;
+    EXPECT_EQ(decoded.Images[0], ReadBytes(dir / "BloadBsave/414220202020.lvt"));
+
+    // The recording itself, played into a fresh machine.
+    BootMachine();
+    std::fill(MainMemory + 0x8000, MainMemory + 0x8021, 0);
+    TapeInsert(recorded, "recorded");
+    ASSERT_EQ(BloadFromDeck(), LoadDone) << RecordedOutput();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 33), program);
+  }
 }
 
 TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {

@@ -20,6 +20,7 @@ namespace {
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
     "       lvtwav IN.wav OUT.lvt\n"
+    "       lvtwav --help | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
@@ -61,6 +62,10 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("lvtwav " VOKEMU_VERSION);
     return 0;
   }
   if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
