@@ -69,7 +69,7 @@ TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
   EXPECT_TRUE(fs::exists(Home("keep.VokLVE")));
 }
 
-TEST_F(FaultyProgramFolder, AFolderOrPipeAsTheGamesIndexIsReportedWithItsName) {
+TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithItsName) {
   fs::create_directories(Home("GAMES/index.ini"));
   StartWindow();
   ASSERT_EQ(ShownMessages.size(), 1);
@@ -84,6 +84,17 @@ TEST_F(FaultyProgramFolder, AFolderOrPipeAsTheGamesIndexIsReportedWithItsName) {
   StartWindow();  // would wait forever in the open
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(Home("GAMES/index.ini") + ": ")));
+
+  // Far longer than any index: refused before it is read, not read whole.
+  CloseWindow();
+  ShownMessages.clear();
+  fs::remove(Home("GAMES/index.ini"));
+  WriteBytes(Home("GAMES/index.ini"), "Game=game.lvt\r\n" + std::string(2 << 20, ';'));
+  StartWindow();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(Home("GAMES/index.ini") + ": File too large")))
+      << ShownMessages[0].toStdString();
+  EXPECT_EQ(GameCount, 0);
 }
 
 TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {

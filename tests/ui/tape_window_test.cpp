@@ -5,7 +5,12 @@
 #include <QProcess>
 #include <filesystem>
 
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "files/uWavFile.h"
 #include "tape/uTapeDeck.h"
+#include "tape/uTapeEncode.h"
+#include "tape/uTapeWav.h"
 #include "ui/uTapeCommands.h"
 #include "ui_test_support.h"
 
@@ -70,6 +75,25 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   EXPECT_EQ(TapeName(), "xdev-demosprt.lvt");
   Command(tape, "Eject")->trigger();
   EXPECT_EQ(TapeStatusLabel()->text(), "");
+}
+
+TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  TapeSignal tape;
+  std::string error;
+  ASSERT_TRUE(AppendTapeImage(lvt, tape, error));
+  WriteWavFile(Home("cassette.wav"), TapeSignalToSamples(tape, 22050), 22050);
+  StartWindow();
+  IntrBLBSEnabled = 0;
+  ASSERT_TRUE(TapeInsertCommand(Home("cassette.wav")));
+  for (int frame = 0; frame < 200; ++frame) form->TimerMainTimer();  // the ROM's start-up
+  std::fill(MainMemory + 0x8000, MainMemory + 0x8020, 0);
+  TypeText("BLOAD\"\"\r");
+  TapePlay();
+  // The frames as the window's timer runs them: about 15 s of the computer's time.
+  for (int frame = 0; frame < 1000 && GetTapeState() == TapeState::Playing; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 32), lvt.substr(22));
+  EXPECT_EQ(GetTapeState(), TapeState::Stopped) << "played to its end";
 }
 
 TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {

@@ -60,6 +60,7 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
     return 0;
