@@ -27,6 +27,7 @@
 #include "files/uLog.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
@@ -256,6 +257,7 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuFullResetCPU, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
   set(MenuQuickResetCPU, QKeySequence(Qt::CTRL | Qt::Key_R));
   set(MenuPause, QKeySequence(Qt::Key_Delete));
+  set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
   set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
 }
 
@@ -272,8 +274,13 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
-void TMainFormEmu::TimerMainTimer() { FrameTick(RefreshScreen); }
-void TMainFormEmu::TimerRDTSCTimer() { FrameTickTsc(RefreshScreen); }
+void TMainFormEmu::TimerMainTimer() {
+  FrameTick(RefreshScreen);
+  DebugAfterFrame();
+}
+void TMainFormEmu::TimerRDTSCTimer() {
+  if (FrameTickTsc(RefreshScreen)) DebugAfterFrame();
+}
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 

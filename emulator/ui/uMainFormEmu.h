@@ -98,6 +98,10 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuPaste2 = nullptr;
   QAction* MenuLog = nullptr;
   QAction* MenuIntrBLBS = nullptr;
+  QAction* MenuStep = nullptr;
+  QAction* MenuStepOver = nullptr;
+  QAction* MenuRunToCursor = nullptr;
+  QAction* MenuContinue = nullptr;
 
   QTimer TimerMain;
   QTimer TimerRDTSC;

@@ -12,6 +12,7 @@
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uWindowSettings.h"
@@ -107,7 +108,7 @@ void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
   Command([key, shift] {
     if (key == 0x2E || key == 0x13) PauseCommand();
     if (Paused) {
-      PausedKey(key, shift);
+      if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else {
       if (key < 256) KeyDown(static_cast<uint8_t>(key));
     }

@@ -11,6 +11,7 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
@@ -272,6 +273,13 @@ void TMainFormEmu::BuildMenu() {
     IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
     MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   });
+  // The debugger's commands. F7 and F8 are keys of the paused machine (the
+  // running one gives every key to the emulated keyboard): the text only names them.
+  MenuTools->addSeparator();
+  MenuStep = entry(MenuTools, "Step\tF7", [] { WithErrorReport(DebugStep); });
+  MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
+  MenuRunToCursor = entry(MenuTools, "Run to cursor", [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
 
   BuildTapeMenu(this);
 

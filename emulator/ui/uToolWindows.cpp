@@ -1,5 +1,6 @@
 #include "uToolWindows.h"
 
+#include "uDebugCommands.h"
 #include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
 
@@ -13,12 +14,8 @@ std::string RegViewInfo;
 ToolWindowHookTable ToolWindowHooks;
 
 void CreateToolWindows(bool withKosDialog) {
-  static bool created = false;
-  if (created) return;
-  created = true;
-  // The memory, register and assembler windows and the KolibriOS dialog are
-  // created here, in this order, as they come.
-  if (withKosDialog) CreateFormGenerateToKOS();
+  CreateDebuggerWindows();  // memory, registers, assembler
+  if (withKosDialog) CreateFormGenerateToKOS();  // then the KolibriOS dialog, once
 }
 
 namespace {

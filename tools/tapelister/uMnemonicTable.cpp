@@ -1,5 +1,7 @@
 #include "uMnemonicTable.h"
 
+#include "debug/uOpcodeLengths.h"
+
 const std::string_view MnemonicTable[256] = {
     // 0x00
     "Nop", "Lxi B,", "Stax B", "Inx B", "Inr B", "Dcr B", "Mvi B,", "rlc",
@@ -71,19 +73,7 @@ OpcodeClass ClassOf(uint8_t opcode) {
   }
 }
 
-int InstructionLength(uint8_t opcode) {
-  switch (ClassOf(opcode)) {
-    case OpcodeClass::Jump:
-    case OpcodeClass::Call:
-    case OpcodeClass::DataReference:
-      return 3;
-    case OpcodeClass::ByteOperand:
-      return 2;
-    case OpcodeClass::Plain:
-      break;
-  }
-  return 1;
-}
+int InstructionLength(uint8_t opcode) { return OpcodeLength[opcode]; }
 
 bool EndsLinearCode(uint8_t opcode) {
   return opcode == 0xC3 || opcode == 0xC9 || opcode == 0xCB || opcode == 0xD9;

@@ -1,5 +1,6 @@
 // The 8080 mnemonics the listers write, one text per opcode, and the opcode
-// classes that decide an instruction's length and what its operand refers to.
+// classes that decide what an instruction's operand refers to; the lengths are
+// the processor's own, shared with the emulator's listing.
 #pragma once
 
 #include <cstdint>

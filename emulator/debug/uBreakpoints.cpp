@@ -1,0 +1,82 @@
+#include "uBreakpoints.h"
+
+#include <cstring>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "uOpcodeLengths.h"
+
+uint8_t BreakpointAt[65536];
+int BreakpointCount = 0;
+int32_t TempStopAddress = -1;
+int32_t TempStopMinSP = -1;
+uint8_t DebugStopped = 0;
+uint8_t PassStopOnce = 0;
+
+bool ToggleBreakpoint(uint16_t address) {
+  BreakpointAt[address] ^= 1;
+  BreakpointCount += BreakpointAt[address] ? 1 : -1;
+  return BreakpointAt[address] != 0;
+}
+
+void ClearBreakpoints() {
+  std::memset(BreakpointAt, 0, sizeof BreakpointAt);
+  BreakpointCount = 0;
+  TempStopAddress = -1;
+  TempStopMinSP = -1;
+}
+
+bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0; }
+
+bool DebugStopHere() {
+  if (PassStopOnce) {
+    PassStopOnce = 0;
+    return false;
+  }
+  bool stop = BreakpointAt[RgPC] != 0;
+  if (TempStopAddress == RgPC && (TempStopMinSP < 0 || (RgSP & 0xFFFF) >= TempStopMinSP)) {
+    stop = true;
+  }
+  if (!stop) return false;
+  TempStopAddress = -1;
+  TempStopMinSP = -1;
+  DebugStopped = 1;
+  PassStopOnce = 1;
+  return true;
+}
+
+void StepInstruction() {
+  CheckPcTraps();
+  PrefetchInstruction();
+  ExecuteInstruction();
+  CycleAccumulator += InstrCycles;
+  if (CyclesPerFrame > 0 && CycleAccumulator >= CyclesPerFrame) {
+    CycleAccumulator -= CyclesPerFrame;
+    CycleBase += static_cast<uint64_t>(CyclesPerFrame);
+  }
+}
+
+bool IsCallOpcode(uint8_t opcode) {
+  if ((opcode & 0xC7) == 0xC4 || (opcode & 0xC7) == 0xC7) return true;  // Ccc, RST n
+  return opcode == 0xCD || opcode == 0xDD || opcode == 0xED || opcode == 0xFD;
+}
+
+void PrepareContinue() {
+  TempStopAddress = -1;
+  TempStopMinSP = -1;
+  PassStopOnce = 1;
+}
+
+void PrepareRunTo(uint16_t address) {
+  PrepareContinue();
+  TempStopAddress = address;
+}
+
+bool PrepareStepOver() {
+  const uint8_t opcode = ReadMemory(RgPC);
+  if (!IsCallOpcode(opcode)) return false;
+  PrepareContinue();
+  TempStopAddress = (RgPC + OpcodeLength[opcode]) & 0xFFFF;
+  TempStopMinSP = RgSP & 0xFFFF;
+  return true;
+}

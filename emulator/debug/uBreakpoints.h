@@ -1,0 +1,45 @@
+// Breakpoints and stepping of the debugger. A stop is a breakpoint, or the one
+// temporary stop that "Step over" and "Run to cursor" set. The instruction loop
+// asks DebugStopHere before every instruction while stops are wanted; the
+// window then pauses the machine. Nothing of this is saved with the machine.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t BreakpointAt[65536];  // 1 where a breakpoint is set
+extern int BreakpointCount;
+
+// The temporary stop: an address, and the lowest stack pointer at which it
+// counts (a call stepped over stops only once it has returned); -1 for none.
+extern int32_t TempStopAddress;
+extern int32_t TempStopMinSP;
+
+// Set by the loop when it stopped before an instruction; the window clears it
+// and pauses.
+extern uint8_t DebugStopped;
+// The next check lets the instruction at RgPC run although it is a stop, so
+// that a resumed machine leaves the breakpoint it stands on.
+extern uint8_t PassStopOnce;
+
+bool ToggleBreakpoint(uint16_t address);  // true when it is set now
+void ClearBreakpoints();
+// Any breakpoint or the temporary stop: the loop must check every instruction.
+bool DebugStopsWanted();
+
+// True: stop before the instruction at RgPC (and DebugStopped is set).
+bool DebugStopHere();
+
+// Exactly one instruction, the traps and cycle bookkeeping as the loop does it;
+// a completed frame budget is folded into the emulated time at once.
+void StepInstruction();
+
+// CALL, conditional calls, RST and the undefined call opcodes.
+bool IsCallOpcode(uint8_t opcode);
+
+// Before resuming the machine: pass the stop at RgPC once; the temporary stop
+// is cleared (Continue), set at `address` (Run to cursor), or set after the
+// call at RgPC at its stack level (Step over; returns false, and sets nothing,
+// when RgPC holds no call: the caller steps instead).
+void PrepareContinue();
+void PrepareRunTo(uint16_t address);
+bool PrepareStepOver();

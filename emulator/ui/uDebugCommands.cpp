@@ -1,0 +1,86 @@
+#include "uDebugCommands.h"
+
+#include "core/uRunCycles.h"
+#include "debug/uBreakpoints.h"
+#include "uAsmView.h"
+#include "uMainFormEmu.h"
+#include "uMemoryView.h"
+#include "uRegView.h"
+
+namespace {
+uint8_t LastPaused = 0;
+
+void Resume() {
+  UpdateDebugSeam();
+  if (Paused) setpause_(false);
+}
+}  // namespace
+
+void CreateDebuggerWindows() {
+  if (!MemoryViewForm) new TMemoryViewForm();
+  if (!RegViewForm) new TRegViewForm();
+  if (!AsmViewForm) new TAsmViewForm();
+}
+
+void UpdateDebugSeam() {
+  // The instruction loop reads the breakpoint state itself (see RunCycles).
+}
+
+void RefreshDebugViews() {
+  if (AsmViewForm && AsmViewForm->isVisible()) AsmViewForm->RefreshMarks(true);
+  if (RegViewForm && RegViewForm->isVisible()) RegViewForm->RefreshRegisterValues();
+  if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
+}
+
+void DebugStep() {
+  if (!Paused) return;
+  StepInstruction();
+  PassStopOnce = 1;  // a Continue from here runs the instruction it stands on
+  RefreshDebugViews();
+}
+
+void DebugStepOver() {
+  if (!Paused) return;
+  if (PrepareStepOver())
+    Resume();
+  else
+    DebugStep();
+}
+
+void DebugRunToCursor() {
+  if (!AsmViewForm) return;
+  const int address = AsmViewForm->SelectedAddress();
+  if (address < 0) return;
+  PrepareRunTo(static_cast<uint16_t>(address));
+  Resume();
+}
+
+void DebugContinue() {
+  PrepareContinue();
+  Resume();
+}
+
+void DebugAfterFrame() {
+  if (DebugStopped) {
+    DebugStopped = 0;
+    UpdateDebugSeam();
+    if (!Paused) setpause_(true);
+    RefreshDebugViews();
+  } else if (Paused != LastPaused && AsmViewForm && AsmViewForm->isVisible()) {
+    AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes
+  }
+  LastPaused = Paused;
+}
+
+bool DebugPausedKey(uint16_t key, uint8_t shift) {
+  if (shift != 0) return false;
+  if (key == 0x76) {  // F7
+    DebugStep();
+    return true;
+  }
+  if (key == 0x77) {  // F8
+    DebugStepOver();
+    return true;
+  }
+  return false;
+}

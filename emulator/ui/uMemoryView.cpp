@@ -1,0 +1,240 @@
+#include "uMemoryView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "debug/uMemoryDump.h"
+#include "uCp1251.h"
+#include "uDebugFonts.h"
+#include "uMainFormEmu.h"
+#include "uToolWindows.h"
+
+TMemoryViewForm* MemoryViewForm = nullptr;
+
+namespace {
+constexpr int ModelRows = DumpRows - 1;
+constexpr int ModelColumns = DumpColumns - 1;
+
+QString GridText(int gridRow, int gridColumn) {
+  if (gridColumn == DumpCharsColumn) {
+    return FromCp1251(DumpCharsText(static_cast<uint16_t>((gridRow - 1) * 16)));
+  }
+  return QString::fromLatin1(DumpCellText(gridRow, gridColumn));
+}
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+TMemoryDumpModel::TMemoryDumpModel(QObject* parent)
+    : QAbstractTableModel(parent), shown_(static_cast<size_t>(ModelRows) * ModelColumns) {}
+
+int TMemoryDumpModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ModelRows;
+}
+
+int TMemoryDumpModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ModelColumns;
+}
+
+QString& TMemoryDumpModel::Shown(int gridRow, int gridColumn) const {
+  return shown_[static_cast<size_t>(gridRow - 1) * ModelColumns + (gridColumn - 1)];
+}
+
+QString TMemoryDumpModel::Cell(int gridRow, int gridColumn) const {
+  QString& text = Shown(gridRow, gridColumn);
+  if (text.isNull()) text = GridText(gridRow, gridColumn);  // scrolled into view
+  return text;
+}
+
+bool TMemoryDumpModel::SetCell(int gridRow, int gridColumn, const QString& text) {
+  QString& shown = Shown(gridRow, gridColumn);
+  if (!shown.isNull() && shown == text) return false;
+  shown = text;
+  const QModelIndex i = index(gridRow - 1, gridColumn - 1);
+  emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+  return true;
+}
+
+QVariant TMemoryDumpModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return Cell(index.row() + 1, index.column() + 1);
+  return {};
+}
+
+QVariant TMemoryDumpModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return QString::fromLatin1(DumpHeaderText(section + 1));
+  return QString::fromLatin1(DumpAddressText(section + 1));
+}
+
+Qt::ItemFlags TMemoryDumpModel::flags(const QModelIndex& index) const {
+  return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+// What is typed stays in the cell until the next refresh puts the byte back;
+// it never reaches memory.
+bool TMemoryDumpModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  SetCell(index.row() + 1, index.column() + 1, value.toString());
+  return true;
+}
+
+// ---------------------------------------------------------------- form
+
+TMemoryViewForm::TMemoryViewForm() {
+  MemoryViewForm = this;
+  setWindowTitle("Memory");
+  setWindowFlag(Qt::Window, true);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setFont(DebugFont(false));
+  resize(512, 256);
+  move(1, 1);
+
+  auto* panel = new QFrame(this);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(panel);
+  auto* inner = new QVBoxLayout(panel);
+  inner->setContentsMargins(0, 0, 0, 0);
+
+  Model = new TMemoryDumpModel(this);
+  StringGrid1 = new QTableView(panel);
+  StringGrid1->setModel(Model);
+  StringGrid1->setShowGrid(false);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->setTextElideMode(Qt::ElideNone);
+  StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  QHeaderView* top = StringGrid1->horizontalHeader();
+  QHeaderView* left = StringGrid1->verticalHeader();
+  for (QHeaderView* h : {top, left}) {
+    h->setMinimumSectionSize(1);
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->setHighlightSections(false);
+    h->setSectionsClickable(false);
+  }
+  left->setDefaultSectionSize(20);
+  top->setFixedHeight(20);
+  const QFont font = DebugFont(false);
+  left->setFixedWidth(FittedWidth(40, font, QStringLiteral("DDDD:")));
+  left->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  top->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // The fixed cells are painted white.
+  StringGrid1->setStyleSheet(
+      "QHeaderView::section { background-color: white; border: none; padding-left: 2px; }"
+      "QTableCornerButton::section { background-color: white; border: none; }");
+  inner->addWidget(StringGrid1);
+
+  auto* goTo = new QAction(this);
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  goTo->setShortcutContext(Qt::WindowShortcut);
+  connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
+  addAction(goTo);
+
+  TimerMemoryView.setTimerType(Qt::PreciseTimer);
+  TimerMemoryView.setInterval(20);
+  connect(&TimerMemoryView, &QTimer::timeout, this,
+          [this] { WithErrorReport([this] { RefreshMemoryView(); }); });
+
+  ToolWindowHooks.ApplyMemoryView = ApplyMemoryViewMode;
+  ToolWindowHooks.ApplyMemoryViewFps = ApplyMemoryViewInterval;
+  SetMemoryView(MemoryViewMode);
+  const int byteWidth = FittedWidth(20, font, QStringLiteral("DD"));
+  for (int c = 1; c <= 16; ++c) StringGrid1->setColumnWidth(c - 1, byteWidth);
+  const int charsWidth = FittedWidth(120, font, QStringLiteral("0123456789ABCDEF"));
+  StringGrid1->setColumnWidth(DumpCharsColumn - 1, charsWidth);
+  const int needed = left->width() + 16 * byteWidth + charsWidth +
+                     StringGrid1->verticalScrollBar()->sizeHint().width() + 4;
+  if (needed > width()) resize(needed, height());
+}
+
+TMemoryViewForm::~TMemoryViewForm() {
+  if (MemoryViewForm != this) return;
+  MemoryViewForm = nullptr;
+  ToolWindowHooks.ApplyMemoryView = nullptr;
+  ToolWindowHooks.ApplyMemoryViewFps = nullptr;
+}
+
+int TMemoryViewForm::TopRow() const {
+  const int row = StringGrid1->rowAt(0);
+  return (row < 0 ? 0 : row) + 1;
+}
+
+// A row cut by the bottom edge counts too: it shows, so it is kept up to date.
+int TMemoryViewForm::VisibleRows() const {
+  int bottom = StringGrid1->rowAt(StringGrid1->viewport()->height() - 1);
+  if (bottom < 0) bottom = DumpRows - 2;
+  const int rows = bottom + 1 - (TopRow() - 1);
+  return rows > 0 ? rows : 1;
+}
+
+void TMemoryViewForm::RefreshMemoryView() {
+  const int top = TopRow();
+  int address = (top - 1) * 16;
+  const int end = std::min(address + VisibleRows() * 16, MainMemorySize);
+  int column = 1;
+  int row = top;
+  std::string chars;
+  for (; address < end; ++address) {
+    const uint8_t value = MainMemory[address];
+    Model->SetCell(row, column, QString::fromLatin1(DumpByteText(value)));
+    chars += DumpChar(value);
+    if (++column > 16) {
+      Model->SetCell(row, DumpCharsColumn, FromCp1251(chars));
+      chars.clear();
+      column = 1;
+      ++row;
+    }
+  }
+}
+
+void TMemoryViewForm::GoToAddress(uint16_t address) {
+  const QModelIndex index = Model->index(address / 16, address % 16);
+  StringGrid1->scrollTo(index, QAbstractItemView::PositionAtTop);
+  StringGrid1->setCurrentIndex(index);
+  RefreshMemoryView();
+}
+
+void TMemoryViewForm::GoToAddressCommand() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, "Go to address", "Address (hexadecimal):",
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok) return;
+  const uint address = text.trimmed().toUInt(&ok, 16);
+  if (ok && address <= 0xFFFF) GoToAddress(static_cast<uint16_t>(address));
+}
+
+void TMemoryViewForm::closeEvent(QCloseEvent* event) {
+  MemoryViewMode = 0;
+  hide();
+  TimerMemoryView.stop();
+  event->accept();
+}
+
+void ApplyMemoryViewMode() {
+  const uint8_t mode = MemoryViewMode;
+  TMemoryViewForm* form = MemoryViewForm;
+  if (!form) return;
+  if (mode == 0) {
+    form->hide();
+    form->TimerMemoryView.stop();
+    form->close();
+  } else if (mode == 1) {
+    if (!form->TimerMemoryView.isActive()) form->TimerMemoryView.start();
+    form->setVisible(true);
+    form->show();
+    form->raise();
+    form->RefreshMemoryView();
+  }
+}
+
+void ApplyMemoryViewInterval() {
+  if (MemoryViewForm) MemoryViewForm->TimerMemoryView.setInterval(TimerMainInterval(FramesPerSecond));
+}

@@ -1,0 +1,156 @@
+#include "uRegView.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "uCp1251.h"
+#include "uDebugFonts.h"
+#include "uMainFormEmu.h"
+#include "uToolWindows.h"
+
+TRegViewForm* RegViewForm = nullptr;
+RegisterLineState RegViewLines[RegisterLineCount];
+uint64_t RegViewLastInstrCounter = 0;
+
+TRegViewForm::TRegViewForm() {
+  RegViewForm = this;
+  setWindowTitle("Registers And Flags");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowStaysOnTopHint);
+  setFont(RegisterFont(false));
+  // The information line at y 120 is whole only with a few more pixels than
+  // the 125 of the layout.
+  setFixedSize(245, 136);
+  setFocusPolicy(Qt::StrongFocus);
+
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    const RegisterLine& line = RegisterLines[i];
+    Captions[i] = new QLabel(this);
+    Captions[i]->move(line.captionX, line.y);
+    Values[i] = new QLabel(this);
+    Values[i]->setFont(RegisterFont(true));
+    Values[i]->move(line.valueX, line.y);
+    Values[i]->setAutoFillBackground(false);
+  }
+  LabelInfo = new QLabel(this);
+  LabelInfo->setFont(RegisterFont(true));
+  QPalette red = LabelInfo->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  LabelInfo->setPalette(red);
+  LabelInfo->setGeometry(0, 120, 245, 16);
+
+  TimerRegView.setTimerType(Qt::PreciseTimer);
+  TimerRegView.setInterval(20);
+  connect(&TimerRegView, &QTimer::timeout, this,
+          [this] { WithErrorReport([this] { TimerRegViewTimer(); }); });
+
+  ToolWindowHooks.ApplyRegisterView = ApplyRegisterViewMode;
+  ToolWindowHooks.ApplyRegViewFps = ApplyRegisterViewInterval;
+  ToolWindowHooks.ApplyRegViewInfo = ApplyRegisterViewInfo;
+  ToolWindowHooks.RefreshRegisterValues = RefreshRegisterViewNow;
+  SetRegisterAndFlagsView(RegViewMode);
+}
+
+TRegViewForm::~TRegViewForm() {
+  if (RegViewForm != this) return;
+  RegViewForm = nullptr;
+  ToolWindowHooks.ApplyRegisterView = nullptr;
+  ToolWindowHooks.ApplyRegViewFps = nullptr;
+  ToolWindowHooks.ApplyRegViewInfo = nullptr;
+  ToolWindowHooks.RefreshRegisterValues = nullptr;
+}
+
+void TRegViewForm::SetRegisterCaptions() {
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    Captions[i]->setText(QString::fromLatin1(RegisterLines[i].caption));
+    Captions[i]->adjustSize();
+  }
+}
+
+void TRegViewForm::ShowRegisterValues() {
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, RegisterLineValue(i))));
+    Values[i]->adjustSize();
+  }
+  LabelInfo->setText(FromCp1251(RegViewInfo));
+}
+
+bool TRegViewForm::IsMarked(int line) const {
+  return Values[line]->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+void TRegViewForm::SetMarked(int line, bool marked) {
+  QPalette p = Values[line]->palette();
+  p.setColor(QPalette::WindowText, marked ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+  Values[line]->setPalette(p);
+}
+
+void TRegViewForm::RefreshRegisterValues() {
+  if (!captionsWritten_) {
+    captionsWritten_ = true;
+    SetRegisterCaptions();
+  }
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    const uint32_t value = RegisterLineValue(i);
+    const RegisterRefresh what = CompareRegisterLine(RegViewLines[i], value);
+    if (what == RegisterRefresh::Leave) continue;
+    SetMarked(i, what == RegisterRefresh::WriteChanged);
+    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, value)));
+    Values[i]->adjustSize();
+  }
+  LabelInfo->setText(FromCp1251(RegViewInfo));
+}
+
+void TRegViewForm::TimerRegViewTimer() {
+  if (InstrCounter == RegViewLastInstrCounter) return;  // the processor stands still
+  RegViewLastInstrCounter = InstrCounter;
+  RefreshRegisterValues();
+}
+
+void TRegViewForm::closeEvent(QCloseEvent* event) {
+  RegViewMode = 0;
+  hide();
+  TimerRegView.stop();
+  event->accept();
+}
+
+// The emulated keyboard works whichever window is active.
+void TRegViewForm::keyPressEvent(QKeyEvent* event) {
+  if (MainFormEmu) MainFormEmu->FormKeyDown(*event);
+}
+void TRegViewForm::keyReleaseEvent(QKeyEvent* event) {
+  if (MainFormEmu) MainFormEmu->FormKeyUp(*event);
+}
+
+void ApplyRegisterViewMode() {
+  const uint8_t mode = RegViewMode;
+  TRegViewForm* form = RegViewForm;
+  if (!form) return;
+  if (mode == 1) {
+    if (!form->TimerRegView.isActive()) form->TimerRegView.start();
+    form->setVisible(true);
+    form->show();
+    form->SetRegisterCaptions();
+    form->ShowRegisterValues();
+    form->RefreshRegisterValues();
+  } else if (mode == 0) {
+    form->setVisible(false);
+    form->TimerRegView.stop();
+    form->close();
+  }
+}
+
+void ApplyRegisterViewInterval() {
+  if (RegViewForm) RegViewForm->TimerRegView.setInterval(TimerMainInterval(FramesPerSecond));
+}
+
+void ApplyRegisterViewInfo() {
+  if (RegViewForm) RegViewForm->LabelInfo->setText(FromCp1251(RegViewInfo));
+}
+
+void RefreshRegisterViewNow() {
+  if (RegViewForm) RegViewForm->RefreshRegisterValues();
+}

@@ -1,0 +1,52 @@
+// The registers and flags window: registers, pairs, PC, SP, the flag byte and
+// five flags, changed values in red, and an information line a host sets.
+#pragma once
+
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+#include "debug/uRegisterTexts.h"
+
+class TRegViewForm : public QWidget {
+  Q_OBJECT
+ public:
+  TRegViewForm();  // applies RegViewMode
+  ~TRegViewForm() override;
+
+  QLabel* Captions[RegisterLineCount] = {};
+  QLabel* Values[RegisterLineCount] = {};
+  QLabel* LabelInfo = nullptr;
+  QTimer TimerRegView;
+
+  void SetRegisterCaptions();
+  void ShowRegisterValues();
+  void RefreshRegisterValues();
+  void TimerRegViewTimer();
+  bool IsMarked(int line) const;  // shown in red
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  void SetMarked(int line, bool marked);
+  bool captionsWritten_ = false;
+};
+
+extern TRegViewForm* RegViewForm;
+// What each line showed at the last recolouring refresh; kept while hidden.
+extern RegisterLineState RegViewLines[RegisterLineCount];
+extern uint64_t RegViewLastInstrCounter;
+
+// What the register window's exports do once they have stored their value
+// (uToolWindows): the mode 1 starts the timer, shows the window and refreshes
+// it, 0 hides it and stops the timer; the interval follows the frame rate; the
+// information line shows RegViewInfo at once.
+void ApplyRegisterViewMode();
+void ApplyRegisterViewInterval();
+void ApplyRegisterViewInfo();
+void RefreshRegisterViewNow();

@@ -1,0 +1,91 @@
+// Breakpoints and the temporary stop, and stepping one instruction, on the
+// booted ROM.
+#include <gtest/gtest.h>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "debug/uBreakpoints.h"
+#include "vok_test_support.h"
+
+namespace {
+
+class Breakpoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    voktest::BootMachine();
+    ClearBreakpoints();
+    DebugStopped = 0;
+    PassStopOnce = 0;
+  }
+  void TearDown() override { ClearBreakpoints(); }
+};
+
+TEST_F(Breakpoints, ToggleCountsAndClearForgetsAll) {
+  EXPECT_FALSE(DebugStopsWanted());
+  EXPECT_TRUE(ToggleBreakpoint(0xC000));
+  EXPECT_TRUE(ToggleBreakpoint(0x0100));
+  EXPECT_EQ(BreakpointCount, 2);
+  EXPECT_FALSE(ToggleBreakpoint(0xC000));
+  EXPECT_EQ(BreakpointCount, 1);
+  EXPECT_TRUE(DebugStopsWanted());
+  ClearBreakpoints();
+  EXPECT_EQ(BreakpointCount, 0);
+  EXPECT_EQ(BreakpointAt[0x0100], 0);
+  EXPECT_FALSE(DebugStopsWanted());
+}
+
+TEST_F(Breakpoints, AStopHoldsOnceThenPassesWhenResumed) {
+  ToggleBreakpoint(RgPC);
+  EXPECT_TRUE(DebugStopHere());
+  EXPECT_EQ(DebugStopped, 1);
+  EXPECT_FALSE(DebugStopHere());  // resumed: the instruction at the breakpoint runs
+  EXPECT_TRUE(DebugStopHere());   // back at it without running anything: it holds again
+}
+
+TEST_F(Breakpoints, StepRunsExactlyOneInstruction) {
+  RgPC = 0x0100;
+  MainMemory[0x0100] = 0x3E;  // MVI A,5A
+  MainMemory[0x0101] = 0x5A;
+  MainMemory[0x0102] = 0x04;  // INR B
+  RgB = 0;
+  const uint64_t counter = InstrCounter;
+  const uint64_t cycles = EmulatedCycles();
+  StepInstruction();
+  EXPECT_EQ(RgPC, 0x0102);
+  EXPECT_EQ(RgA, 0x5A);
+  EXPECT_EQ(RgB, 0);
+  EXPECT_EQ(InstrCounter, counter + 1);
+  EXPECT_EQ(EmulatedCycles(), cycles + 7);
+}
+
+TEST_F(Breakpoints, StepOverSetsAStopAfterTheCallAtItsStackLevel) {
+  RgPC = 0x0100;
+  RgSP = 0x8000;
+  MainMemory[0x0100] = 0xCD;  // CALL 0200
+  MainMemory[0x0101] = 0x00;
+  MainMemory[0x0102] = 0x02;
+  ASSERT_TRUE(PrepareStepOver());
+  EXPECT_EQ(TempStopAddress, 0x0103);
+  EXPECT_EQ(TempStopMinSP, 0x8000);
+  EXPECT_TRUE(DebugStopsWanted());
+  // Inside the routine, deeper on the stack, the return address does not stop.
+  RgPC = 0x0103;
+  RgSP = 0x7FFE;
+  PassStopOnce = 0;
+  EXPECT_FALSE(DebugStopHere());
+  RgSP = 0x8000;
+  EXPECT_TRUE(DebugStopHere());
+  EXPECT_EQ(TempStopAddress, -1);  // used up
+  MainMemory[0x0103] = 0x00;
+  RgPC = 0x0103;
+  EXPECT_FALSE(PrepareStepOver());  // a NOP is stepped, not run over
+  for (uint8_t op : {0xC4, 0xCC, 0xD4, 0xDC, 0xE4, 0xEC, 0xF4, 0xFC, 0xCD, 0xDD, 0xED, 0xFD,
+                     0xC7, 0xCF, 0xFF}) {
+    EXPECT_TRUE(IsCallOpcode(op)) << int(op);
+  }
+  for (uint8_t op : {0xC3, 0xC9, 0xC0, 0xC2, 0xCB, 0xD9, 0x00, 0xE9}) {
+    EXPECT_FALSE(IsCallOpcode(op)) << int(op);
+  }
+}
+
+}  // namespace

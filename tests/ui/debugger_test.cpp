@@ -1,0 +1,360 @@
+// The debugger windows on real offscreen Qt windows beside the main window:
+// the assembler listing, the memory dump, the registers and flags, their
+// exports, and breakpoints and stepping on the booted ROM.
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTest>
+#include <cstring>
+#include <set>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "debug/uAsmListing.h"
+#include "debug/uBreakpoints.h"
+#include "input/uCharSet.h"
+#include "ui/uAsmView.h"
+#include "ui/uCp1251.h"
+#include "ui/uDebugCommands.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui/uMemoryView.h"
+#include "ui/uRegView.h"
+#include "ui/uToolWindows.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+
+namespace {
+
+class Debugger : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    AsmViewMode = 0;
+    MemoryViewMode = 0;
+    RegViewMode = 0;
+    for (RegisterLineState& s : RegViewLines) s = RegisterLineState{};
+    RegViewInfo.clear();
+    FramesPerSecond = 50;
+    ClearBreakpoints();
+    DebugStopped = 0;
+    PassStopOnce = 0;
+    StartWindow();
+    CreateDebuggerWindows();
+    ProcessEvents();
+  }
+  void TearDown() override {
+    delete AsmViewForm;
+    delete RegViewForm;
+    delete MemoryViewForm;
+    ClearBreakpoints();
+    WindowTest::TearDown();
+  }
+  // The booted ROM, paused, as a user finds it before debugging.
+  void BootAndPause() {
+    BootMachine();
+    setpause_(true);
+  }
+  // An address of the ROM's keyboard loop: where a booted machine spends its time.
+  static uint16_t KeyboardLoopAddress() {
+    std::set<uint16_t> seen;
+    for (int i = 0; i < 100000; ++i) {
+      seen.insert(RgPC);
+      StepInstruction();
+    }
+    return *seen.begin();
+  }
+  static QString AsmCell(int row, int column) {
+    return AsmViewForm->Model->index(row, column).data().toString();
+  }
+  static QString DumpCell(int gridRow, int gridColumn) {
+    return MemoryViewForm->Model->index(gridRow - 1, gridColumn - 1).data().toString();
+  }
+};
+
+// ---------------------------------------------------------------- assembler view
+
+TEST_F(Debugger, AssemblerListsTheRom) {
+  BootMachine();
+  std::memset(MainMemory, 0, RomBase);
+  EXPECT_EQ(AsmViewForm->Model->rowCount(), 0);  // empty until the first listing
+  SetAsmView(1);
+  EXPECT_EQ(AsmViewForm->windowTitle(), "Assembler");
+  AsmViewForm->N1->trigger();
+  EXPECT_EQ(AsmViewForm->N1->text(), "ReAssmebling");
+  EXPECT_EQ(AsmViewForm->windowTitle(), "Assemler");
+  EXPECT_EQ(AsmViewForm->Model->rowCount(), AsmListingCount);
+  EXPECT_EQ(AsmCell(0, 0), "0000:");
+  EXPECT_EQ(AsmCell(0, 1), "00 ");
+  EXPECT_EQ(AsmCell(0, 2), "NOP");
+  struct Case {
+    uint16_t address;
+    const char* texts[4];
+  };
+  const Case cases[] = {
+      {0xC000, {"C000:", "C3 00 E0", "JMP ", "E000"}},  // three bytes
+      {0xC012, {"C012:", "FE 3A", "CPI 3A", ""}},       // two bytes
+      {0xC0E6, {"C0E6:", "FD 48 E7", "_call_ ", "E748"}},  // undefined opcode
+      {0xC062, {"C062:", "10 ", "_nop_", ""}},
+  };
+  for (const Case& c : cases) {
+    const int row = AsmRowStartingAt(c.address);
+    ASSERT_GE(row, 0);
+    for (int col = 0; col < 4; ++col) EXPECT_EQ(AsmCell(row, col), c.texts[col]) << c.texts[0];
+    EXPECT_EQ(AsmCell(row, 4), "");
+  }
+  // Column fonts and colours.
+  const QModelIndex first = AsmViewForm->Model->index(0, 0);
+  EXPECT_EQ(first.data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 128));
+  EXPECT_TRUE(first.data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(AsmViewForm->Model->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(AsmViewForm->Model->index(0, 3).data(Qt::ForegroundRole).value<QColor>(),
+            QColor(128, 0, 0));
+  EXPECT_GE(AsmViewForm->StringGridAss->columnWidth(3), 100);
+  // A snapshot: memory that changes later leaves the listing alone.
+  MainMemory[0] = 0xC3;
+  EXPECT_EQ(AsmCell(0, 2), "NOP");
+}
+
+TEST_F(Debugger, AssemblerShowsHidesAndClosesByItsMode) {
+  EXPECT_FALSE(AsmViewForm->isVisible());
+  EXPECT_TRUE(AsmViewForm->windowFlags() & Qt::WindowStaysOnTopHint);
+  mAssembler();
+  EXPECT_EQ(AsmViewMode, 1);
+  EXPECT_TRUE(AsmViewForm->isVisible());
+  EXPECT_EQ(AsmViewForm->height(), 432);
+  EXPECT_GE(AsmViewForm->width(), 321);
+  const QPoint centre = AsmViewForm->frameGeometry().center();
+  EXPECT_LE((centre - form->frameGeometry().center()).manhattanLength(), 40);
+  mAssembler();
+  EXPECT_EQ(AsmViewMode, 0);
+  EXPECT_FALSE(AsmViewForm->isVisible());
+  SetAsmView(2);
+  mAssembler();  // 2 xor 1 = 3: neither shows nor hides
+  EXPECT_EQ(AsmViewMode, 3);
+  EXPECT_FALSE(AsmViewForm->isVisible());
+  SetAsmView(1);
+  AsmViewForm->close();  // the close box
+  EXPECT_EQ(AsmViewMode, 0);
+  EXPECT_FALSE(AsmViewForm->isVisible());
+  mAssembler();
+  EXPECT_TRUE(AsmViewForm->isVisible());
+}
+
+TEST_F(Debugger, MenuEntriesOpenTheWindows) {
+  EXPECT_EQ(form->MenuAssembler->text(), "Assembler");
+  EXPECT_EQ(form->MenuRegistersAndFlags->text(), "Registers and flags");
+  EXPECT_EQ(form->MenuMemory->text(), "Memory");
+  form->MenuMemory->trigger();
+  form->MenuRegistersAndFlags->trigger();
+  form->MenuAssembler->trigger();
+  EXPECT_TRUE(MemoryViewForm->isVisible());
+  EXPECT_TRUE(RegViewForm->isVisible());
+  EXPECT_TRUE(AsmViewForm->isVisible());
+  // While paused the quick keys give "Assembler" its Ctrl+D.
+  setpause_(true);
+  EXPECT_EQ(form->MenuAssembler->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+  setpause_(false);
+  EXPECT_EQ(form->MenuAssembler->shortcut(), QKeySequence());
+}
+
+// ---------------------------------------------------------------- memory view
+
+TEST_F(Debugger, MemoryViewStartsHiddenAndFillsItsRowsWhenShown) {
+  EXPECT_FALSE(MemoryViewForm->isVisible());
+  EXPECT_FALSE(MemoryViewForm->TimerMemoryView.isActive());
+  EXPECT_EQ(MemoryViewForm->windowTitle(), "Memory");
+  std::memset(MainMemory, 0, 0x100);
+  const uint8_t row[4] = {0x41, 0x1F, 0x80, 0x20};
+  std::memcpy(MainMemory + 0x10, row, 4);
+  mMemory();
+  EXPECT_TRUE(MemoryViewForm->isVisible());
+  EXPECT_TRUE(MemoryViewForm->TimerMemoryView.isActive());
+  EXPECT_EQ(MemoryViewForm->TopRow(), 1);
+  EXPECT_GE(MemoryViewForm->VisibleRows(), 5);
+  const auto* model = MemoryViewForm->Model;
+  EXPECT_EQ(model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "0");
+  EXPECT_EQ(model->headerData(15, Qt::Horizontal, Qt::DisplayRole).toString(), "F");
+  EXPECT_EQ(model->headerData(16, Qt::Horizontal, Qt::DisplayRole).toString(), "");
+  EXPECT_EQ(model->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "0010:");
+  EXPECT_EQ(DumpCell(2, 1), "41");
+  EXPECT_EQ(DumpCell(2, 2), "1F");
+  EXPECT_EQ(DumpCell(2, 3), "80");
+  EXPECT_EQ(DumpCell(2, 4), "20");
+  const QString chars = DumpCell(2, 17);
+  EXPECT_EQ(chars.left(4), FromCp1251({static_cast<char>(KoiToAnsi(0x41)), '.', '.', ' '}));
+  EXPECT_GE(MemoryViewForm->StringGrid1->columnWidth(16), 120);
+  EXPECT_GE(MemoryViewForm->StringGrid1->verticalHeader()->width(), 40);
+
+  // A byte that changes shows at the next timer tick; only visible rows are read.
+  MainMemory[0x11] = 0xAB;
+  EXPECT_EQ(DumpCell(2, 2), "1F");
+  MemoryViewForm->RefreshMemoryView();
+  EXPECT_EQ(DumpCell(2, 2), "AB");
+}
+
+TEST_F(Debugger, MemoryViewTypedTextNeverReachesMemory) {
+  SetMemoryView(1);
+  MainMemory[0x23] = 0x5C;
+  MemoryViewForm->RefreshMemoryView();
+  const QModelIndex cell = MemoryViewForm->Model->index(2, 3);
+  EXPECT_TRUE(MemoryViewForm->Model->flags(cell) & Qt::ItemIsEditable);
+  EXPECT_TRUE(MemoryViewForm->Model->setData(cell, "FF", Qt::EditRole));
+  EXPECT_EQ(cell.data().toString(), "FF");
+  EXPECT_EQ(MainMemory[0x23], 0x5C);
+  MemoryViewForm->RefreshMemoryView();
+  EXPECT_EQ(cell.data().toString(), "5C");
+}
+
+TEST_F(Debugger, MemoryViewScrolledToTheEnd) {
+  SetMemoryView(1);
+  MainMemory[0xFFFF] = 0xC9;
+  MemoryViewForm->StringGrid1->scrollToBottom();
+  ProcessEvents();
+  const int top = MemoryViewForm->TopRow();
+  EXPECT_GT(top, 4000);
+  EXPECT_EQ(top + MemoryViewForm->VisibleRows() - 1, 4096);
+  MemoryViewForm->RefreshMemoryView();
+  EXPECT_EQ(MemoryViewForm->Model->headerData(4095, Qt::Vertical, Qt::DisplayRole).toString(),
+            "FFF0:");
+  EXPECT_EQ(DumpCell(4096, 16), "C9");
+  MemoryViewForm->GoToAddress(0x1234);
+  EXPECT_EQ(MemoryViewForm->TopRow(), 0x123 + 1);
+}
+
+TEST_F(Debugger, MemoryViewModesAndTimerInterval) {
+  SetMemoryView(1);
+  MemoryViewForm->close();  // the close box
+  EXPECT_EQ(MemoryViewMode, 0);
+  EXPECT_FALSE(MemoryViewForm->TimerMemoryView.isActive());
+  mMemory();
+  EXPECT_TRUE(MemoryViewForm->isVisible());
+  SetMemoryView(0);
+  SetMemoryView(2);
+  EXPECT_FALSE(MemoryViewForm->isVisible());
+  mMemory();
+  EXPECT_EQ(MemoryViewMode, 3);
+  EXPECT_FALSE(MemoryViewForm->isVisible());
+
+  struct Case {
+    int fps;
+    int interval;
+  };
+  for (const Case c : {Case{25, 40}, Case{50, 20}, Case{16, 62}, Case{3, 333}}) {
+    FramesPerSecond = c.fps;
+    SetFPSMemoryView(7);
+    EXPECT_EQ(MemoryViewForm->TimerMemoryView.interval(), c.interval) << c.fps;
+  }
+  EXPECT_EQ(GetFPSMemoryView(), 7);
+}
+
+// ---------------------------------------------------------------- registers view
+
+TEST_F(Debugger, RegistersShowTextsAndMarkChangesInRed) {
+  EXPECT_FALSE(RegViewForm->isVisible());
+  RgA = 0x3F;
+  RgB = 0;
+  RgC = 0x10;
+  RgD = RgE = RgH = RgL = 0;
+  RgF = 0x02;
+  RgSP = 0;
+  RgPC = 0;
+  SetRegisterAndFlagsView(1);
+  EXPECT_TRUE(RegViewForm->isVisible());
+  EXPECT_TRUE(RegViewForm->TimerRegView.isActive());
+  EXPECT_EQ(RegViewForm->windowTitle(), "Registers And Flags");
+  EXPECT_EQ(RegViewForm->Captions[0]->text(), "A:");
+  EXPECT_EQ(RegViewForm->Captions[15]->text(), "Ac:");
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "3F(63)    ");
+  EXPECT_EQ(RegViewForm->Values[7]->text(), "0010(16)     ");
+  EXPECT_EQ(RegViewForm->Values[13]->text(), "0");
+  EXPECT_EQ(RegViewForm->Values[0]->pos(), QPoint(24, 8));
+  EXPECT_EQ(RegViewForm->Captions[10]->pos(), QPoint(96, 64));
+  EXPECT_TRUE(RegViewForm->Values[0]->font().bold());
+  // The first refresh marks every value that is not 0.
+  EXPECT_TRUE(RegViewForm->IsMarked(0));   // A
+  EXPECT_FALSE(RegViewForm->IsMarked(1));  // B
+  EXPECT_TRUE(RegViewForm->IsMarked(2));   // C
+  EXPECT_TRUE(RegViewForm->IsMarked(7));   // BC
+  EXPECT_TRUE(RegViewForm->IsMarked(12));  // F
+  EXPECT_FALSE(RegViewForm->IsMarked(13)); // flag C
+  const QImage red = RegViewForm->grab().toImage();
+  bool redPixel = false;
+  for (int x = 24; x < 80 && !redPixel; ++x)
+    for (int y = 8; y < 20 && !redPixel; ++y) redPixel = red.pixelColor(x, y).red() > 200 &&
+                                                         red.pixelColor(x, y).green() < 80;
+  EXPECT_TRUE(redPixel);
+
+  RgB = 0x01;
+  RefreshRegView();
+  EXPECT_TRUE(RegViewForm->IsMarked(1));   // B changed
+  EXPECT_FALSE(RegViewForm->IsMarked(0));  // A did not
+  EXPECT_EQ(RegViewForm->Values[1]->text(), "01(1)     ");
+  RefreshRegView();
+  EXPECT_FALSE(RegViewForm->IsMarked(1));
+}
+
+TEST_F(Debugger, RegistersTimerRedrawsOnlyWhenInstructionsRan) {
+  SetRegisterAndFlagsView(1);
+  RegViewForm->TimerRegViewTimer();
+  RgA = 0x77;
+  RegViewForm->TimerRegViewTimer();  // no instruction ran: nothing is redrawn
+  EXPECT_NE(RegViewForm->Values[0]->text(), "77(119)   ");
+  ++InstrCounter;
+  RegViewForm->TimerRegViewTimer();
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "77(119)   ");
+  RgA = 0x78;
+  RefreshRegView();  // the export redraws whether or not anything ran
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "78(120)   ");
+}
+
+TEST_F(Debugger, RegistersModesIntervalAndInfo) {
+  SetRegisterAndFlagsView(2);
+  EXPECT_FALSE(RegViewForm->isVisible());
+  mRegistersAndFlags();
+  EXPECT_EQ(RegViewMode, 3);
+  EXPECT_FALSE(RegViewForm->isVisible());
+  SetRegisterAndFlagsView(0);
+  mRegistersAndFlags();
+  EXPECT_TRUE(RegViewForm->isVisible());
+  RegViewForm->close();  // the system menu's close
+  EXPECT_EQ(RegViewMode, 0);
+  EXPECT_FALSE(RegViewForm->TimerRegView.isActive());
+
+  SetFPSregView(10);
+  EXPECT_EQ(RegViewForm->TimerRegView.interval(), 20);
+  EXPECT_EQ(GetFPSregView(), 10);
+  FramesPerSecond = 48;
+  SetFPSregView(1);
+  EXPECT_EQ(RegViewForm->TimerRegView.interval(), 21);
+
+  const std::string text(300, 'x');
+  SetInfo(text.c_str());
+  EXPECT_EQ(RegViewForm->LabelInfo->text(), QString(255, 'x'));
+  char* result = nullptr;
+  GetInfo(&result);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(std::string(result), std::string(255, 'x'));
+  uint32_t length = 0;
+  std::memcpy(&length, result - 4, 4);
+  EXPECT_EQ(length, 255u);
+  SetInfo("\xCF\xD0\xC8\xC2\xC5\xD2");  // ПРИВЕТ in Windows-1251
+  EXPECT_EQ(RegViewForm->LabelInfo->text(), QString::fromUtf8("ПРИВЕТ"));
+}
+
+TEST_F(Debugger, KeysInTheRegistersWindowReachTheEmulatedKeyboard) {
+  SetRegisterAndFlagsView(1);
+  std::memset(KeyboardLines, 0, sizeof KeyboardLines);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+  QCoreApplication::sendEvent(RegViewForm, &press);
+  int pressed = 0;
+  for (uint8_t line : KeyboardLines) pressed += line != 0;
+  EXPECT_GT(pressed, 0);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
+  QCoreApplication::sendEvent(RegViewForm, &release);
+  pressed = 0;
+  for (uint8_t line : KeyboardLines) pressed += line != 0;
+  EXPECT_EQ(pressed, 0);
+}
+
+}  // namespace
