@@ -31,6 +31,8 @@
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uSoundOutput.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -114,12 +116,15 @@ TMainFormEmu::TMainFormEmu() {
 
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  LoadSoundSetting();
+  UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
@@ -241,6 +246,7 @@ void TMainFormEmu::ApplySettings() {
       StartTscDrawing();
     }
   }
+  UpdateSoundMenu(this);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -276,10 +282,14 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 void TMainFormEmu::TimerMainTimer() {
   FrameTick(RefreshScreen);
+  SoundOutputFrame();
   DebugAfterFrame();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
-  if (FrameTickTsc(RefreshScreen)) DebugAfterFrame();
+  if (FrameTickTsc(RefreshScreen)) {
+    SoundOutputFrame();
+    DebugAfterFrame();
+  }
 }
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }

@@ -98,6 +98,9 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuPaste2 = nullptr;
   QAction* MenuLog = nullptr;
   QAction* MenuIntrBLBS = nullptr;
+  QAction* MenuSound = nullptr;
+  QAction* MenuRealSpeed = nullptr;
+  QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;
   QAction* MenuRunToCursor = nullptr;

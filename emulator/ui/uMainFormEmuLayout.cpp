@@ -15,6 +15,7 @@
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
 #include "uTapeCommands.h"
 #include "uToolWindows.h"
 #include "uTexts.h"
@@ -282,6 +283,8 @@ void TMainFormEmu::BuildMenu() {
   MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
 
   BuildTapeMenu(this);
+  MenuTools->addSeparator();
+  BuildSoundMenu(this, MenuTools);
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
