@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -146,11 +147,36 @@ class TMainFormEmu : public QMainWindow {
   int ClientWidth() const;
   int ClientHeight() const;
 
+  // ---- View: graphic mode ticks, fullscreen, integer scaling, turbo
+  QMenu* MenuView = nullptr;
+  QAction* MenuFullscreen = nullptr;
+  QAction* MenuIntegerScaling = nullptr;
+  QAction* MenuTurbo = nullptr;
+  QAction* MenuGraphicModes[7] = {};
+  bool IntegerScaling = false;  // windowed picture kept square, whole factor, centred
+  bool TurboHeld = false;       // F12 is down
+  bool TurboToggled = false;    // the menu's switch
+  int TurboFrameRate = 0;       // frames a second while in turbo, for the title
+
+  void BuildViewMenu();
+  void UpdateGraphicModeTicks();
+  bool IsFullscreen() const { return fullscreen_; }
+  void SetFullscreen(bool on);
+  void SetIntegerScaling(bool on);
+  void UpdateTurbo();  // Turbo from the held key and the switch
+  void TurboTimerTick();
+  // The area the picture may fill, and the rectangle it is painted into.
+  QRect PictureArea() const;
+  QRect PictureTarget() const;
+  // F12 held runs turbo; true when the key served the window.
+  bool ViewKey(const QKeyEvent& event, bool pressed);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildToolBar();
@@ -160,6 +186,11 @@ class TMainFormEmu : public QMainWindow {
   void EndFreqEditing();
   int MenuBarHeight() const;
   int currentPauseImage_ = 7;
+  bool fullscreen_ = false;
+  QRect windowedGeometry_;
+  bool menuBarWasVisible_ = true;
+  QElapsedTimer turboClock_;
+  uint64_t turboFramesCounted_ = 0;
 };
 
 extern TMainFormEmu* MainFormEmu;
@@ -189,7 +220,8 @@ void InPauseBracket(F&& f) {
 // The general error report: a message box with the error's text, after which
 // the window goes on. Tests replace the presenter to see the messages.
 extern void (*MessagePresenter)(const QString& text);
-void ShowErrorReport(const QString& text);
+void ShowErrorReport(const QString& text);  // with a warning icon
+void ShowInformation(const QString& text);  // with the information icon (About)
 void ShowMessage1251(const std::string& text1251);
 
 template <class F>

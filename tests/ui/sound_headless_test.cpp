@@ -74,7 +74,9 @@ Sound Record(const QStringList& extra, const std::string& paste, int frames) {
   const std::string wav = out / "out.wav";
   QStringList args = {"--headless", "--frames", QString::number(frames), "--wav",
                       QString::fromStdString(wav)};
-  if (!paste.empty()) args << "--paste" << QString::fromStdString(paste);
+  // Each key waits for the ROM: the shortest paste, so the recording stays short.
+  if (!paste.empty())
+    args << "--paste-variant" << "2" << "--paste" << QString::fromStdString(paste);
   const ProgramRun run = RunVokemu(args + extra, home.path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
