@@ -3,30 +3,6 @@
 #include "uI8080.h"
 #include "uI8080Ops.h"
 
-namespace {
-
-// The machine's globals seen as an interpreter state.
-struct GlobalState {
-  int32_t &A = RgA, &B = RgB, &C = RgC, &D = RgD, &E = RgE, &H = RgH, &L = RgL, &F = RgF,
-          &SP = RgSP;
-  uint16_t& PC = RgPC;
-  int32_t& cycles = InstrCycles;
-  static uint8_t B2() { return OpByte2; }
-  static uint8_t B3() { return OpByte3; }
-  static uint16_t Word() { return static_cast<uint16_t>(OpByte2 | (OpByte3 << 8)); }
-  static uint8_t Read(uint16_t a) { return ReadMemory(a); }
-  static void Write(uint16_t a, uint8_t v) { WriteMemory(a, v); }
-  static uint8_t In(uint8_t p) { return ReadPort(p); }
-  static void Out(uint8_t p, uint8_t v) { WritePort(p, v); }
-  static uint8_t MaskS() { return FlagMaskS; }
-  static uint8_t MaskZ() { return FlagMaskZ; }
-  static uint8_t MaskAc() { return FlagMaskAc; }
-  static uint8_t MaskP() { return FlagMaskP; }
-  static uint8_t MaskC() { return FlagMaskC; }
-};
-
-}  // namespace
-
 void PrefetchInstruction() {
   OpCode = ReadMemory(RgPC);
   OpByte2 = ReadMemory(static_cast<uint16_t>(RgPC + 1));
@@ -34,7 +10,7 @@ void PrefetchInstruction() {
 }
 
 void ExecuteInstruction() {
-  GlobalState s;
+  i8080::GlobalState s;
   switch (OpCode) {
 #define VOK_STEP_CASE(op) \
   case op:                \

@@ -124,6 +124,26 @@ template <class S> VOK_INLINE void Call(S& s, bool taken) {
 
 // One instruction. InstrCycles semantics: `cycles` gets the opcode's count, plus
 // CondTakenExtra for a conditional return or call whose condition holds.
+// The machine's globals seen as an interpreter state: the single step's.
+struct GlobalState {
+  int32_t &A = RgA, &B = RgB, &C = RgC, &D = RgD, &E = RgE, &H = RgH, &L = RgL, &F = RgF,
+          &SP = RgSP;
+  uint16_t& PC = RgPC;
+  int32_t& cycles = InstrCycles;
+  static uint8_t B2() { return OpByte2; }
+  static uint8_t B3() { return OpByte3; }
+  static uint16_t Word() { return static_cast<uint16_t>(OpByte2 | (OpByte3 << 8)); }
+  static uint8_t Read(uint16_t a) { return ReadMemory(a); }
+  static void Write(uint16_t a, uint8_t v) { WriteMemory(a, v); }
+  static uint8_t In(uint8_t p) { return ReadPort(p); }
+  static void Out(uint8_t p, uint8_t v) { WritePort(p, v); }
+  static uint8_t MaskS() { return FlagMaskS; }
+  static uint8_t MaskZ() { return FlagMaskZ; }
+  static uint8_t MaskAc() { return FlagMaskAc; }
+  static uint8_t MaskP() { return FlagMaskP; }
+  static uint8_t MaskC() { return FlagMaskC; }
+};
+
 template <int op, class S> VOK_INLINE void Execute(S& s) {
   constexpr int y = (op >> 3) & 7;  // destination register, condition or operation
   constexpr int z = op & 7;         // source register

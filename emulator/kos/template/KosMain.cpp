@@ -5,8 +5,8 @@
 #include "KosBlock.h"
 #include "KosKeyMap.h"
 #include "uI8080.h"
-#include "uI8080Alu.h"
 #include "uI8080Cycles.h"
+#include "uI8080Ops.h"
 
 uint16_t FlagTable[256];
 uint8_t KeyboardLines[12];
@@ -90,6 +90,8 @@ namespace {
 
 // ---- The processor: one instruction at RgPC, returns its cycles.
 
+i8080::GlobalState Machine;  // the flag rules of uI8080Alu.h work on the globals
+
 int32_t* const Reg8[8] = {&RgB, &RgC, &RgD, &RgE, &RgH, &RgL, nullptr, &RgA};
 
 inline uint16_t HL() { return static_cast<uint16_t>(RgH << 8 | RgL); }
@@ -127,14 +129,14 @@ int32_t* const PairLow[3] = {&RgC, &RgE, &RgL};
 
 void AluOp(int op, int32_t v) {
   switch (op) {
-    case 0: alu::Add(v); break;
-    case 1: alu::Adc(v); break;
-    case 2: alu::Sub(v); break;
-    case 3: alu::Sbb(v); break;
-    case 4: alu::Ana(v); break;
-    case 5: alu::Xra(v); break;
-    case 6: alu::Ora(v); break;
-    default: alu::Cmp(v); break;
+    case 0: alu::Add(Machine, v); break;
+    case 1: alu::Adc(Machine, v); break;
+    case 2: alu::Sub(Machine, v); break;
+    case 3: alu::Sbb(Machine, v); break;
+    case 4: alu::Ana(Machine, v); break;
+    case 5: alu::Xra(Machine, v); break;
+    case 6: alu::Ora(Machine, v); break;
+    default: alu::Cmp(Machine, v); break;
   }
 }
 
@@ -162,9 +164,9 @@ int32_t Step() {
         case 1:
           if (op & 8) {  // DAD
             if (pair == 3)
-              alu::Dad(RgSP >> 8, RgSP & 0xFF);
+              alu::Dad(Machine, RgSP >> 8, RgSP & 0xFF);
             else
-              alu::Dad(*PairHigh[pair], *PairLow[pair]);
+              alu::Dad(Machine, *PairHigh[pair], *PairLow[pair]);
           } else {  // LXI
             if (pair == 3) {
               RgSP = word;
@@ -209,16 +211,16 @@ int32_t Step() {
             }
           }
           break;
-        case 4: SetOperand(dst, alu::Inr(Operand(dst))); break;
-        case 5: SetOperand(dst, alu::Dcr(Operand(dst))); break;
+        case 4: SetOperand(dst, alu::Inr(Machine, Operand(dst))); break;
+        case 5: SetOperand(dst, alu::Dcr(Machine, Operand(dst))); break;
         case 6: SetOperand(dst, b2); next = static_cast<uint16_t>(pc + 2); break;  // MVI
         default:
           switch (dst) {
-            case 0: alu::Rlc(); break;
-            case 1: alu::Rrc(); break;
-            case 2: alu::Ral(); break;
-            case 3: alu::Rar(); break;
-            case 4: alu::Daa(); break;
+            case 0: alu::Rlc(Machine); break;
+            case 1: alu::Rrc(Machine); break;
+            case 2: alu::Ral(Machine); break;
+            case 3: alu::Rar(Machine); break;
+            case 4: alu::Daa(Machine); break;
             case 5: RgA ^= 0xFF; break;          // CMA
             case 6: RgF |= FlagMaskC; break;     // STC
             default: RgF ^= FlagMaskC; break;    // CMC
