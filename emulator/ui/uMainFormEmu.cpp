@@ -283,6 +283,7 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuPause, QKeySequence(Qt::Key_Delete));
   set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
   set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
+  if (MenuSound) set(MenuSound, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
 }
 
 void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {

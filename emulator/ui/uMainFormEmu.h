@@ -154,7 +154,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuTurbo = nullptr;
   QAction* MenuGraphicModes[7] = {};
   bool IntegerScaling = false;  // windowed picture kept square, whole factor, centred
-  bool TurboHeld = false;       // F12 is down
+  bool TurboHeld = false;       // the turbo key is down
   bool TurboToggled = false;    // the menu's switch
   int TurboFrameRate = 0;       // frames a second while in turbo, for the title
 
@@ -168,7 +168,7 @@ class TMainFormEmu : public QMainWindow {
   // The area the picture may fill, and the rectangle it is painted into.
   QRect PictureArea() const;
   QRect PictureTarget() const;
-  // F12 held runs turbo; true when the key served the window.
+  // The window's own keys (fullscreen, turbo held); true when the key served the window.
   bool ViewKey(const QKeyEvent& event, bool pressed);
 
  protected:

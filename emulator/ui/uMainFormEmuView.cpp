@@ -1,5 +1,8 @@
 // The View menu: the graphic mode ticks, fullscreen, integer scaling and
-// turbo (F12 held, or the menu's switch).
+// turbo. While the machine runs every Lvov key is the machine's, so the
+// window's keys are host keys that the key tables give no Lvov key: the Menu
+// key for fullscreen, Scroll Lock held for turbo, and F11 / F12 too when a key
+// file frees them. Paused (Pause or Delete), F11 toggles fullscreen as well.
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -9,13 +12,28 @@
 #include "core/uTurbo.h"
 #include "debug/uBreakpoints.h"
 #include "input/uKeyQueue.h"
+#include "input/uKeyboard.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
 #include "video/uScreen.h"
 #include "video/uScreenFit.h"
 
 namespace {
-constexpr uint8_t TurboKey = 0x7B;            // F12
+constexpr uint8_t FullscreenKeys[] = {0x5D, 0x7A};  // Menu, F11
+constexpr uint8_t TurboKeys[] = {0x91, 0x7B};       // Scroll Lock, F12
+constexpr uint16_t NoLvovKey = 0xFFFF;
+
+template <size_t N>
+bool OneOf(const uint8_t (&keys)[N], uint8_t key) {
+  for (uint8_t k : keys) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+bool IsLvovKey(uint8_t key) {
+  return LatinKeyTable[key] != NoLvovKey || CyrillicKeyTable[key] != NoLvovKey;
+}
 constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its events
 
 // Between turbo frames the key queue moves on; a breakpoint ends the tick.
@@ -28,19 +46,16 @@ bool TurboBeforeFrame() {
 void TMainFormEmu::BuildViewMenu() {
   MenuView = new QMenu("View", menuBar());
   menuBar()->insertMenu(MenuAbout, MenuView);
-  MenuFullscreen = MenuView->addAction("Fullscreen");
+  // No shortcut: a shortcut would take its key from the machine even while it runs.
+  MenuFullscreen = MenuView->addAction("Fullscreen (Menu key; F11 while paused)");
   MenuFullscreen->setCheckable(true);
-  // F11 serves the window whether the machine runs or not.
-  MenuFullscreen->setShortcut(QKeySequence(Qt::Key_F11));
-  MenuFullscreen->setShortcutContext(Qt::WindowShortcut);
-  addAction(MenuFullscreen);  // reachable while the menu bar is hidden
   connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
   MenuIntegerScaling = MenuView->addAction("Integer scaling");
   MenuIntegerScaling->setCheckable(true);
   connect(MenuIntegerScaling, &QAction::triggered, this,
           [this](bool on) { SetIntegerScaling(on); });
   MenuView->addSeparator();
-  MenuTurbo = MenuView->addAction("Turbo (or hold F12)");
+  MenuTurbo = MenuView->addAction("Turbo (or hold Scroll Lock)");
   MenuTurbo->setCheckable(true);
   connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
     TurboToggled = on;
@@ -110,10 +125,18 @@ void TMainFormEmu::SetFullscreen(bool on) {
 }
 
 bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
-  if (VirtualKeyOf(event) != TurboKey) return false;
-  TurboHeld = pressed;
-  UpdateTurbo();
-  return true;
+  const uint8_t key = VirtualKeyOf(event);
+  const bool windowsKey = !IsLvovKey(key);
+  if (OneOf(FullscreenKeys, key) && (windowsKey || (Paused != 0 && pressed))) {
+    if (pressed && !event.isAutoRepeat()) SetFullscreen(!fullscreen_);
+    return true;
+  }
+  if (OneOf(TurboKeys, key) && windowsKey) {
+    TurboHeld = pressed;
+    UpdateTurbo();
+    return true;
+  }
+  return false;
 }
 
 void TMainFormEmu::UpdateTurbo() {
@@ -144,7 +167,7 @@ void TMainFormEmu::TurboTimerTick() {
 }
 
 void TMainFormEmu::changeEvent(QEvent* event) {
-  // A window that loses the keyboard never hears F12 go up.
+  // A window that loses the keyboard never hears the turbo key go up.
   if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TurboHeld) {
     TurboHeld = false;
     UpdateTurbo();

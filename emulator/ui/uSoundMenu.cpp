@@ -16,8 +16,9 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
   form->MenuSound = tools->addAction("Sound");
   form->MenuSound->setCheckable(true);
   form->MenuSound->setChecked(WindowSettings.Sound);
-  form->MenuSound->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
-  form->addAction(form->MenuSound);  // the shortcut works while the menu is hidden, too
+  // Its shortcut comes and goes with the other quick keys: while the machine
+  // runs, Ctrl, Alt and S are the Lvov's.
+  form->addAction(form->MenuSound);
   QObject::connect(form->MenuSound, &QAction::triggered, form, [form] {
     WindowSettings.Sound = !WindowSettings.Sound;
     SaveSoundSetting();

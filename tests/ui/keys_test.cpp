@@ -56,7 +56,9 @@ TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
       {"right Shift", Qt::Key_Shift, 62, 7, 0},
       {"1", Qt::Key_1, 10, 4, 7},
       {"! (Shift+1)", Qt::Key_Exclam, 10, 4, 7},
-      {"F10", Qt::Key_F10, 76, 8, 2},  // F11 and F12 serve the window
+      {"F10", Qt::Key_F10, 76, 8, 2},
+      {"F11", Qt::Key_F11, 95, 8, 1},
+      {"F12", Qt::Key_F12, 96, 8, 0},
       {"cursor up", Qt::Key_Up, 111, 11, 1},
       {"; key, Russian layout", 0x0416 /* Ж */, 47, 1, 5},
   };

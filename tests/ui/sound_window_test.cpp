@@ -8,6 +8,7 @@
 #include "core/uRunCycles.h"
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
+#include "ui/uMainFormEmuCdecl.h"
 #include "ui/uSoundOutput.h"
 #include "ui/uWindowSettings.h"
 #include "ui_test_support.h"
@@ -27,7 +28,8 @@ TEST_F(SoundWindow, SoundSwitchIsKeptForTheNextRun) {
   ASSERT_NE(form->MenuSound, nullptr);
   EXPECT_TRUE(form->MenuSound->isCheckable());
   EXPECT_TRUE(form->MenuSound->isChecked());  // on when nothing was saved
-  EXPECT_EQ(form->MenuSound->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  // While the machine runs its keys are the Lvov's: no shortcut.
+  EXPECT_TRUE(form->MenuSound->shortcut().isEmpty());
   form->MenuSound->trigger();
   EXPECT_FALSE(WindowSettings.Sound);
   EXPECT_FALSE(form->MenuSound->isChecked());
@@ -38,8 +40,14 @@ TEST_F(SoundWindow, SoundSwitchIsKeptForTheNextRun) {
   StartWindow();
   EXPECT_FALSE(WindowSettings.Sound);
   EXPECT_FALSE(form->MenuSound->isChecked());
+  WindowSettings.QuickKeys = 1;  // paused, it is one of the quick keys
+  SetPause(1);
+  EXPECT_EQ(form->MenuSound->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
   QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(WindowSettings.Sound);
+  SetPause(0);
+  EXPECT_TRUE(form->MenuSound->shortcut().isEmpty());
+  WindowSettings.QuickKeys = 0;
   CloseWindow();
   StartWindow();
   EXPECT_TRUE(form->MenuSound->isChecked());

@@ -7,6 +7,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "input/uKeyboard.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui_test_support.h"
 #include "video/uScreen.h"
@@ -18,6 +19,13 @@ namespace {
 using View = WindowTest;
 
 QRect Rect(const PictureRectangle& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
+
+// A release reaches the matrix once the key's least hold has passed.
+void LetTheHoldPass(TMainFormEmu* form) {
+  for (int i = 0; i < 2; ++i) form->TimerMainTimer();
+}
 }  // namespace
 
 TEST(ScreenFit, LargestWholeFactorCentred) {
@@ -47,7 +55,7 @@ TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
   Ports[0xC1] = 0x0F;
   std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0xF0);  // all green
 
-  QTest::keyClick(form->Client, Qt::Key_F11);  // the window's key, not the machine's
+  QTest::keyClick(form->Client, Qt::Key_Menu);  // the window's key, not the machine's
   ProcessEvents();
   ASSERT_TRUE(form->IsFullscreen());
   EXPECT_TRUE(form->MenuFullscreen->isChecked());
@@ -75,7 +83,15 @@ TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
   EXPECT_EQ(DrawWidth, drawWidth);  // the windowed drawing area waits
   EXPECT_EQ(DrawHeight, drawHeight);
 
+  // F11 is a Lvov key while the machine runs; paused, it leaves fullscreen.
+  QTest::keyPress(form->Client, Qt::Key_F11);
+  EXPECT_TRUE(form->IsFullscreen());
+  EXPECT_TRUE(MatrixBit(8, 1));
+  QTest::keyRelease(form->Client, Qt::Key_F11);
+  LetTheHoldPass(form);
+  SetPause(1);
   QTest::keyClick(form->Client, Qt::Key_F11);
+  SetPause(0);
   ProcessEvents();
   EXPECT_FALSE(form->IsFullscreen());
   EXPECT_TRUE(form->menuBar()->isVisible());
@@ -98,9 +114,9 @@ TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
 
 TEST_F(View, HostedWindowHasNoTurbo) {
   StartWindow(false);
-  QTest::keyPress(form->Client, Qt::Key_F12);
+  QTest::keyPress(form->Client, Qt::Key_ScrollLock);
   EXPECT_EQ(Turbo, 0);  // the host runs the machine
-  QTest::keyRelease(form->Client, Qt::Key_F12);
+  QTest::keyRelease(form->Client, Qt::Key_ScrollLock);
 }
 
 TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
@@ -123,10 +139,15 @@ TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
   EXPECT_EQ(form->PictureTarget(), QRect(0, ToolBarHeight, 768, 512));
 }
 
-TEST_F(View, F12HeldRunsTurboAndTheMenuSwitchesIt) {
+TEST_F(View, ScrollLockHeldRunsTurboAndTheMenuSwitchesIt) {
   StartWindow();
   ASSERT_EQ(Turbo, 0);
-  QTest::keyPress(form->Client, Qt::Key_F12);
+  QTest::keyPress(form->Client, Qt::Key_F12);  // a Lvov key
+  EXPECT_EQ(Turbo, 0);
+  EXPECT_TRUE(MatrixBit(8, 0));
+  QTest::keyRelease(form->Client, Qt::Key_F12);
+  LetTheHoldPass(form);
+  QTest::keyPress(form->Client, Qt::Key_ScrollLock);
   EXPECT_EQ(Turbo, 1);
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0);  // not the machine's
   EXPECT_EQ(form->TimerMain.interval(), 0);
@@ -136,14 +157,14 @@ TEST_F(View, F12HeldRunsTurboAndTheMenuSwitchesIt) {
   EXPECT_GE(ran, 1u);
   EXPECT_GE(EmulatedCycles() - cycles + 18, ran * static_cast<uint64_t>(CyclesPerFrame));
   EXPECT_TRUE(form->windowTitle().contains("Turbo"));
-  QTest::keyRelease(form->Client, Qt::Key_F12);
+  QTest::keyRelease(form->Client, Qt::Key_ScrollLock);
   EXPECT_EQ(Turbo, 0);
   EXPECT_EQ(form->TimerMain.interval(), 20);
   EXPECT_EQ(form->windowTitle(), RunningTitle());
 
   form->MenuTurbo->trigger();
   EXPECT_EQ(Turbo, 1);
-  QTest::keyClick(form->Client, Qt::Key_F12);  // held and let go: the switch stays on
+  QTest::keyClick(form->Client, Qt::Key_ScrollLock);  // held and let go: the switch stays on
   EXPECT_EQ(Turbo, 1);
   form->MenuTurbo->trigger();
   EXPECT_EQ(Turbo, 0);
@@ -160,4 +181,24 @@ TEST_F(View, F12HeldRunsTurboAndTheMenuSwitchesIt) {
   EXPECT_EQ(Turbo, 1);
   form->MenuTurbo->trigger();
   EXPECT_EQ(Turbo, 0);
+}
+
+TEST_F(View, AKeyFileThatFreesF11AndF12GivesThemToTheWindow) {
+  StartWindow();
+  for (uint8_t key : {uint8_t{0x7A}, uint8_t{0x7B}}) {
+    LatinKeyTable[key] = 0xFFFF;
+    CyrillicKeyTable[key] = 0xFFFF;
+  }
+  QTest::keyPress(form->Client, Qt::Key_F12);
+  EXPECT_EQ(Turbo, 1);
+  QTest::keyRelease(form->Client, Qt::Key_F12);
+  EXPECT_EQ(Turbo, 0);
+  QTest::keyClick(form->Client, Qt::Key_F11);
+  ProcessEvents();
+  EXPECT_TRUE(form->IsFullscreen());
+  QTest::keyClick(form->Client, Qt::Key_F11);
+  ProcessEvents();
+  EXPECT_FALSE(form->IsFullscreen());
+  for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0);
+  SetDefaultKeyTables();
 }
