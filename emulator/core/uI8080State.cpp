@@ -4,6 +4,7 @@
 #include "uBIOS.h"
 #include "vokemu.h"
 #include "uI8080.h"
+#include "uKeyboardPorts.h"
 #include "uRunCycles.h"
 #include "uSpeaker.h"
 #include "tape/uTapeDeck.h"
@@ -33,20 +34,10 @@ uint8_t ReadPort(uint8_t p) {
   switch (p & 0x13) {
     case 0x02:
       return TapePlaying ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
-    case 0x11: {  // main keyboard: every line driven low in 0xD0 is read
-      const uint8_t select = Ports[0xD0];
-      uint8_t pressed = 0;
-      for (int i = 0; i < 8; ++i)
-        if ((select & (1 << i)) == 0) pressed |= KeyboardLines[i];
-      return static_cast<uint8_t>(~pressed);
-    }
-    case 0x12: {  // extra keyboard in the high nibble, latched output bits echoed low
-      const uint8_t select = Ports[0xD2];
-      uint8_t pressed = 0;
-      for (int i = 0; i < 4; ++i)
-        if ((select & (1 << i)) == 0) pressed |= KeyboardLines[8 + i];
-      return static_cast<uint8_t>((select & 0x0F) | ((~pressed & 0x0F) << 4));
-    }
+    case 0x11:
+      return ReadMainKeyboardPort();
+    case 0x12:
+      return ReadExtraKeyboardPort();
     default:
       return 0xFF;
   }

@@ -21,17 +21,6 @@ using namespace voktest;
 
 namespace {
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  while (const dirent* e = readdir(dir)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void Replace(const std::string& path, const std::string& bytes,
              PathKind kind = PathKind::UserNamed) {
@@ -67,7 +56,7 @@ TEST(ReplaceFile, APlantedLinkAtAnyTemporaryNameIsNeverWrittenThrough) {
   Replace(dir / "out.png", "new picture");
   EXPECT_EQ(ReadBytes(dir / "out.png"), "new picture");
   EXPECT_EQ(ReadBytes(outside / "victim"), "untouched");
-  EXPECT_EQ(Names(dir.path()).size(), 4u) << "the temporary file is gone";
+  EXPECT_EQ(FolderNames(dir.path()).size(), 4u) << "the temporary file is gone";
 }
 
 TEST(ReplaceFile, FailuresReachTheCallerAndKeepTheOldFile) {
@@ -101,7 +90,7 @@ TEST(ReplaceFile, FailuresReachTheCallerAndKeepTheOldFile) {
     EXPECT_EQ(e.errorNumber(), c.error) << c.what;
     EXPECT_EQ(e.path(), dir / "keep.VokLVE") << c.what;
     EXPECT_EQ(ReadBytes(dir / "keep.VokLVE"), "old contents") << c.what;
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"keep.VokLVE"}) << c.what;
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"keep.VokLVE"}) << c.what;
   }
 }
 
@@ -115,7 +104,7 @@ TEST(ReplaceFile, TargetsThatCannotBeReplacedAreReportedWithTheirName) {
     EXPECT_NE(std::string(e.what()).find(dir / "folder"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ReadBytes(dir / "folder/inside"), "kept");
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"folder"});
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"folder"});
 
   // A folder where nothing can be created, even by the administrator.
   const IoError e = ReplaceError("/proc/self/vokemu-test.png", "x");
@@ -126,7 +115,7 @@ TEST(ReplaceFile, TargetsThatCannotBeReplacedAreReportedWithTheirName) {
   if (geteuid() != 0) {
     EXPECT_EQ(ReplaceError(dir / "closed/f", "x").errorNumber(), EACCES);
   }
-  EXPECT_TRUE(Names(dir / "closed").empty());
+  EXPECT_TRUE(FolderNames(dir / "closed").empty());
 }
 
 TEST(ReplaceFile, KeepsTheModeOfTheFileItReplaces) {
@@ -161,7 +150,7 @@ TEST(ReplaceFile, WritersOfOneTargetNeverShareATemporaryFile) {
   ASSERT_GE(last.size(), 200000u);
   const int w = static_cast<int>(last.size() - 200000);
   EXPECT_EQ(last, std::string(200000 + w, static_cast<char>('a' + w))) << "one writer's whole file";
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"shared"});
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"shared"});
 }
 
 TEST(ProgramOwnFiles, ALinkInTheLastComponentIsRefusedAndNothingOutsideIsTouched) {
@@ -181,7 +170,7 @@ TEST(ProgramOwnFiles, ALinkInTheLastComponentIsRefusedAndNothingOutsideIsTouched
   }
   EXPECT_EQ(ReadBytes(outside / "victim"), "untouched");
   EXPECT_FALSE(Exists(outside / "new"));
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"QuickSave.VokLVE", "TTY.log"}));
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"QuickSave.VokLVE", "TTY.log"}));
 
   // A name the user chose follows the link, as users expect.
   Replace(dir / "QuickSave.VokLVE", "user", PathKind::UserNamed);
@@ -245,7 +234,7 @@ TEST(StaleTempFiles, OnlyOldFilesOfOurOwnNamingGo) {
                            "vokemu-save-lookalike", ".vokemu-save-folder"})
     ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), old, 0), 0);
   EXPECT_EQ(RemoveStaleTempFiles(dir.path(), 600), 2);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".vokemu-save-folder", ".vokemu-save-fresh",
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{".vokemu-save-folder", ".vokemu-save-fresh",
                                                         "QuickSave.VokLVE", "vokemu-save-lookalike"}));
   EXPECT_EQ(RemoveStaleTempFiles(dir / "missing", 600), 0);
 }

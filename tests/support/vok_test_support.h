@@ -28,6 +28,8 @@ class TempDir {
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> FolderNames(const std::string& folder);
 
 // ResetMachine and the ROM's start-up run of 11,000,000 cycles. The booted
 // state is computed once and restored afterwards.

@@ -63,17 +63,6 @@ Outcome RunVokemu(const QStringList& arguments, const std::string& home,
   return Finish(*process);
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  while (const dirent* e = readdir(dir)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool Mentions(const Outcome& run, const std::string& text) {
   return run.errors.find(text) != std::string::npos;
@@ -99,7 +88,7 @@ TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
   }
   EXPECT_EQ(ReadBytes(shot), "the old picture");
   EXPECT_EQ(ReadBytes(tty), "the old text");
-  EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"shot.png", "tty.txt"}));
+  EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"shot.png", "tty.txt"}));
 }
 
 TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
@@ -111,8 +100,8 @@ TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
     EXPECT_EQ(run.exitCode, 1) << option;
     EXPECT_TRUE(Mentions(run, out / "folder")) << run.errors;
   }
-  EXPECT_TRUE(Names(out / "folder").empty());
-  EXPECT_EQ(Names(out.path()), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(FolderNames(out / "folder").empty());
+  EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"folder"});
 }
 
 TEST(HeadlessOutputs, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
@@ -133,7 +122,7 @@ TEST(HeadlessOutputs, AFileSizeLimitIsAnIoErrorNotADeath) {
   EXPECT_TRUE(run.exitedNormally) << "ended by a signal";
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(Mentions(run, out / "shot.png: File too large")) << run.errors;
-  EXPECT_TRUE(Names(out.path()).empty());
+  EXPECT_TRUE(FolderNames(out.path()).empty());
 }
 
 TEST(HeadlessOutputs, OversizedOrUnreadablePastesAreRefusedWithTheirName) {
@@ -182,5 +171,5 @@ TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
         {"--headless", "--frames", "120", "--screenshot", Q(out / "one.png"), Q(game)}, home.path()));
   for (auto& run : runs) ASSERT_EQ(Finish(*run).exitCode, 0);
   EXPECT_EQ(ReadBytes(out / "one.png"), ReadBytes(out / "shot0.png"));
-  EXPECT_EQ(Names(out.path()).size(), 17u);
+  EXPECT_EQ(FolderNames(out.path()).size(), 17u);
 }

@@ -7,6 +7,7 @@
 #include "uI8080.h"
 #include "uI8080Cycles.h"
 #include "uI8080Ops.h"
+#include "uKeyboardPorts.h"
 
 uint16_t FlagTable[256];
 uint8_t KeyboardLines[12];
@@ -67,20 +68,10 @@ uint8_t ReadPort(uint8_t p) {
   switch (p & 0x13) {
     case 0x02:
       return Ports[0xC2];
-    case 0x11: {
-      const uint8_t select = Ports[0xD0];
-      uint8_t pressed = 0;
-      for (int i = 0; i < 8; ++i)
-        if ((select & (1 << i)) == 0) pressed |= KeyboardLines[i];
-      return static_cast<uint8_t>(~pressed);
-    }
-    case 0x12: {
-      const uint8_t select = Ports[0xD2];
-      uint8_t pressed = 0;
-      for (int i = 0; i < 4; ++i)
-        if ((select & (1 << i)) == 0) pressed |= KeyboardLines[8 + i];
-      return static_cast<uint8_t>((select & 0x0F) | ((~pressed & 0x0F) << 4));
-    }
+    case 0x11:
+      return ReadMainKeyboardPort();
+    case 0x12:
+      return ReadExtraKeyboardPort();
     default:
       return 0xFF;
   }
