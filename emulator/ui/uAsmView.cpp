@@ -161,13 +161,15 @@ TAsmViewForm::~TAsmViewForm() {
 void TAsmViewForm::N1Click() { AssFromTo(0x0000, 0xFFFF); }
 
 void TAsmViewForm::AssFromTo(int first, int last) {
-  int extra = 0;
+  // All six columns in view, the marks of the last two included.
+  int needed = StringGridAss->verticalScrollBar()->sizeHint().width() +
+               2 * StringGridAss->frameWidth();
   for (int c = 0; c < AsmListingColumns; ++c) {
-    const int width = FittedWidth(ColumnWidths[c], DebugFont(c != 1), WidestText(c));
-    extra += width - ColumnWidths[c];
-    StringGridAss->setColumnWidth(c, width);
+    const int w = FittedWidth(ColumnWidths[c], DebugFont(c != 1), WidestText(c));
+    needed += w;
+    StringGridAss->setColumnWidth(c, w);
   }
-  if (width() < 321 + extra) resize(321 + extra, height());
+  if (width() < needed) resize(needed, height());
   Model->BeginReload();
   ::AssFromTo(first, last, ShowProgress);
   Model->EndReload();

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   AsmViewForm->ToggleBreakpointOnSelectedRow();
   SetInfo("stopped at a breakpoint");
   for (int i = 0; i < 50 && !Paused; ++i) QTest::qWait(20);
+  if (!Paused) setpause_(true);
   DebugStep();
   DebugStep();
   AsmViewForm->RefreshMarks(true);
