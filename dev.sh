@@ -3,15 +3,16 @@
 #   ./dev.sh run [vokemu arguments]   install what is missing, build, start the emulator
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh build                    install what is missing, build (Release)
+#   ./dev.sh pgo                      a profile-guided Release build in build-pgo/
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 desktop-file-utils appstream dpkg-dev file
-          pkg-config libsndfile1-dev)
+          pkg-config libsndfile1-dev gcc-multilib libunicorn-dev)
 
 install_missing() {
   local missing=()
@@ -38,6 +39,13 @@ case "$cmd" in
   build)
     install_missing
     configure_build build
+    ;;
+  pgo)
+    install_missing
+    cmake -S "$ROOT" -B build-pgo -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOKEMU_PGO=generate >/dev/null
+    rm -rf build-pgo/pgo-profiles
+    cmake --build build-pgo -j "$JOBS" --target pgo-train
+    configure_build build-pgo -DVOKEMU_PGO=use
     ;;
   run)
     install_missing

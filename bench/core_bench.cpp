@@ -1,37 +1,74 @@
-// Speed of the machine core: frames of the real ROM and a tight instruction mix.
+// Speed of the machine core: the real ROM's start-up and idle frames, the 8080
+// exerciser through the CP/M harness, a tight instruction mix and the renderer.
 // Run: ./build/bench/vokbench
+// Counters: instr/s executed instructions per second; emulated_MHz cycles per
+// second in millions; x_real how many times faster than the real computer
+// (68,500 cycles a frame, 50 frames a second).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
+#include "CpmHarness.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "video/uScreen.h"
 
 namespace {
 
-void BootedRom() {
-  ResetMachine();
-  RunCycles(11'000'000);
+constexpr double RealCyclesPerSecond = 68'500.0 * 50;
+
+void ReportSpeed(benchmark::State& state, uint64_t instructions, uint64_t cycles) {
+  using benchmark::Counter;
+  state.counters["instr/s"] = Counter(static_cast<double>(instructions), Counter::kIsRate);
+  state.counters["emulated_MHz"] = Counter(static_cast<double>(cycles) / 1e6, Counter::kIsRate);
+  state.counters["x_real"] =
+      Counter(static_cast<double>(cycles) / RealCyclesPerSecond, Counter::kIsRate);
 }
 
-// One frame of the booted ROM waiting in its keyboard loop (68,500 cycles).
-void BM_RomIdleFrame(benchmark::State& state) {
-  BootedRom();
-  for (auto _ : state) RunCycles(68'500);
-  state.counters["emulated_x"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) / 50.0, benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_RomIdleFrame);
-
-// The ROM's whole start-up: reset and 11,000,000 cycles.
+// The ROM's whole start-up: reset and its start-up run.
 void BM_RomBoot(benchmark::State& state) {
-  for (auto _ : state) BootedRom();
+  uint64_t instructions = 0, cycles = 0;
+  for (auto _ : state) {
+    const uint64_t before = InstrCounter;
+    ResetAndStartRom();
+    instructions += InstrCounter - before;
+    cycles += RomStartCycles;
+  }
+  ReportSpeed(state, instructions, cycles);
 }
 BENCHMARK(BM_RomBoot)->Unit(benchmark::kMillisecond);
 
-// Arithmetic, memory and branch instructions in a loop, counted in instructions per second.
-void BM_InstructionMix(benchmark::State& state) {
+// One frame of the booted ROM waiting in its keyboard loop (68,500 cycles).
+void BM_RomIdleFrame(benchmark::State& state) {
+  ResetAndStartRom();
+  const uint64_t before = InstrCounter;
+  for (auto _ : state) RunCycles(68'500);
+  ReportSpeed(state, InstrCounter - before, static_cast<uint64_t>(state.iterations()) * 68'500);
+}
+BENCHMARK(BM_RomIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The 8080 exerciser's first 200 million instructions, as cpm-run runs them.
+void BM_Cpm8080Exm(benchmark::State& state) {
+  const std::string path = std::string(VOKEMU_SHARED_DIR) + "/cpu-tests/8080EXM.COM";
+  uint64_t instructions = 0, cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!cpm::Load(path.c_str())) {
+      state.SkipWithError("8080EXM.COM not found");
+      return;
+    }
+    state.ResumeTiming();
+    const cpm::Result r = cpm::Run(200'000'000, nullptr);
+    instructions += r.instructions;
+    cycles += r.cycles;
+  }
+  ReportSpeed(state, instructions, cycles);
+}
+BENCHMARK(BM_Cpm8080Exm)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Arithmetic, memory and branch instructions in a loop, one single step at a time.
+void BM_InstructionMixSingleStep(benchmark::State& state) {
   ResetMachine();
   Ports[0xC2] = 0xFF;
   const uint8_t loop[] = {
@@ -54,10 +91,10 @@ void BM_InstructionMix(benchmark::State& state) {
       ExecuteInstruction();
     }
   }
-  state.counters["instructions"] = benchmark::Counter(
-      static_cast<double>(InstrCounter - before), benchmark::Counter::kIsRate);
+  state.counters["instr/s"] =
+      benchmark::Counter(static_cast<double>(InstrCounter - before), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_InstructionMix);
+BENCHMARK(BM_InstructionMixSingleStep);
 
 // Drawing a frame in which a quarter of the video bytes changed.
 void BM_UpdatePicturePartial(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
+#include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "sound/uSoundRecording.h"
@@ -83,6 +84,16 @@ std::string NewlinesToCr(const std::string& text) {
   return out;
 }
 
+// Text for a reader: the computer's characters in UTF-8, without the NUL
+// characters the ROM sends (its start-up text begins with one).
+QByteArray TtyAsUtf8(const std::string& printed1251) {
+  std::string text;
+  text.reserve(printed1251.size());
+  for (char c : printed1251)
+    if (c != '\0') text.push_back(c);
+  return FromCp1251(text).toUtf8();
+}
+
 int OpenFileFailure(const std::string& path) {
   PrintError(FromCp1251(Texts::OpenFileError) + QString::fromLocal8Bit(path.c_str()));
   return 1;
@@ -120,6 +131,9 @@ int Run(const ProgramOptions& options) {
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
       return OpenFileFailure(file);
   }
+  std::vector<ScriptedKey> keys;
+  std::string keysError;
+  ParseKeyScript(options.Keys, keys, keysError);  // checked with the options
   Recorded = !options.Wav.empty();
   if (Recorded) {
     StartSoundRecording(Recording);
@@ -135,10 +149,11 @@ int Run(const ProgramOptions& options) {
   }
   if (!options.RecordTape.empty()) TapeRecord();
   if (hasPaste) {
-    PasteText(paste, 2);
+    PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
   }
   for (long frame = 0; frame < options.Frames; ++frame) {
+    ApplyKeyScript(keys, frame);
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
     if (Recorded) RecordSoundFrame(Recording);
@@ -155,8 +170,10 @@ int Run(const ProgramOptions& options) {
     if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
     WriteSoundRecording(Recording, options.Wav);
   }
-  if (!options.Tty.empty())
-    WriteResult(options.Tty, QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
+  if (!options.Tty.empty()) WriteResult(options.Tty, TtyAsUtf8(PrintedText));
+  if (!options.TtyRaw.empty())
+    WriteResult(options.TtyRaw,
+                QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
   if (!options.RecordTape.empty()) {
     TapeStop();
     for (const std::string& m : TapeSaveRecording(options.RecordTape).Messages)
@@ -170,7 +187,7 @@ std::string HeadlessPasteText(const std::string& argument) {
   std::string unescaped;
   for (size_t i = 0; i < argument.size(); ++i) {
     if (argument[i] == '\\' && i + 1 < argument.size()) {
-      if (argument[i + 1] == 'r') {
+      if (argument[i + 1] == 'r' || argument[i + 1] == 'n') {
         unescaped.push_back('\r');
         ++i;
         continue;

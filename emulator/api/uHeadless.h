@@ -10,8 +10,8 @@
 // Returns the process exit status.
 int RunHeadless(const ProgramOptions& options);
 
-// The --paste text as the paste wants it: Windows-1251, Enter as CR. "\r" (two
-// characters) and a real newline are Enter, "\\" is one backslash.
+// The --paste text as the paste wants it: Windows-1251, Enter as CR. "\r" and
+// "\n" (two characters each) and a real newline are Enter, "\\" is one backslash.
 std::string HeadlessPasteText(const std::string& argument);
 // A --paste-file's bytes (Windows-1251 or UTF-8) with line ends as CR.
 std::string HeadlessPasteFileText(const std::string& bytes);

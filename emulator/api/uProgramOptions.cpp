@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+
+#include "input/uKeyScript.h"
 
 namespace {
 bool ParseFrames(const std::string& text, long& frames) {
@@ -84,6 +87,24 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (!takeValue()) return false;
       options.Tty = value;
       needsHeadless = true;
+    } else if (name == "--tty-raw") {
+      if (!takeValue()) return false;
+      options.TtyRaw = value;
+      needsHeadless = true;
+    } else if (name == "--paste-variant") {
+      if (!takeValue()) return false;
+      if (value != "1" && value != "2") {
+        error = "--paste-variant is 1 or 2";
+        return false;
+      }
+      options.PasteVariant = value[0] - '0';
+      needsHeadless = true;
+    } else if (name == "--keys") {
+      if (!takeValue()) return false;
+      std::vector<ScriptedKey> keys;
+      if (!ParseKeyScript(value, keys, error)) return false;
+      options.Keys = value;
+      needsHeadless = true;
     } else if (name == "--tape") {
       if (!takeValue()) return false;
       options.Tape = value;
@@ -106,7 +127,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --screenshot, --tty, --wav and --real-speed need --headless";
+    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
+            "--tty-raw, --tape, --record-tape, --wav and --real-speed need --headless";
     return false;
   }
   return true;
@@ -136,10 +158,20 @@ const char* ProgramUsage() {
          "  --headless          run without a window: start, paste, run the frames, exit;\n"
          "                      writes no snapshots and resumes none\n"
          "  --frames N          frames to run with --headless (default 500)\n"
-         "  --paste TEXT        type TEXT after the start (\\r or a newline is Enter)\n"
+         "  --paste TEXT        type TEXT after the start (\\r, \\n or a newline is Enter)\n"
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
+         "  --paste-variant V   1 (default): keys paced by time; 2: each key waits for\n"
+         "                      the ROM's echo and its return to the keyboard\n"
+         "  --keys SCRIPT       press keys at frames: NAME@FRAME[+HELD], for example\n"
+         "                      \"space@100+5 left@200+50\" (held 2 frames by default).\n"
+         "                      Names: a..z, 0..9, space, enter, tab, backspace, esc,\n"
+         "                      shift, ctrl, alt, left, up, right, down, home, end,\n"
+         "                      pageup, pagedown, insert, f1..f12, semicolon, equal,\n"
+         "                      comma, minus, period, slash, backquote, lbracket,\n"
+         "                      backslash, rbracket, quote\n"
          "  --screenshot F.png  write the 256x256 screen at the end\n"
-         "  --tty F             write what the computer printed during the run\n"
+         "  --tty F             write what the computer printed during the run (UTF-8)\n"
+         "  --tty-raw F         the same in the computer's characters as Windows-1251\n"
          "  --tape F            play the tape F (.lvt or a WAV recording) from the start\n"
          "  --record-tape F.wav record the tape output; at the end write F.wav and each\n"
          "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"

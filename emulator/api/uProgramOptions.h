@@ -14,7 +14,10 @@ struct ProgramOptions {
   std::string PasteText;  // as given, native (UTF-8) bytes
   std::string PasteFile;
   std::string Screenshot;
-  std::string Tty;
+  std::string Tty;     // what the computer printed, as UTF-8 text
+  std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged
+  int PasteVariant = 1;  // 1: paced by cycles, 2: each key waits for the ROM
+  std::string Keys;      // key script, see uKeyScript.h
   std::string Tape;        // inserted and played from the start
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
   std::string Wav;         // the run's sound

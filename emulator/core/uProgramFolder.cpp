@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "uBIOS.h"
 #include "uRunCycles.h"
 
 std::string ProgramFolder;
@@ -85,5 +84,4 @@ void InitProgramFolder() {
   if (ProgramFolder != WithTrailingSlash(exeFolder)) {
     std::filesystem::create_directories(ProgramFolder, ec);  // a failure shows at the first save
   }
-  LoadRomVariants(ProgramFolder);
 }

@@ -15,7 +15,7 @@ extern std::string ProgramFolder;
 extern std::string InstalledDataFolder;
 
 // Settles ProgramFolder and InstalledDataFolder, creates ProgramFolder when it
-// is the per-user folder, and reads the optional ROM variants found there.
+// is the per-user folder.
 void InitProgramFolder();
 
 // The rule above as a pure function, for tests: the executable's folder, the

@@ -2,11 +2,13 @@
 // traps checked before every instruction, and the pacing of both frame sources.
 #include "uRunCycles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "uDelays.h"
 #include "uHooks.h"
 #include "uI8080.h"
+#include "uI8080Fast.h"
 
 int32_t FramesPerSecond = 50;
 int32_t FreqPerFrame = 68500;
@@ -24,6 +26,8 @@ uint8_t Paused = 0;
 uint8_t DrawScreen = 1;
 uint8_t IntrBLBSEnabled = 0;
 uint64_t RomOutputCount = 0;
+uint8_t SlowPathWanted = 0;
+bool (*StopBeforeInstruction)() = nullptr;
 
 void CheckPcTraps() {
   // One compare on the common path: every trap address lies at 0xDD31 or above.
@@ -40,12 +44,48 @@ void CheckPcTraps() {
   }
 }
 
-void RunCycles(int32_t budget) {
+namespace {
+
+// The ROM traps as a stop policy: IsStop is exactly when CheckPcTraps acts.
+struct RomTraps {
+  static constexpr bool kCountsTime = true;
+  static bool IsStop(uint16_t pc) {
+    if (static_cast<uint16_t>(pc - TrapBsave) > TrapTtyOut - TrapBsave) return false;
+    return pc == TrapTtyOut || (IntrBLBSEnabled && (pc == TrapBsave || pc == TrapBload));
+  }
+  static bool Stop() {
+    CheckPcTraps();
+    return false;
+  }
+};
+
+// The driver loop as written, one instruction at a time, with the breakpoint seam.
+void RunCyclesSingleSteps(int32_t budget) {
   while (CycleAccumulator < budget) {
+    if (StopBeforeInstruction && StopBeforeInstruction()) return;
     CheckPcTraps();
     PrefetchInstruction();
     ExecuteInstruction();
     CycleAccumulator += InstrCycles;
+  }
+}
+
+// Stops before any instruction at `until`.
+struct StopAt {
+  static constexpr bool kCountsTime = false;
+  uint16_t until;
+  bool IsStop(uint16_t pc) const { return pc == until; }
+  static bool Stop() { return true; }
+};
+
+}  // namespace
+
+void RunCycles(int32_t budget) {
+  if (SlowPathWanted) {
+    RunCyclesSingleSteps(budget);
+  } else {
+    RomTraps traps;
+    i8080::Run(traps, budget);
   }
   CycleAccumulator -= budget;
   CycleBase += static_cast<uint64_t>(budget);
@@ -60,12 +100,19 @@ bool RunRomUntil(uint16_t from, uint16_t until) {
   RgPC = from;
   // A guest that has redirected the ROM's vectors may never arrive; the cap keeps
   // the window alive (about ten seconds of the computer's own time).
-  for (uint64_t n = 0; n < RunRomUntilLimit; ++n) {
-    PrefetchInstruction();
-    ExecuteInstruction();
-    if (RgPC == until) return true;
+  PrefetchInstruction();
+  ExecuteInstruction();
+  uint64_t done = 1;
+  StopAt stop{until};
+  while (RgPC != until && done < RunRomUntilLimit) {
+    // Every instruction takes at least 4 cycles, so a budget of 4 n runs at most n.
+    const uint64_t n = std::min<uint64_t>(RunRomUntilLimit - done, 500'000'000);
+    int32_t cycles = 0;
+    const uint64_t before = InstrCounter;
+    if (i8080::Run(stop, static_cast<int32_t>(4 * n), &cycles)) return true;
+    done += InstrCounter - before;
   }
-  return false;
+  return RgPC == until;
 }
 
 void StepPaced() {

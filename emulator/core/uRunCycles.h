@@ -35,6 +35,25 @@ constexpr int32_t RomStartCycles = 11'000'000;
 inline uint64_t EmulatedCycles() { return CycleBase + static_cast<uint64_t>(CycleAccumulator); }
 
 void CheckPcTraps();
+
+// RunCycles, RunRomUntil and the CP/M harness run instructions in batches through
+// the fast loop (uI8080Fast.h), with the same result as CheckPcTraps,
+// PrefetchInstruction and ExecuteInstruction one after another: the same state,
+// ports, counters and traps at the same instruction boundaries. Port functions
+// and trap actions are called with every register, PC, InstrCycles, InstrCounter
+// and CycleAccumulator current, so EmulatedCycles() is exact inside them.
+//
+// SlowPathWanted: while non-zero, RunCycles takes every instruction through that
+// single step instead, and asks StopBeforeInstruction (when set) before each one:
+// the seam for breakpoints. Set it before the run; it is also looked at after
+// every port access and trap action.
+extern uint8_t SlowPathWanted;
+// Asked before every instruction of RunCycles while SlowPathWanted is set, before
+// the traps. Returning true ends that RunCycles at this instruction boundary; the
+// unused rest of the budget stays owed (CycleAccumulator drops below zero and the
+// next run makes it up), so EmulatedCycles() keeps counting only executed cycles.
+extern bool (*StopBeforeInstruction)();
+
 void RunCycles(int32_t budget);
 void StepPaced();
 

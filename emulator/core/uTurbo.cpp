@@ -6,11 +6,12 @@
 
 uint8_t Turbo = 0;
 
-int RunTurboFrames(int64_t budgetNs) {
+int RunTurboFrames(int64_t budgetNs, bool (*beforeFrame)()) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::nanoseconds(budgetNs);
   int frames = 0;
   do {
+    if (beforeFrame && !beforeFrame()) break;
     FrameTick(nullptr);
     ++frames;
   } while (Clock::now() < end);

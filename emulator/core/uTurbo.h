@@ -9,6 +9,8 @@
 extern uint8_t Turbo;
 
 // One tick of turbo running: whole frames (FrameTick without drawing) until
-// `budgetNs` nanoseconds of host time have passed, at least one. Returns the
-// number of frames run; the caller redraws once afterwards.
-int RunTurboFrames(int64_t budgetNs);
+// `budgetNs` nanoseconds of host time have passed, at least one. `beforeFrame`,
+// when given, runs before each and ends the tick early by returning false (a
+// breakpoint has stopped the machine). Returns the number of frames run; the
+// caller redraws once afterwards.
+int RunTurboFrames(int64_t budgetNs, bool (*beforeFrame)() = nullptr);

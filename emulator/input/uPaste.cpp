@@ -14,7 +14,31 @@ bool InLatin = false, InCyrillic = false;
 uint16_t PasteProgressCounter = 0;
 uint16_t PasteLineCounter = 0;
 
-PasteMachineOps PasteOps = {SetMatrixKey, RunCycles};
+PasteMachineOps PasteOps = {SetMatrixKey, RunCycles, RomInKeyboardScan};
+
+bool RomInKeyboardScan() {
+  // The scan routine begins PUSH D, PUSH B, OUT D0h, OUT D2h, CALL; the ROM
+  // variants place it differently, so it is looked for in the ROM in memory.
+  static const uint8_t Start[] = {0xD5, 0xC5, 0xD3, 0xD0, 0xD3, 0xD2, 0xCD};
+  constexpr uint16_t RoutineLength = 0x26;  // the scan and its line reader
+  static uint16_t found = 0;
+  auto matches = [](uint32_t at) {
+    for (size_t i = 0; i < sizeof Start; ++i)
+      if (MainMemory[(at + i) & 0xFFFF] != Start[i]) return false;
+    return true;
+  };
+  if (found == 0 || !matches(found)) {
+    found = 0;
+    for (uint32_t at = 0xC000; at + sizeof Start <= 0x10000; ++at) {
+      if (matches(at)) {
+        found = static_cast<uint16_t>(at);
+        break;
+      }
+    }
+  }
+  // A ROM without that routine is not waited for: the paste goes on as before.
+  return found == 0 || (RgPC >= found && RgPC < found + RoutineLength);
+}
 
 namespace {
 constexpr PasteAlphabet Any = PasteAlphabet::Any;
@@ -173,6 +197,15 @@ void WaitForEcho(uint16_t key) {
   if (key == EnterKey) WaitForOutput();
 }
 
+// Variant 2, before the next key: the ROM has finished what the last key made
+// it do (a line it printed, a screen it scrolled) and scans the keyboard again.
+// A key pressed earlier is lost to it.
+void WaitForKeyboardScan() {
+  if (!PasteOps.InKeyboardScan) return;
+  for (int32_t ran = 0; !PasteOps.InKeyboardScan() && ran < EchoWaitLimit; ran += EchoStepCycles)
+    Run(EchoStepCycles);
+}
+
 void TypeKey(uint16_t key, bool shift) {
   if (shift) {
     Press(ShiftKey);
@@ -190,6 +223,7 @@ void TypeKey(uint16_t key, bool shift) {
     PacingAfter(key);
   } else {
     Run(AfterEchoCycles);
+    WaitForKeyboardScan();
   }
 }
 
@@ -199,7 +233,9 @@ std::string ProgressTitle(const char* prefix, size_t done, size_t total) {
 }  // namespace
 
 bool FindPasteKey(uint8_t ch, PasteKey& out) {
+  // Lower case types as the capitals do: the computer has one key per letter.
   if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
+  if (ch >= 0xE0) ch = static_cast<uint8_t>(ch - 0x20);  // Windows-1251 а..я
   for (const PasteChar1251& c : PasteChars)
     if (c.ch == ch) {
       out = c.how;

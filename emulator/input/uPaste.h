@@ -26,15 +26,22 @@ struct PasteKey {
   bool shift;
 };
 
-// a..z fold to upper case; false for characters that are skipped.
+// a..z and Cyrillic а..я fold to upper case; false for characters that are skipped.
 bool FindPasteKey(uint8_t ch1251, PasteKey& out);
 
-// The two machine operations the paste drives: a matrix key pressed or released,
-// and a cycle budget run. Tests swap them to watch the key sequence.
+// The machine operations the paste drives: a matrix key pressed or released,
+// a cycle budget run, and whether the ROM is in its keyboard scan (nullptr:
+// taken as always). Tests swap them to watch the key sequence.
 struct PasteMachineOps {
   void (*SetKey)(uint16_t code, uint8_t pressed);
   void (*Run)(int32_t cycles);
+  bool (*InKeyboardScan)() = nullptr;
 };
+
+// True while the processor is inside the ROM's keyboard scan routine, where
+// the ROM waits for the next key once it has finished its reaction to the last
+// (always true for a ROM without that routine).
+bool RomInKeyboardScan();
 extern PasteMachineOps PasteOps;
 
 // Starts a paste's state afresh (alphabets unknown, counters 0).

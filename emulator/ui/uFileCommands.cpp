@@ -9,6 +9,7 @@
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
 #include "uCp1251.h"
@@ -52,6 +53,13 @@ QString (*AskSaveFileName)(const QString& startFolder) = DialogSave;
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString PathText(const std::string& nativePath) {
   return QFile::decodeName(QByteArray::fromStdString(nativePath));
+}
+
+bool LoadWithReport(const std::string& path) {
+  if (LoadFromFile(path)) return true;
+  ShowErrorReport(FromCp1251(LoadRefusalTexts::NotLoaded) + "\n" + PathText(path) + "\n" +
+                  FromCp1251(LoadRefusalReason(path)));
+  return false;
 }
 
 std::string QuickSavePath() { return ProgramFolder + "QuickSave.VokLVE"; }
@@ -122,7 +130,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
   }
   if (key >= 0x30 && key <= 0x39) {
     const std::string& path = RecentSnapshots[key - 0x30];
-    if (!path.empty()) LoadFromFile(path);
+    if (!path.empty()) LoadWithReport(path);
     RefreshScreen();
   }
 }
@@ -130,7 +138,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
 void OnFilesDropped(const QString& localPath) {
   // The whole name: a cut-off path would name another file or none.
   if (MainFormEmu) MainFormEmu->setWindowTitle(localPath);
-  LoadFromFile(NativePath(localPath));
+  LoadWithReport(NativePath(localPath));
 }
 
 void OpenCommand() {
@@ -140,7 +148,7 @@ void OpenCommand() {
     if (!chosen.isEmpty() && MainFormEmu) MainFormEmu->OpenDialogFileName = chosen;
     const std::string path = NativePath(chosen);
     if (!chosen.isEmpty() && FileExists(path)) {
-      LoadFromFile(path);
+      LoadWithReport(path);
       RefreshScreen();
     }
     // As the dialog keeps its last file name, a cancel leaves the previous one.
@@ -153,13 +161,16 @@ void OpenCommand() {
 
 void ReOpenCommand() {
   InPauseBracket([] {
-    LoadFromFile(LastOpenedFile);
+    LoadWithReport(LastOpenedFile);
     RefreshScreen();
   });
 }
 
 void QuickOpenCommand() {
-  InPauseBracket([] { LoadQuickSave(); });
+  // A missing quick save is passed over in silence; a damaged one is reported.
+  InPauseBracket([] {
+    if (FileExists(QuickSavePath())) LoadWithReport(QuickSavePath());
+  });
 }
 
 void QuickSaveCommand() {

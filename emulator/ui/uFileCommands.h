@@ -11,6 +11,10 @@ extern std::string LastOpenedFile;
 extern std::string
     RecentSnapshots[10];  // 0: on-pause snapshot; 1..9: auto-save copies, oldest first
 
+// LoadFromFile, and when it refuses the file a message naming the file and
+// the reason (the machine stays as it was).
+bool LoadWithReport(const std::string& path);
+
 // The snapshot and dump files in ProgramFolder.
 std::string QuickSavePath();
 std::string OnPausePath();

@@ -74,8 +74,12 @@ std::string FindAndLoadGame(const std::string& name1251) {
   for (int i = 1; i <= GameCount + 1; ++i) {
     if (StrUpCase(GameNames[i]) != wanted) continue;
     std::error_code ec;
-    if (GameFiles[i].empty() || !std::filesystem::exists(GameFiles[i], ec)) return {};
-    LoadFromFile(GameFiles[i]);
+    if (GameFiles[i].empty()) return {};
+    if (!std::filesystem::exists(GameFiles[i], ec)) {
+      LoadWithReport(GameFiles[i]);  // says the file is missing
+      return {};
+    }
+    LoadWithReport(GameFiles[i]);
     return GameNames[i];
   }
   return {};

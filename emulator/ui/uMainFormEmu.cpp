@@ -22,15 +22,19 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLog.h"
+#include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uSoundOutput.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -42,8 +46,13 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
+bool InformationNext = false;  // the next message informs; every other one warns
+
 void BoxPresenter(const QString& text) {
-  QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
+  if (InformationNext)
+    QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
+  else
+    QMessageBox::warning(MainFormEmu, QCoreApplication::applicationName(), text);
 }
 
 void HookProcessMessagesQt() { QCoreApplication::processEvents(); }
@@ -70,6 +79,11 @@ void EnableTimer(QTimer& timer, bool on) {
 void (*MessagePresenter)(const QString& text) = BoxPresenter;
 
 void ShowErrorReport(const QString& text) { MessagePresenter(text); }
+void ShowInformation(const QString& text) {
+  InformationNext = true;
+  MessagePresenter(text);
+  InformationNext = false;
+}
 void ShowMessage1251(const std::string& text1251) { MessagePresenter(FromCp1251(text1251)); }
 
 // ---------------------------------------------------------------- creation
@@ -114,12 +128,15 @@ TMainFormEmu::TMainFormEmu() {
 
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  LoadSoundSetting();
+  UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
@@ -173,6 +190,7 @@ void TMainFormEmu::ApplySettings() {
       const bool show = s.ShowMenu == 1;
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
+      MenuView->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
@@ -180,15 +198,20 @@ void TMainFormEmu::ApplySettings() {
     }
     s.AppliedShowMenu = s.ShowMenu;
   }
-  // 2. the drawing area
-  ApplyGraphicMode([this](int width, int height) {
-    resize(width, height + MenuBarHeight());
-    return ClientSize{ClientWidth(), ClientHeight()};
-  });
+  // 2. the drawing area. The picture lies below the toolbar, so the client is
+  // that much taller than the mode: a mode shows the whole picture at its size.
+  // A mode asked for in fullscreen waits for the window's return.
+  if (!IsFullscreen()) {
+    ApplyGraphicMode([this](int width, int height) {
+      resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
+      return ClientSize{ClientWidth(), ClientHeight()};
+    });
+  }
+  UpdateGraphicModeTicks();
   // 3. frame rate
   if (FramesPerSecond != s.AppliedFramesPerSecond) {
     SpinEditFPS->setValue(FramesPerSecond);
-    TimerMain.setInterval(TimerMainInterval(FramesPerSecond));
+    if (!Turbo) TimerMain.setInterval(TimerMainInterval(FramesPerSecond));  // turbo: back-to-back
     s.AppliedFramesPerSecond = FramesPerSecond;
   }
   // 4. frame budget
@@ -241,6 +264,7 @@ void TMainFormEmu::ApplySettings() {
       StartTscDrawing();
     }
   }
+  UpdateSoundMenu(this);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -259,6 +283,7 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuPause, QKeySequence(Qt::Key_Delete));
   set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
   set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
+  if (MenuSound) set(MenuSound, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
 }
 
 void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
@@ -274,12 +299,27 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
+// The key queue moves on as frames pass: after each frame, waiting key
+// events whose hold is over reach the matrix.
 void TMainFormEmu::TimerMainTimer() {
-  FrameTick(RefreshScreen);
+  if (Turbo)
+    TurboTimerTick();
+  else
+    FrameTick(RefreshScreen);
+  SoundOutputFrame();
+  PumpKeyQueue();
   DebugAfterFrame();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
-  if (FrameTickTsc(RefreshScreen)) DebugAfterFrame();
+  if (Turbo) {
+    TurboTimerTick();
+    SoundOutputFrame();
+    DebugAfterFrame();
+  } else if (FrameTickTsc(RefreshScreen)) {
+    SoundOutputFrame();
+    PumpKeyQueue();
+    DebugAfterFrame();
+  }
 }
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
@@ -298,7 +338,11 @@ void TMainFormEmu::TimerPauseTimer() {
 
 // ---------------------------------------------------------------- pause
 
-void TMainFormEmu::SetRunningTitle() { setWindowTitle(FromCp1251(Texts::RunningTitle)); }
+void TMainFormEmu::SetRunningTitle() {
+  QString title = FromCp1251(Texts::RunningTitle);
+  if (Turbo) title += QString(" (Turbo: %1 fps)").arg(TurboFrameRate);
+  setWindowTitle(title);
+}
 void TMainFormEmu::SetPausedTitle() {
   setWindowTitle(FromCp1251(std::string(Texts::RunningTitle) + Texts::PausedSuffix));
 }
@@ -320,6 +364,7 @@ void setpause_(bool value) {
       EnableTimer(form->TimerPause, true);
       form->SetPauseImage(8);
     }
+    ClearKeyQueue();
     ReleaseAllKeys();
     if (form && WindowSettings.QuickKeys != 0) form->ApplyQuickKeys(1);
   } else if (form) {
@@ -329,6 +374,7 @@ void setpause_(bool value) {
     form->SetRunningTitle();
     form->ApplyQuickKeys(0);
   }
+  if (form) form->UpdateTurbo();  // turbo waits while paused
 }
 
 void Restorepause_() { setpause_(PrevPaused); }
@@ -343,25 +389,32 @@ void PauseCommand() {
 // ---------------------------------------------------------------- picture, keys, size
 
 void TMainFormEmu::PresentScreen() {
-  const QRect target(0, ToolBarHeight, DrawWidth, DrawHeight - ToolBarHeight);
+  const QRect target = PictureArea();
   if (target.isValid()) Client->repaint(target);
 }
 
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
+  if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
   WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
-  if (event.isAutoRepeat() || !WindowSettings.ForwardKeyUp) return;
+  if (event.isAutoRepeat()) return;
+  if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
   WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
 }
 
 void TMainFormEmu::FormResize() {
+  if (fullscreen_) {  // the windowed drawing area waits for the return
+    Client->update();
+    return;
+  }
   const int toolBarHeight = ToolBar->sizeHint().height();
   ToolBar->setGeometry(0, 0, Client->width(), toolBarHeight);
   OnWindowResized(Client->width(), Client->height(), toolBarHeight);
+  UpdateGraphicModeTicks();
   Client->update();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
@@ -98,6 +99,9 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuPaste2 = nullptr;
   QAction* MenuLog = nullptr;
   QAction* MenuIntrBLBS = nullptr;
+  QAction* MenuSound = nullptr;
+  QAction* MenuRealSpeed = nullptr;
+  QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;
   QAction* MenuRunToCursor = nullptr;
@@ -143,11 +147,36 @@ class TMainFormEmu : public QMainWindow {
   int ClientWidth() const;
   int ClientHeight() const;
 
+  // ---- View: graphic mode ticks, fullscreen, integer scaling, turbo
+  QMenu* MenuView = nullptr;
+  QAction* MenuFullscreen = nullptr;
+  QAction* MenuIntegerScaling = nullptr;
+  QAction* MenuTurbo = nullptr;
+  QAction* MenuGraphicModes[7] = {};
+  bool IntegerScaling = false;  // windowed picture kept square, whole factor, centred
+  bool TurboHeld = false;       // the turbo key is down
+  bool TurboToggled = false;    // the menu's switch
+  int TurboFrameRate = 0;       // frames a second while in turbo, for the title
+
+  void BuildViewMenu();
+  void UpdateGraphicModeTicks();
+  bool IsFullscreen() const { return fullscreen_; }
+  void SetFullscreen(bool on);
+  void SetIntegerScaling(bool on);
+  void UpdateTurbo();  // Turbo from the held key and the switch
+  void TurboTimerTick();
+  // The area the picture may fill, and the rectangle it is painted into.
+  QRect PictureArea() const;
+  QRect PictureTarget() const;
+  // The window's own keys (fullscreen, turbo held); true when the key served the window.
+  bool ViewKey(const QKeyEvent& event, bool pressed);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildToolBar();
@@ -157,6 +186,11 @@ class TMainFormEmu : public QMainWindow {
   void EndFreqEditing();
   int MenuBarHeight() const;
   int currentPauseImage_ = 7;
+  bool fullscreen_ = false;
+  QRect windowedGeometry_;
+  bool menuBarWasVisible_ = true;
+  QElapsedTimer turboClock_;
+  uint64_t turboFramesCounted_ = 0;
 };
 
 extern TMainFormEmu* MainFormEmu;
@@ -186,7 +220,8 @@ void InPauseBracket(F&& f) {
 // The general error report: a message box with the error's text, after which
 // the window goes on. Tests replace the presenter to see the messages.
 extern void (*MessagePresenter)(const QString& text);
-void ShowErrorReport(const QString& text);
+void ShowErrorReport(const QString& text);  // with a warning icon
+void ShowInformation(const QString& text);  // with the information icon (About)
 void ShowMessage1251(const std::string& text1251);
 
 template <class F>

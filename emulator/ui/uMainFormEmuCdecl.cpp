@@ -9,6 +9,7 @@
 
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
+#include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
@@ -101,7 +102,7 @@ void mLog(uint8_t flag) {
   if (MainFormEmu) MainFormEmu->MenuLog->setChecked(TtyLogEnabled);
 }
 void mAbout() {
-  if (MainFormEmu) MessagePresenter(MainFormEmu->windowTitle());
+  if (MainFormEmu) ShowInformation(MainFormEmu->windowTitle());
 }
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
@@ -110,12 +111,12 @@ void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
     if (Paused) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else {
-      if (key < 256) KeyDown(static_cast<uint8_t>(key));
+      if (key < 256) QueueKeyDown(static_cast<uint8_t>(key));
     }
   });
 }
 
 void MainFormEmuFormKeyUp(uint16_t key, uint8_t) {
-  if (!Paused && key < 256) KeyUp(static_cast<uint8_t>(key));
+  if (!Paused && key < 256) QueueKeyUp(static_cast<uint8_t>(key));
 }
 }

@@ -15,6 +15,7 @@
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
 #include "uTapeCommands.h"
 #include "uToolWindows.h"
 #include "uTexts.h"
@@ -57,10 +58,11 @@ TClientArea::TClientArea(TMainFormEmu* form) : QWidget(form), form_(form) {
 }
 
 void TClientArea::paintEvent(QPaintEvent*) {
-  const PictureRectangle r = PictureRect();
-  const QRect target(r.left, r.top, r.width, r.height);
+  const QRect area = form_->PictureArea();
+  const QRect target = form_->PictureTarget();
   if (target.isEmpty() || form_->ScreenImage.isNull()) return;
   QPainter painter(this);
+  if (target != area) painter.fillRect(area, Qt::black);  // kept square: black around
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, form_->ScreenImage);
 }
@@ -229,10 +231,16 @@ void TMainFormEmu::BuildMenu() {
     uint16_t w, h;
   } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
                {1024, 512}, {1024, 768}, {1024, 1024}};
+  int modeIndex = 0;
   for (const auto& m : Modes) {
     QAction* a = modes->addAction(QString("%1x%2").arg(m.w).arg(m.h));
+    a->setCheckable(true);  // the mode in force is ticked (UpdateGraphicModeTicks)
+    MenuGraphicModes[modeIndex++] = a;
     const uint16_t w = m.w, h = m.h;
-    connect(a, &QAction::triggered, this, [w, h] { SetGraphicMode(w, h); });
+    connect(a, &QAction::triggered, this, [this, w, h] {
+      SetGraphicMode(w, h);
+      UpdateGraphicModeTicks();
+    });
   }
   QMenu* drawing = MenuTools->addMenu("Screen Drawing");
   MenuTimer = drawing->addAction("Timer");
@@ -282,7 +290,10 @@ void TMainFormEmu::BuildMenu() {
   MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
 
   BuildTapeMenu(this);
+  MenuTools->addSeparator();
+  BuildSoundMenu(this, MenuTools);
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
+  BuildViewMenu();
 }

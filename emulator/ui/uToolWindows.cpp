@@ -1,6 +1,7 @@
 #include "uToolWindows.h"
 
 #include "uDebugCommands.h"
+#include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
 
 uint8_t AsmViewMode = 0;
@@ -14,11 +15,7 @@ ToolWindowHookTable ToolWindowHooks;
 
 void CreateToolWindows(bool withKosDialog) {
   CreateDebuggerWindows();  // memory, registers, assembler
-  static bool created = false;
-  if (created) return;
-  created = true;
-  // The KolibriOS dialog is created here, after them, as it comes.
-  (void)withKosDialog;
+  if (withKosDialog) CreateFormGenerateToKOS();  // then the KolibriOS dialog, once
 }
 
 namespace {

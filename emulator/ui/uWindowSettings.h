@@ -31,6 +31,7 @@ struct TWindowSettings {
   bool HaltOnClose = false;
   int32_t AppliedFramesPerSecond = 0;
   int32_t AppliedFreqPerFrame = 0;
+  bool Sound = true;  // the speaker is heard (kept between runs)
 };
 
 extern TWindowSettings WindowSettings;

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/uBIOS.h"
@@ -170,25 +169,21 @@ TEST_F(Machine, ChangedRomIsNotRecognised) {
 
 namespace {
 
-TEST(RomVariants, ReadFromTheProgramFolderOnlyWhenExactlyOneRomLong) {
-  voktest::TempDir home;
-  std::filesystem::create_directories(home / "roms");
-  std::vector<char> image(RomSize);
-  for (int i = 0; i < RomSize; ++i) image[i] = static_cast<char>(i * 7 + 3);
-  std::ofstream(home / "roms/lvov-v2.rom", std::ios::binary).write(image.data(), RomSize);
-  std::ofstream(home / "roms/lvov-v3.rom", std::ios::binary).write(image.data(), RomSize - 1);
-  LoadRomVariants(home.path() + "/");
-  EXPECT_TRUE(RomImagePresent[2]);
-  EXPECT_FALSE(RomImagePresent[3]);
-
+TEST(RomVariants, AllThreeAreBuiltInAndRecognisedAsTheSharedImages) {
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::string file = voktest::ReadBytes(voktest::SharedPath("roms/lvov-v" + std::to_string(n) + ".rom"));
+    ASSERT_EQ(file.size(), static_cast<size_t>(RomSize));
+    ResetMachine();
+    CopyRom(n);
+    EXPECT_EQ(std::memcmp(MainMemory + RomBase, file.data(), RomSize), 0);
+    EXPECT_EQ(DetectRomVersion(), n);
+    MainMemory[RomBase + 0x1234] ^= 0x01;
+    EXPECT_EQ(DetectRomVersion(), 0);
+  }
+  // Reset always starts the main variant.
   ResetMachine();
-  std::memcpy(MainMemory + RomBase, image.data(), RomSize);
-  EXPECT_EQ(DetectRomVersion(), 2);
-  MainMemory[RomBase] ^= 0xFF;
-  EXPECT_EQ(DetectRomVersion(), 0);
-
-  LoadRomVariants(home.path() + "/missing/");
-  EXPECT_FALSE(RomImagePresent[2]);
+  EXPECT_EQ(DetectRomVersion(), 1);
 }
 
 }  // namespace

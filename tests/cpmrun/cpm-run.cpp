@@ -9,53 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
-#include "core/uI8080.h"
+#include "CpmHarness.h"
 
 namespace {
 
-constexpr uint16_t BdosEntry = 0xBF00;  // also the top of free memory for the program
 constexpr uint64_t DefaultInstructionLimit = 50'000'000'000ULL;
 
 int Usage() {
   std::fprintf(stderr, "usage: cpm-run [--max-instructions N] FILE.COM\n");
   return 2;
-}
-
-// Loads the program at 0x0100 below the BDOS; false when it cannot be read or does not fit.
-bool LoadCom(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    std::fprintf(stderr, "cpm-run: cannot open %s: %s\n", path, std::strerror(errno));
-    return false;
-  }
-  constexpr size_t room = BdosEntry - 0x0100;
-  const size_t got = std::fread(MainMemory + 0x0100, 1, room, f);
-  const bool tooLong = std::fgetc(f) != EOF;
-  std::fclose(f);
-  if (got == 0 || tooLong) {
-    std::fprintf(stderr, "cpm-run: %s is %s\n", path, got == 0 ? "empty" : "too large");
-    return false;
-  }
-  return true;
-}
-
-void Bdos() {
-  switch (RgC) {
-    case 2:
-      std::putchar(RgE);
-      break;
-    case 9:
-      for (uint16_t a = static_cast<uint16_t>(RgD * 256 + RgE), n = 0; n < 0xFFFF; ++a, ++n) {
-        const uint8_t c = ReadMemory(a);
-        if (c == '$') break;
-        std::putchar(c);
-      }
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace
@@ -73,36 +36,14 @@ int main(int argc, char** argv) {
     }
   }
   if (!path) return Usage();
-
-  ResetMachine();
-  std::memset(MainMemory, 0, RomBase);
-  Ports[0xC2] = 0xFF;  // all RAM mapped
-  if (!LoadCom(path)) return 1;
-  MainMemory[0x0005] = 0xC3;  // JMP BdosEntry
-  MainMemory[0x0006] = BdosEntry & 0xFF;
-  MainMemory[0x0007] = BdosEntry >> 8;
-  MainMemory[BdosEntry] = 0xC9;  // RET, after the host has answered the call
-  RgPC = 0x0100;
-  RgSP = BdosEntry;
+  if (!cpm::Load(path)) return 1;
 
   const auto started = std::chrono::steady_clock::now();
-  uint64_t instructions = 0, cycles = 0;
-  bool ended = false;
-  while (instructions < limit) {
-    if (RgPC == 0x0000) {
-      ended = true;
-      break;
-    }
-    if (RgPC == BdosEntry) Bdos();
-    PrefetchInstruction();
-    ExecuteInstruction();
-    cycles += static_cast<uint64_t>(InstrCycles);
-    ++instructions;
-  }
+  const cpm::Result r = cpm::Run(limit, stdout);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!ended) std::printf("\ncpm-run: no end after %" PRIu64 " instructions\n", instructions);
-  std::printf("\ninstructions=%" PRIu64 " cycles=%" PRIu64 " seconds=%.3f\n", instructions,
-              cycles, seconds);
-  return ended ? 0 : 1;
+  if (!r.ended) std::printf("\ncpm-run: no end after %" PRIu64 " instructions\n", r.instructions);
+  std::printf("\ninstructions=%" PRIu64 " cycles=%" PRIu64 " seconds=%.3f\n", r.instructions,
+              r.cycles, seconds);
+  return r.ended ? 0 : 1;
 }

@@ -127,3 +127,29 @@ TEST(WavFile, FailedWriteLeavesTheOldFile) {
   WriteWavFile(dir / "keep.wav", samples, 44100);
   EXPECT_EQ(ReadBytes(dir / "keep.wav").substr(0, 4), "RIFF");
 }
+
+TEST(WavFile, DamagedHeadersAndEveryShortLengthReadSafely) {
+  std::vector<int16_t> samples(3000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 97);
+  const std::string good = EncodeWav(samples.data(), samples.size(), 22050);
+  WavSound sound;
+  std::string error;
+  for (size_t length = 0; length <= 200; ++length) {
+    const bool ok = ReadWavBytes(good.substr(0, length), "cut", sound, error);
+    EXPECT_EQ(ok, !sound.Samples.empty()) << length;
+  }
+  // Every header byte set to values that make sizes, rates and layouts absurd.
+  for (size_t at = 0; at < 44; ++at) {
+    for (const char value : {'\x00', '\x01', '\x7F', '\x80', '\xFF'}) {
+      std::string bad = good;
+      bad[at] = value;
+      if (ReadWavBytes(bad, "bad", sound, error)) {
+        EXPECT_GT(sound.SampleRate, 0) << at;
+        EXPECT_LE(sound.Samples.size(), WavMaxFrames);
+      } else {
+        EXPECT_TRUE(sound.Samples.empty());
+        EXPECT_FALSE(error.empty());
+      }
+    }
+  }
+}

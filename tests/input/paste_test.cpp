@@ -117,8 +117,12 @@ TEST_F(PasteRecorded, CharactersPressTheirKeysWithAlphabetSwitches) {
        {"47FF", "06FF", "30FF", toLatin, toLatin, "63FF", "20FF", "75FF", "53FF", "74FF", "30FF",
         "43FF", "13FF"}},
       {"print", {toLatin, toLatin, "63FF", "20FF", "75FF", "53FF", "74FF"}},
-      // Lower-case Cyrillic, the hard sign, line feed and uncovered characters are skipped.
-      {"\xE0\xFF\xDA\n{}~\t\x01", {}},
+      // The hard sign (either case), line feed and uncovered characters are skipped.
+      {"\xDA\xFA\n{}~\t\x01", {}},
+      // Lower-case Cyrillic folds onto the keys of the capitals, as a..z do: Привет.
+      {"\xCF\xF0\xE8\xE2\xE5\xF2",
+       {toCyrillic, toCyrillic, "63FF", "20FF", "75FF", "65FF", "54FF", "74FF"}},
+      {"\xE0\xFF", {toCyrillic, toCyrillic, "64FF", "71FF"}},  // а я
       {"A\xC0\xC0" "B", {toLatin, toLatin, "64FF", toCyrillic, toCyrillic, "64FF", "64FF",
                           toLatin, toLatin, "31FF"}},
       {"\xDF\xDE\xD7", {toCyrillic, toCyrillic, "71FF", "32FF", "72FF"}},  // Я Ю Ч
@@ -268,5 +272,29 @@ TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothVariants, PasteIntoRom, ::testing::Values(1, 2));
+
+TEST(RomKeyboardScan, TheIdleRomScansAndAPrintingOneDoesNot) {
+  ResetMachine();
+  RunCycles(11000000);
+  int scanning = 0;
+  for (int i = 0; i < 20; ++i) {
+    RunCycles(10000);
+    scanning += RomInKeyboardScan() ? 1 : 0;
+  }
+  EXPECT_GE(scanning, 15) << "waiting at the prompt, the ROM is in its scan";
+  // While it prints a long listing it is not.
+  SetDefaultKeyTables();
+  PasteText("10 FOR I=1 TO 30:PRINT \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\";I:NEXT\rRUN", 1);
+  SetMatrixKey(0x13FF, 1);
+  RunCycles(40000);
+  SetMatrixKey(0x13FF, 0);
+  RunCycles(200000);  // it sees Enter go up, then starts to print
+  int duringOutput = 0;
+  for (int i = 0; i < 200; ++i) {
+    RunCycles(10000);
+    duringOutput += RomInKeyboardScan() ? 1 : 0;
+  }
+  EXPECT_EQ(duringOutput, 0);
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // other tape speeds, with hum and noise on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -167,4 +168,32 @@ TEST(TapeCodec, NoiseSilenceAndBrokenImagesGiveNoFile) {
   }
   EXPECT_TRUE(untouched.Edges.empty());
   EXPECT_EQ(untouched.Length, 0u);
+}
+
+TEST(TapeCodec, RandomSignalsAndBytesNeverBreakTheCodec) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    // Edges of random spacing around the tape's periods, with long gaps now and then.
+    TapeSignal tape;
+    uint64_t t = 0;
+    std::uniform_int_distribution<int> gap(1, 3000);
+    for (int i = 0; i < 5000; ++i) {
+      t += static_cast<uint64_t>(round % 7 == 0 && i % 500 == 0 ? 100000 : gap(random));
+      tape.Edges.push_back(t);
+    }
+    tape.Length = t;
+    const DecodedTape decoded = DecodeTapeSignal(tape);
+    for (const std::string& image : decoded.Images) EXPECT_EQ(image.compare(0, 9, "LVOV/2.0/"), 0);
+    // Random tape images: the signal is made or refused, never more.
+    std::string bytes = "LVOV/2.0/";
+    std::uniform_int_distribution<int> byte(0, 255);
+    const int extra = round % 40;
+    for (int i = 0; i < extra; ++i) bytes += static_cast<char>(byte(random));
+    TapeSignal out;
+    std::string error;
+    if (AppendTapeImage(bytes, out, error)) {
+      EXPECT_FALSE(out.Edges.empty());
+      EXPECT_TRUE(std::is_sorted(out.Edges.begin(), out.Edges.end()));
+    }
+  }
 }

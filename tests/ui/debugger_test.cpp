@@ -352,6 +352,7 @@ TEST_F(Debugger, KeysInTheRegistersWindowReachTheEmulatedKeyboard) {
   EXPECT_GT(pressed, 0);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
   QCoreApplication::sendEvent(RegViewForm, &release);
+  for (int i = 0; i < 2; ++i) MainFormEmu->TimerMainTimer();  // a key is held two frames at least
   pressed = 0;
   for (uint8_t line : KeyboardLines) pressed += line != 0;
   EXPECT_EQ(pressed, 0);

@@ -56,9 +56,63 @@ TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
       {"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)}, home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadText(tty);
-  // The ROM echoes and prints the letters; the log shows them in 1251, lower case
-  // as the computer's KOI-7 codes read.
-  EXPECT_NE(printed.find("\xEF\xEA", printed.find("RUN")), std::string::npos) << printed;
+  // The ROM echoes and prints the letters; the text shows them in UTF-8, lower
+  // case as the computer's KOI-7 codes read.
+  EXPECT_NE(printed.find("\xD0\xBF\xD0\xBA", printed.find("RUN")), std::string::npos) << printed;
+}
+
+TEST(Headless, TtyIsUtf8TextAndTtyRawTheComputersCharacters) {
+  TempDir home, out;
+  const std::string tty = out.path() + "/tty.txt", raw = out.path() + "/raw.txt";
+  const ProgramRun run =
+      RunVokemu({"--headless", "--frames", "5", "--paste", "PRINT \"\xD0\x9F\"\n", "--tty", Q(tty),
+                 "--tty-raw", Q(raw)},
+                home.path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string text = ReadText(tty), bytes = ReadText(raw);
+  EXPECT_EQ(text.find('\0'), std::string::npos) << "no NUL in the text";
+  EXPECT_EQ(bytes[0], '\0') << "the raw bytes keep the start-up text's NUL";
+  EXPECT_NE(text.find("\xD0\xBF"), std::string::npos) << text;   // п in UTF-8
+  EXPECT_NE(bytes.find("\xEF"), std::string::npos) << bytes;       // п in 1251
+  EXPECT_EQ(QString::fromUtf8(text.c_str()).toStdString(), text);  // valid UTF-8
+}
+
+TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
+  for (const char* variant : {"1", "2"}) {
+    SCOPED_TRACE(variant);
+    TempDir home, out;
+    const std::string tty = out.path() + "/tty.txt";
+    const ProgramRun run = RunVokemu(
+        {"--headless", "--frames", "50", "--paste-variant", variant, "--paste",
+         "CLS\\nPRINT \"AB\"\\n10 PRINT \"AB\"\\n20 PRINT 7\\nRUN\\n", "--tty", Q(tty)},
+        home.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string printed = ReadText(tty);
+    EXPECT_NE(printed.find("10 PRINT \"AB\""), std::string::npos) << printed;
+    EXPECT_NE(printed.find("20 PRINT 7"), std::string::npos) << printed;
+    const size_t run_ = printed.rfind("RUN");
+    ASSERT_NE(run_, std::string::npos) << printed;
+    const std::string answer = printed.substr(run_);
+    EXPECT_NE(answer.find("AB"), std::string::npos) << printed;
+    EXPECT_NE(answer.find(" 7"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("?SN"), std::string::npos) << printed;
+  }
+}
+
+TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
+  TempDir home, out;
+  const std::string game = SharedPath("software/aerocobra.sav");
+  const std::string title = out.path() + "/title.png", played = out.path() + "/played.png";
+  ASSERT_EQ(RunVokemu({"--headless", "--frames", "200", "--screenshot", Q(title), Q(game)},
+                      home.path())
+                .exitCode,
+            0);
+  const ProgramRun run =
+      RunVokemu({"--headless", "--frames", "200", "--keys", "space@10+5 space@60+5",
+                 "--screenshot", Q(played), Q(game)},
+                home.path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(ReadBytes(title), ReadBytes(played)) << "the game left its title picture";
 }
 
 TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
@@ -126,4 +180,19 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste", "x", "--paste-file", "y"}, o, error));
 
   EXPECT_EQ(HeadlessPasteText("10 PRINT 5\\rRUN\nA\\\\B\r\n"), "10 PRINT 5\rRUN\rA\\B\r");
+  EXPECT_EQ(HeadlessPasteText("CLS\\nRUN\\n"), "CLS\rRUN\r");
+
+  ASSERT_TRUE(ParseProgramOptions({"--headless", "--paste", "x"}, o, error));
+  EXPECT_EQ(o.PasteVariant, 1);  // the paced variant unless asked
+  ASSERT_TRUE(ParseProgramOptions({"--headless", "--paste-variant", "2", "--keys",
+                                   "space@100+5 left@200+50 A@3 f12@0+1 enter@7"},
+                                  o, error))
+      << error;
+  EXPECT_EQ(o.PasteVariant, 2);
+  for (const char* bad : {"space", "space@", "space@x", "space@5+0", "space@5+", "nokey@5",
+                          "space@-1"}) {
+    EXPECT_FALSE(ParseProgramOptions({"--headless", "--keys", bad}, o, error)) << bad;
+  }
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste-variant", "3"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--keys", "a@1"}, o, error));  // needs --headless
 }

@@ -26,6 +26,13 @@ void SendKey(QWidget* target, QEvent::Type type, int qtKey, quint32 xkbKeycode,
 
 bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
 
+// A key is held at least two frames, and stays up as long before it is pressed
+// again: its release reaches the matrix after them, and the next press after
+// two more.
+void LetTheHoldPass(TMainFormEmu* form, int frames = 2) {
+  for (int i = 0; i < frames; ++i) form->TimerMainTimer();
+}
+
 struct PhysicalKey {
   const char* name;
   int qtKey;        // what the host layout makes of the key
@@ -49,6 +56,8 @@ TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
       {"right Shift", Qt::Key_Shift, 62, 7, 0},
       {"1", Qt::Key_1, 10, 4, 7},
       {"! (Shift+1)", Qt::Key_Exclam, 10, 4, 7},
+      {"F10", Qt::Key_F10, 76, 8, 2},
+      {"F11", Qt::Key_F11, 95, 8, 1},
       {"F12", Qt::Key_F12, 96, 8, 0},
       {"cursor up", Qt::Key_Up, 111, 11, 1},
       {"; key, Russian layout", 0x0416 /* Ж */, 47, 1, 5},
@@ -58,8 +67,10 @@ TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
     SendKey(form->Client, QEvent::KeyPress, k.qtKey, k.keycode);
     EXPECT_TRUE(MatrixBit(k.line, k.bit));
     SendKey(form->Client, QEvent::KeyRelease, k.qtKey, k.keycode);
+    LetTheHoldPass(form);
     EXPECT_FALSE(MatrixBit(k.line, k.bit));
     for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
+    LetTheHoldPass(form);
   }
 }
 
@@ -70,6 +81,7 @@ TEST_F(Keys, AutoRepeatKeepsTheEmulatedKeyDown) {
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38, Qt::NoModifier, true);
   EXPECT_TRUE(MatrixBit(6, 4));
   SendKey(form->Client, QEvent::KeyRelease, Qt::Key_A, 38);
+  LetTheHoldPass(form);
   EXPECT_FALSE(MatrixBit(6, 4));
 }
 
@@ -84,6 +96,7 @@ TEST_F(Keys, ForwardingSwitchesLeaveTheKeysToTheHost) {
   SendKey(form->Client, QEvent::KeyRelease, Qt::Key_A, 38);
   EXPECT_TRUE(MatrixBit(6, 4));
   MainFormEmuFormKeyUp(0x41);  // the key alone
+  LetTheHoldPass(form);
   EXPECT_FALSE(MatrixBit(6, 4));
 }
 

@@ -39,6 +39,22 @@ TEST_P(Paste, ClipboardProgramRunsInTheRom) {
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 
+TEST_P(Paste, LowerCaseCyrillicTypesLikeTheCapitals) {
+  StartWindow();
+  BootMachine();
+  StartRecordingOutput();
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("10 PRINT \"Привет\"\nRUN\n"));
+  GetParam() == 1 ? mPasteFromClipboard1() : mPasteFromClipboard2();
+  for (int frame = 0; frame < 10;++frame) form->TimerMainTimer();
+  const std::string tty = RecordedOutput();
+  StopRecordingOutput();
+  // The computer's own code for ПРИВЕТ (KOI-7 Cyrillic letters 0x60..0x7E), printed by RUN.
+  const std::string privet = "\x70\x72\x69\x77\x65\x74";
+  const size_t run = tty.find("RUN");
+  ASSERT_NE(run, std::string::npos) << tty;
+  EXPECT_NE(tty.find(privet, run), std::string::npos) << tty;
+}
+
 INSTANTIATE_TEST_SUITE_P(BothVariants, Paste, testing::Values(1, 2));
 
 TEST(Cp1251, TextsCrossTheQtBoundaryBothWays) {

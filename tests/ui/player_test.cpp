@@ -43,6 +43,7 @@ TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
   QTest::keyPress(Focused(), Qt::Key_Alt, Qt::AltModifier);
   EXPECT_TRUE(MatrixBit(6, 2));
   QTest::keyRelease(Focused(), Qt::Key_Alt, Qt::AltModifier);
+  RunFramesOf(form, 2);  // the least a key is held
   EXPECT_FALSE(MatrixBit(6, 2));
   ProcessEvents();
   EXPECT_EQ(form->menuBar()->activeAction(), nullptr);
@@ -52,9 +53,11 @@ TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
   QTest::keyPress(Focused(), Qt::Key_A);
   EXPECT_TRUE(MatrixBit(6, 4));
   QTest::keyRelease(Focused(), Qt::Key_A);
+  RunFramesOf(form, 2);
   QTest::keyPress(Focused(), Qt::Key_Down);
   EXPECT_TRUE(MatrixBit(11, 3));
   QTest::keyRelease(Focused(), Qt::Key_Down);
+  RunFramesOf(form, 4);
   ProcessEvents();
   EXPECT_EQ(form->menuBar()->activeAction(), nullptr);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -151,4 +154,20 @@ TEST_F(Player, AFieldWithTheFocusPassesNoKeyToTheMachine) {
     if (Focused() == field) QTest::keyClick(field, Qt::Key_Return);
     ProcessEvents();
   }
+}
+
+TEST_F(Player, FastTypingReachesTheRomKeyByKey) {
+  StartWindow();
+  BootRom(form);
+  StartRecordingOutput();
+  // Each press and release come at once, faster than any keyboard scan.
+  for (Qt::Key key : {Qt::Key_H, Qt::Key_E, Qt::Key_L, Qt::Key_L, Qt::Key_O}) {
+    QTest::keyPress(Focused(), key);
+    QTest::keyRelease(Focused(), key);
+  }
+  RunFramesOf(form, 40);
+  const std::string printed = RecordedOutput();
+  StopRecordingOutput();
+  EXPECT_NE(printed.find("HELLO"), std::string::npos) << printed;
+  EXPECT_TRUE(NoMatrixKey());
 }

@@ -38,24 +38,34 @@ struct Sound {
   std::vector<int16_t> samples;
 };
 
-// A mono 16-bit PCM WAV as the program writes it.
+// A mono 16-bit PCM WAV as the program writes it: the RIFF chunks walked to
+// "fmt " and "data".
 Sound ReadSound(const std::string& path) {
   const std::string bytes = ReadBytes(path);
   Sound sound;
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0)
-    return sound;
   auto le = [&](size_t at, int n) {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
     return v;
   };
-  EXPECT_EQ(le(20, 2), 1u);  // PCM
-  EXPECT_EQ(le(22, 2), 1u);  // mono
-  EXPECT_EQ(le(34, 2), 16u);
-  EXPECT_EQ(le(40, 4), bytes.size() - 44);
-  sound.rate = static_cast<int>(le(24, 4));
-  for (size_t at = 44; at + 1 < bytes.size(); at += 2)
-    sound.samples.push_back(static_cast<int16_t>(le(at, 2)));
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return sound;
+  EXPECT_EQ(le(4, 4), bytes.size() - 8);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const size_t size = le(at + 4, 4);
+    if (at + 8 + size > bytes.size()) break;
+    if (id == "fmt ") {
+      EXPECT_EQ(le(at + 8, 2), 1u);   // PCM
+      EXPECT_EQ(le(at + 10, 2), 1u);  // mono
+      EXPECT_EQ(le(at + 22, 2), 16u);
+      sound.rate = static_cast<int>(le(at + 12, 4));
+    } else if (id == "data") {
+      for (size_t k = at + 8; k + 1 < at + 8 + size; k += 2)
+        sound.samples.push_back(static_cast<int16_t>(le(k, 2)));
+    }
+    at += 8 + size + (size & 1);
+  }
   return sound;
 }
 
@@ -64,7 +74,9 @@ Sound Record(const QStringList& extra, const std::string& paste, int frames) {
   const std::string wav = out / "out.wav";
   QStringList args = {"--headless", "--frames", QString::number(frames), "--wav",
                       QString::fromStdString(wav)};
-  if (!paste.empty()) args << "--paste" << QString::fromStdString(paste);
+  // Each key waits for the ROM: the shortest paste, so the recording stays short.
+  if (!paste.empty())
+    args << "--paste-variant" << "2" << "--paste" << QString::fromStdString(paste);
   const ProgramRun run = RunVokemu(args + extra, home.path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));

@@ -47,6 +47,7 @@ int RunVokemu(const QStringList& arguments, const std::string& home, std::string
 
 TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   StartWindow();
+  TapeEject();
   QMenu* tape = nullptr;
   for (QAction* a : form->menuBar()->actions())
     if (a->text() == "Tape") tape = a->menu();
@@ -94,6 +95,32 @@ TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
   for (int frame = 0; frame < 1000 && GetTapeState() == TapeState::Playing; ++frame) form->TimerMainTimer();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 32), lvt.substr(22));
   EXPECT_EQ(GetTapeState(), TapeState::Stopped) << "played to its end";
+  TapeEject();
+}
+
+TEST_F(TapeWindow, SaveRecordingWritesTheSoundAndTheImagesAndSaysWhere) {
+  StartWindow();
+  TapeEject();
+  QMenu* tape = nullptr;
+  for (QAction* a : form->menuBar()->actions())
+    if (a->text() == "Tape") tape = a->menu();
+  ASSERT_NE(tape, nullptr);
+  ShownMessages.clear();
+  Command(tape, "Save recording...")->trigger();
+  ASSERT_EQ(ShownMessages.size(), 1) << "nothing to save without a tape";
+
+  ASSERT_TRUE(TapeInsertCommand(SharedPath("software/xdev-asmtest.lvt")));
+  const auto dialog = AskRecordingFileName;
+  static std::string answer;
+  answer = Home("saved");
+  AskRecordingFileName = [](const QString&) { return QString::fromStdString(answer); };
+  ShownMessages.clear();
+  Command(tape, "Save recording...")->trigger();
+  AskRecordingFileName = dialog;
+  EXPECT_TRUE(fs::exists(Home("saved.wav"))) << "the sound file takes the .wav the name lacked";
+  EXPECT_EQ(ReadBytes(Home("saved.lvt")), ReadBytes(SharedPath("software/xdev-asmtest.lvt")));
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("saved.lvt")) << ShownMessages[0].toStdString();
 }
 
 TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {

@@ -41,7 +41,7 @@ TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 
-TEST_F(WindowPicture, EveryGraphicModeSizesTheClientAndPaintsBelowTheToolbar) {
+TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   StartWindow();
   struct Mode {
     uint16_t w, h;
@@ -56,20 +56,37 @@ TEST_F(WindowPicture, EveryGraphicModeSizesTheClientAndPaintsBelowTheToolbar) {
     SetGraphicMode(m.w, m.h);
     form->ApplySettings();
     ProcessEvents();
-    EXPECT_EQ(form->Client->size(), QSize(m.w + 1, m.h + 1));
-    EXPECT_EQ(DrawWidth, m.w);
-    EXPECT_EQ(DrawHeight, m.h);
     ASSERT_GT(ToolBarHeight, 0);
     EXPECT_EQ(ToolBarHeight, form->ToolBar->height());
+    // The client holds the toolbar and, below it, the picture at the mode's size.
+    EXPECT_EQ(form->Client->size(), QSize(m.w + 1, ToolBarHeight + m.h + 1));
+    const PictureRectangle r = PictureRect();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, ToolBarHeight);
+    EXPECT_EQ(r.width, m.w);
+    EXPECT_EQ(r.height, m.h);
+    EXPECT_TRUE(form->MenuGraphicModes[&m - modes]->isChecked());
+    for (int i = 0; i < 7; ++i) {
+      if (i != &m - modes) {
+        EXPECT_FALSE(form->MenuGraphicModes[i]->isChecked()) << i;
+      }
+    }
 
     RefreshScreen();
     const QImage shot = form->Client->grab().toImage();
+    const int bottom = ToolBarHeight + m.h;  // first row below the picture
     EXPECT_EQ(shot.pixelColor(0, ToolBarHeight), green);
-    EXPECT_EQ(shot.pixelColor(m.w - 1, m.h - 1), green);
-    EXPECT_EQ(shot.pixelColor(m.w / 2, (ToolBarHeight + m.h) / 2), green);
+    EXPECT_EQ(shot.pixelColor(m.w - 1, bottom - 1), green);
+    EXPECT_EQ(shot.pixelColor(m.w / 2, (ToolBarHeight + bottom) / 2), green);
     EXPECT_NE(shot.pixelColor(m.w, ToolBarHeight + 1), green);  // the last column stays unpainted
-    EXPECT_NE(shot.pixelColor(0, m.h), green);                  // and the bottom row
+    EXPECT_NE(shot.pixelColor(0, bottom), green);               // and the bottom row
     EXPECT_NE(shot.pixelColor(0, ToolBarHeight - 1), green);    // the toolbar covers the top
+    // Each emulated row is a whole number of host rows: the last one is there.
+    VideoMemory[255 * 64] = 0x88;  // red at the start of row 255
+    RefreshScreen();
+    const QImage last = form->Client->grab().toImage();
+    EXPECT_EQ(last.pixelColor(0, bottom - 1), QColor(255, 0, 0));
+    VideoMemory[255 * 64] = 0xF0;
   }
 }
 
@@ -266,7 +283,7 @@ TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
   EXPECT_TRUE(form->ToolButtonPause->isEnabled());
   EXPECT_FALSE(form->acceptDrops());
   EXPECT_EQ(DrawWidth, 256);
-  EXPECT_EQ(form->Client->size(), QSize(257, 257));
+  EXPECT_EQ(form->Client->size(), QSize(257, ToolBarHeight + 257));  // the whole 256x256 picture
   const uint16_t pc = RgPC;
   const uint64_t frames = FrameCounter;
   form->TimerMainTimer();

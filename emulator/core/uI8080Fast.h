@@ -1,0 +1,240 @@
+// The fast execution loop: many instructions per call, with the registers, PC
+// and counters in locals and one dispatch jump per instruction. It gives exactly
+// what the single step gives (CheckPcTraps-style stops, PrefetchInstruction,
+// ExecuteInstruction, cycles added), instruction for instruction: the opcodes
+// come from the same Execute<op> (uI8080Ops.h), and the locals are written back
+// to the globals before anything outside the loop can look at them (a port
+// access, a stop action, the end of the run).
+//
+// A caller describes where to stop with a policy P:
+//   static constexpr bool kCountsTime: the cycle count is CycleAccumulator (so a
+//     port access sees EmulatedCycles() of its instruction), else a private one;
+//   bool IsStop(uint16_t pc) const: cheap test before every instruction;
+//   bool Stop(): called with the machine in the globals when IsStop held; true
+//     ends the run before this instruction, false executes the instruction at
+//     RgPC (wherever Stop left it) without asking again.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "uI8080.h"
+#include "uI8080Ops.h"
+#include "uRunCycles.h"
+
+#define VOK_LIKELY(x) __builtin_expect(!!(x), 1)
+#define VOK_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+namespace i8080 {
+
+// The loop takes the flag masks as constants; a machine whose masks differ (one
+// that was never reset) runs through the single step.
+inline bool StandardFlagMasks() {
+  return FlagMaskS == 0x80 && FlagMaskZ == 0x40 && FlagMask5 == 0x20 && FlagMaskAc == 0x10 &&
+         FlagMask3 == 0x08 && FlagMaskP == 0x04 && FlagMask1 == 0x02 && FlagMaskC == 0x01;
+}
+
+// The interpreter state in locals. `Video` is the memory map the loop runs in;
+// a change of map ends the loop (see Run below).
+template <bool Video, class P>
+struct FastState {
+  int32_t A, B, C, D, E, H, L, F, SP;
+  uint16_t PC;
+  uint32_t w;  // OpCode, OpByte2, OpByte3 in bits 0..23
+  int32_t cycles;
+  int32_t acc;
+  uint64_t count;
+  int32_t* accHome;
+
+  VOK_INLINE void Load() {
+    A = RgA; B = RgB; C = RgC; D = RgD; E = RgE; H = RgH; L = RgL; F = RgF; SP = RgSP;
+    PC = RgPC;
+    w = static_cast<uint32_t>(OpCode | (OpByte2 << 8) | (OpByte3 << 16));
+    cycles = InstrCycles;
+    count = InstrCounter;
+    acc = *accHome;
+  }
+  VOK_INLINE void Store() const {
+    RgA = A; RgB = B; RgC = C; RgD = D; RgE = E; RgH = H; RgL = L; RgF = F; RgSP = SP;
+    RgPC = PC;
+    OpCode = static_cast<uint8_t>(w);
+    OpByte2 = static_cast<uint8_t>(w >> 8);
+    OpByte3 = static_cast<uint8_t>(w >> 16);
+    InstrCycles = cycles;
+    InstrCounter = count;
+    *accHome = acc;
+  }
+
+  VOK_INLINE uint8_t B2() const { return static_cast<uint8_t>(w >> 8); }
+  VOK_INLINE uint8_t B3() const { return static_cast<uint8_t>(w >> 16); }
+  VOK_INLINE uint16_t Word() const { return static_cast<uint16_t>(w >> 8); }
+
+  // The memory map rules of ReadMemory/WriteMemory with the map known.
+  static VOK_INLINE uint8_t Read(uint16_t a) {
+    if constexpr (!Video) {
+      return MainMemory[a];
+    } else {
+      if (a >= 0x8000) return MainMemory[a];
+      if (a < 0x4000) return 0;
+      return VideoMemory[a - 0x4000];
+    }
+  }
+  static VOK_INLINE void Write(uint16_t a, uint8_t v) {
+    if constexpr (!Video) {
+      if (VOK_LIKELY(a < RomBase)) MainMemory[a] = v;
+    } else {
+      if (a >= RomBase) return;
+      if (a >= 0x8000) MainMemory[a] = v;
+      else if (a >= 0x4000) VideoMemory[a - 0x4000] = v;
+    }
+  }
+
+  // Ports see the whole machine as of the start of this instruction, and may change it.
+  VOK_INLINE uint8_t In(uint8_t p) {
+    Store();
+    const uint8_t v = ReadPort(p);
+    Load();
+    return v;
+  }
+  VOK_INLINE void Out(uint8_t p, uint8_t v) {
+    Store();
+    WritePort(p, v);
+    Load();
+  }
+
+  static constexpr uint8_t MaskS() { return 0x80; }
+  static constexpr uint8_t MaskZ() { return 0x40; }
+  static constexpr uint8_t MaskAc() { return 0x10; }
+  static constexpr uint8_t MaskP() { return 0x04; }
+  static constexpr uint8_t MaskC() { return 0x01; }
+
+  // PrefetchInstruction: one 32-bit load when all three bytes lie in main memory.
+  VOK_INLINE void Fetch() {
+    const bool plain = Video ? static_cast<uint16_t>(PC - 0x8000) <= 0x7FFC : PC <= 0xFFFC;
+    if (VOK_LIKELY(plain)) {
+      std::memcpy(&w, MainMemory + PC, 4);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
+    } else {
+      w = static_cast<uint32_t>(Read(PC) | (Read(static_cast<uint16_t>(PC + 1)) << 8) |
+                                (Read(static_cast<uint16_t>(PC + 2)) << 16));
+    }
+  }
+};
+
+enum class LoopEnd { Budget, Stopped, MapChanged, MapChangedBeforeInstruction };
+
+// Runs in one memory map while *acc < budget. The machine is in the globals on return.
+template <bool Video, class P>
+__attribute__((noinline)) LoopEnd Loop(P& policy, int32_t* accHome, int32_t budget, bool askFirst) {
+  FastState<Video, P> s;
+  s.accHome = accHome;
+  s.Load();
+  const P key = policy;  // a local copy the compiler can keep in registers
+  LoopEnd end;
+
+#define VOK_LABEL_ADDRESS(op) &&op_##op,
+  static const void* const dispatch[256] = {VOK_EACH_OPCODE(VOK_LABEL_ADDRESS)};
+#undef VOK_LABEL_ADDRESS
+
+  // Before every instruction: the budget, the stops, the prefetch and the jump to
+  // the opcode. Each opcode ends with its own copy, so that the processor learns
+  // which opcode tends to follow which.
+#define VOK_NEXT_INSTRUCTION()                      \
+  do {                                              \
+    if (VOK_UNLIKELY(s.acc >= budget)) goto budget_used; \
+    if (VOK_UNLIKELY(key.IsStop(s.PC))) goto stop;  \
+    s.Fetch();                                      \
+    goto* dispatch[s.w & 0xFF];                     \
+  } while (0)
+
+  if (!askFirst) {
+    s.Fetch();
+    goto* dispatch[s.w & 0xFF];
+  }
+  VOK_NEXT_INSTRUCTION();
+
+stop:
+  s.Store();
+  if (policy.Stop()) return LoopEnd::Stopped;
+  if (VideoMapped() != Video || SlowPathWanted) return LoopEnd::MapChangedBeforeInstruction;
+  s.Load();
+  s.Fetch();
+  goto* dispatch[s.w & 0xFF];
+
+budget_used:
+  end = LoopEnd::Budget;
+  goto out;
+
+  // After IN and OUT the map may have changed: the next instruction runs in the other loop.
+#define VOK_FAST_CASE(op)                                                   \
+  op_##op : Execute<op>(s);                                                 \
+  ++s.count;                                                                \
+  s.acc += s.cycles;                                                        \
+  if constexpr (op == 0xD3 || op == 0xDB) {                                 \
+    if (VideoMapped() != Video || SlowPathWanted) {                         \
+      end = LoopEnd::MapChanged;                                            \
+      goto out;                                                             \
+    }                                                                       \
+  }                                                                         \
+  VOK_NEXT_INSTRUCTION();
+  VOK_EACH_OPCODE(VOK_FAST_CASE)
+#undef VOK_FAST_CASE
+#undef VOK_NEXT_INSTRUCTION
+
+out:
+  s.Store();
+  return end;
+}
+
+// The same run through the single step, for a machine the loop does not take.
+template <class P>
+bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
+  if (!askFirst) {  // the stop has been asked already: this instruction runs
+    PrefetchInstruction();
+    ExecuteInstruction();
+    *acc += InstrCycles;
+  }
+  while (*acc < budget) {
+    if (policy.IsStop(RgPC) && policy.Stop()) return true;
+    PrefetchInstruction();
+    ExecuteInstruction();
+    *acc += InstrCycles;
+  }
+  return false;
+}
+
+// Runs instructions while *acc < budget (acc is CycleAccumulator when the policy
+// counts time). Returns true when the policy stopped the run.
+// The fuzzing build (clang with coverage and sanitizers) takes the single step
+// everywhere: instrumenting the loop's one large function costs minutes of
+// compile time there, and the results are the same either way.
+#ifdef VOKEMU_SINGLE_STEP_ONLY
+constexpr bool kSingleStepOnly = true;
+#else
+constexpr bool kSingleStepOnly = false;
+#endif
+
+template <class P>
+bool Run(P& policy, int32_t budget, int32_t* privateAcc = nullptr) {
+  int32_t* acc = P::kCountsTime ? &CycleAccumulator : privateAcc;
+  bool askFirst = true;
+  if constexpr (kSingleStepOnly) {
+    return RunSingleSteps(policy, acc, budget, askFirst);
+  } else {
+    for (;;) {
+      if (SlowPathWanted || !StandardFlagMasks())
+        return RunSingleSteps(policy, acc, budget, askFirst);
+      const LoopEnd end = VideoMapped() ? Loop<true>(policy, acc, budget, askFirst)
+                                        : Loop<false>(policy, acc, budget, askFirst);
+      switch (end) {
+        case LoopEnd::Budget: return false;
+        case LoopEnd::Stopped: return true;
+        case LoopEnd::MapChanged: askFirst = true; break;
+        case LoopEnd::MapChangedBeforeInstruction: askFirst = false; break;
+      }
+    }
+  }
+}
+
+}  // namespace i8080

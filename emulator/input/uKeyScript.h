@@ -1,0 +1,22 @@
+// Keys pressed by a script at given frames ("space@100+5 left@200+50": the key
+// space pressed at frame 100 and held 5 frames), so that a run without a window
+// can start and play a game. Keys are named after the host keys of the key
+// tables and reach the matrix as those keys do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptedKey {
+  uint8_t key;   // host virtual-key code
+  long frame;    // pressed before this frame runs
+  long hold;     // frames held, at least 1
+};
+
+// Parses the script; on a bad item returns false with a one-line reason.
+bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std::string& error);
+
+// Before frame `frame` runs: releases the keys whose hold ends there, then
+// presses those that begin there.
+void ApplyKeyScript(const std::vector<ScriptedKey>& keys, long frame);

@@ -1,0 +1,176 @@
+// The View menu: the graphic mode ticks, fullscreen, integer scaling and
+// turbo. While the machine runs every Lvov key is the machine's, so the
+// window's keys are host keys that the key tables give no Lvov key: the Menu
+// key for fullscreen, Scroll Lock held for turbo, and F11 / F12 too when a key
+// file frees them. Paused (Pause or Delete), F11 toggles fullscreen as well.
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+#include "core/uRunCycles.h"
+#include "core/uTurbo.h"
+#include "debug/uBreakpoints.h"
+#include "input/uKeyQueue.h"
+#include "input/uKeyboard.h"
+#include "uMainFormEmu.h"
+#include "uVirtualKeys.h"
+#include "video/uScreen.h"
+#include "video/uScreenFit.h"
+
+namespace {
+constexpr uint8_t FullscreenKeys[] = {0x5D, 0x7A};  // Menu, F11
+constexpr uint8_t TurboKeys[] = {0x91, 0x7B};       // Scroll Lock, F12
+constexpr uint16_t NoLvovKey = 0xFFFF;
+
+template <size_t N>
+bool OneOf(const uint8_t (&keys)[N], uint8_t key) {
+  for (uint8_t k : keys) {
+    if (k == key) return true;
+  }
+  return false;
+}
+
+bool IsLvovKey(uint8_t key) {
+  return LatinKeyTable[key] != NoLvovKey || CyrillicKeyTable[key] != NoLvovKey;
+}
+constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its events
+
+// Between turbo frames the key queue moves on; a breakpoint ends the tick.
+bool TurboBeforeFrame() {
+  PumpKeyQueue();
+  return DebugStopped == 0 && Paused == 0;
+}
+}  // namespace
+
+void TMainFormEmu::BuildViewMenu() {
+  MenuView = new QMenu("View", menuBar());
+  menuBar()->insertMenu(MenuAbout, MenuView);
+  // No shortcut: a shortcut would take its key from the machine even while it runs.
+  MenuFullscreen = MenuView->addAction("Fullscreen (Menu key; F11 while paused)");
+  MenuFullscreen->setCheckable(true);
+  connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
+  MenuIntegerScaling = MenuView->addAction("Integer scaling");
+  MenuIntegerScaling->setCheckable(true);
+  connect(MenuIntegerScaling, &QAction::triggered, this,
+          [this](bool on) { SetIntegerScaling(on); });
+  MenuView->addSeparator();
+  MenuTurbo = MenuView->addAction("Turbo (or hold Scroll Lock)");
+  MenuTurbo->setCheckable(true);
+  connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
+    TurboToggled = on;
+    UpdateTurbo();
+  });
+}
+
+void TMainFormEmu::UpdateGraphicModeTicks() {
+  const int pictureHeight = DrawHeight - ToolBarHeight;
+  for (int i = 0; i < GraphicModeCount; ++i) {
+    if (!MenuGraphicModes[i]) continue;
+    MenuGraphicModes[i]->setChecked(GraphicModes[i].width == DrawWidth &&
+                                    GraphicModes[i].height == pictureHeight);
+  }
+}
+
+QRect TMainFormEmu::PictureArea() const {
+  if (fullscreen_) return Client->rect();
+  const PictureRectangle r = PictureRect();
+  return QRect(r.left, r.top, r.width, r.height);
+}
+
+QRect TMainFormEmu::PictureTarget() const {
+  const QRect area = PictureArea();
+  if (!fullscreen_ && !IntegerScaling) return area;
+  const PictureRectangle fit =
+      IntegerFitRect(PictureRectangle{area.x(), area.y(), area.width(), area.height()});
+  return QRect(fit.left, fit.top, fit.width, fit.height);
+}
+
+void TMainFormEmu::SetIntegerScaling(bool on) {
+  IntegerScaling = on;
+  MenuIntegerScaling->setChecked(on);
+  Client->update();
+}
+
+void TMainFormEmu::SetFullscreen(bool on) {
+  MenuFullscreen->setChecked(on);
+  if (on == fullscreen_) return;
+  if (on) {
+    windowedGeometry_ = geometry();
+    menuBarWasVisible_ = menuBar()->isVisible();
+    fullscreen_ = true;
+    menuBar()->hide();
+    ToolBar->hide();
+    Client->setStyleSheet("background-color: black;");
+    showFullScreen();
+    // Without a window manager nobody else gives the window the whole screen.
+    if (QScreen* s = screen()) setGeometry(s->geometry());
+  } else {
+    // A mode asked for meanwhile is applied once the window is back.
+    const bool modeWaiting = DrawWidth != AppliedDrawWidth || DrawHeight != AppliedDrawHeight;
+    const int32_t wantedWidth = DrawWidth, wantedHeight = DrawHeight;
+    fullscreen_ = false;
+    Client->setStyleSheet(QString());
+    ToolBar->show();
+    menuBar()->setVisible(menuBarWasVisible_);
+    showNormal();
+    setGeometry(windowedGeometry_);
+    FormResize();
+    if (modeWaiting) {
+      SetGraphicMode(static_cast<uint16_t>(wantedWidth), static_cast<uint16_t>(wantedHeight));
+      ApplySettings();
+    }
+  }
+  Client->update();
+}
+
+bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
+  const uint8_t key = VirtualKeyOf(event);
+  const bool windowsKey = !IsLvovKey(key);
+  if (OneOf(FullscreenKeys, key) && (windowsKey || (Paused != 0 && pressed))) {
+    if (pressed && !event.isAutoRepeat()) SetFullscreen(!fullscreen_);
+    return true;
+  }
+  if (OneOf(TurboKeys, key) && windowsKey) {
+    TurboHeld = pressed;
+    UpdateTurbo();
+    return true;
+  }
+  return false;
+}
+
+void TMainFormEmu::UpdateTurbo() {
+  // Hosted, the host runs the machine, and paused, nothing runs: frames would
+  // only count faster.
+  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 && Paused == 0 ? 1 : 0;
+  MenuTurbo->setChecked(TurboToggled);
+  if (wanted == Turbo) return;
+  Turbo = wanted;
+  TurboFrameRate = 0;
+  turboFramesCounted_ = 0;
+  turboClock_.start();
+  // Turbo ticks follow one another as soon as the window has handled its events.
+  TimerMain.setInterval(Turbo ? 0 : TimerMainInterval(FramesPerSecond));
+  if (Paused == 0) SetRunningTitle();
+}
+
+void TMainFormEmu::TurboTimerTick() {
+  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
+  if (DrawScreen != 0) RefreshScreen();
+  const qint64 ms = turboClock_.elapsed();
+  if (ms >= 1000) {
+    TurboFrameRate = static_cast<int>(turboFramesCounted_ * 1000 / static_cast<uint64_t>(ms));
+    turboFramesCounted_ = 0;
+    turboClock_.restart();
+    if (Paused == 0) SetRunningTitle();
+  }
+}
+
+void TMainFormEmu::changeEvent(QEvent* event) {
+  // A window that loses the keyboard never hears the turbo key go up.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TurboHeld) {
+    TurboHeld = false;
+    UpdateTurbo();
+  }
+  QMainWindow::changeEvent(event);
+}

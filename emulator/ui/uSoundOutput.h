@@ -1,0 +1,24 @@
+// The speaker heard in the window. Each frame's samples are written to the
+// default audio output through Qt Multimedia's audio sink from the frame timer
+// (push mode, so everything stays on the window thread), with 10 to 35 ms
+// queued. Paused, turbo or switched off, nothing is written and the output
+// runs dry into silence. Without an audio device the window runs silent and
+// says so once on standard error.
+#pragma once
+
+#include <string>
+
+// Called after every frame the window runs.
+void SoundOutputFrame();
+// Closes the audio output (the window is going away).
+void StopSoundOutput();
+// An audio device is open.
+bool SoundOutputOpen();
+// Milliseconds of sound written and not yet played.
+int SoundOutputQueuedMs();
+
+// The "Sound" switch (WindowSettings.Sound), kept between runs in the
+// program folder's settings file.
+std::string SoundSettingsPath();
+void LoadSoundSetting();
+void SaveSoundSetting();

@@ -1,0 +1,15 @@
+#include "uScreenFit.h"
+
+#include <algorithm>
+
+int IntegerScaleFactor(int areaWidth, int areaHeight) {
+  if (areaWidth <= 0 || areaHeight <= 0) return 0;
+  return std::min(areaWidth / ScreenWidth, areaHeight / ScreenHeight);
+}
+
+PictureRectangle IntegerFitRect(const PictureRectangle& area) {
+  const int k = IntegerScaleFactor(area.width, area.height);
+  int w = k * ScreenWidth, h = k * ScreenHeight;
+  if (k == 0) w = h = std::max(0, std::min(area.width, area.height));
+  return {area.left + (area.width - w) / 2, area.top + (area.height - h) / 2, w, h};
+}

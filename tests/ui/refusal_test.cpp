@@ -1,0 +1,98 @@
+// A file the loader refuses is named to the user with the reason, whichever
+// way it came (Open, a drop, a recent-snapshot key, the games list), and the
+// machine stays as it was.
+#include <filesystem>
+#include <fstream>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "files/uLoadRefusal.h"
+#include "ui/uCp1251.h"
+#include "ui/uFileCommands.h"
+#include "ui/uGamesList.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+
+namespace {
+using Refusal = WindowTest;
+
+QString OpenAnswer;
+QString AnswerOpen(const QString&, const QString&) { return OpenAnswer; }
+
+struct BadFile {
+  const char* name;
+  std::string bytes;
+  const char* reason;  // Windows-1251
+};
+
+std::vector<BadFile> BadFiles() {
+  std::string longBasic = std::string("LVOV/2.0/") + '\xD3' + "BIGONE" + std::string(60000, 'A');
+  std::string oldSnapshot = std::string("VokLVEmu") + '\x77' + std::string(100, '\0');
+  std::string shortSnapshot = std::string("VokLVEmu") + '\x01' + std::string(100, '\0');
+  return {
+      {"notes.txt", "just some text\n", LoadRefusalTexts::UnknownFormat},
+      {"empty.lvt", "", LoadRefusalTexts::Empty},
+      {"short.lvt", std::string("LVOV/2.0/") + '\xD0' + "AB", LoadRefusalTexts::TapeTooShort},
+      {"big.lvt", longBasic, LoadRefusalTexts::BasicTooLong},
+      {"future.VokLVE", oldSnapshot, LoadRefusalTexts::SnapshotVersion},
+      {"cut.VokLVE", shortSnapshot, LoadRefusalTexts::SnapshotDamaged},
+      {"cut.Sav", "LVOV/DUMP" + std::string(100, '\0'), LoadRefusalTexts::DumpTooShort},
+  };
+}
+
+void ExpectRefusalShown(const std::string& path, const char* reason) {
+  ASSERT_EQ(ShownMessages.size(), 1);
+  const QString& text = ShownMessages[0];
+  EXPECT_TRUE(text.contains(PathText(path))) << text.toStdString();
+  EXPECT_TRUE(text.contains(FromCp1251(reason))) << text.toStdString();
+  EXPECT_TRUE(text.startsWith(FromCp1251(LoadRefusalTexts::NotLoaded))) << text.toStdString();
+  ShownMessages.clear();
+}
+}  // namespace
+
+TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
+  StartWindow();
+  BootMachine();
+  AskOpenFileName = AnswerOpen;
+  for (const BadFile& f : BadFiles()) {
+    SCOPED_TRACE(f.name);
+    const std::string path = Home(f.name);
+    WriteBytes(path, f.bytes);
+    const MachineCopy before = CaptureMachine();
+
+    OpenAnswer = PathText(path);
+    mOpen();
+    ExpectRefusalShown(path, f.reason);
+    EXPECT_TRUE(CaptureMachine() == before) << DescribeDifference(CaptureMachine(), before);
+    mReOpen();
+    ExpectRefusalShown(path, f.reason);
+
+    OnFilesDropped(PathText(path));
+    ExpectRefusalShown(path, f.reason);
+    EXPECT_TRUE(CaptureMachine() == before) << DescribeDifference(CaptureMachine(), before);
+
+    RecentSnapshots[4] = path;
+    SetPause(1);
+    MainFormEmuFormKeyDown('4', 0);
+    SetPause(0);
+    ExpectRefusalShown(path, f.reason);
+    EXPECT_TRUE(CaptureMachine() == before) << DescribeDifference(CaptureMachine(), before);
+  }
+  RecentSnapshots[4].clear();
+  EXPECT_EQ(LoadRefusalReason(Home("none.lvt")), LoadRefusalTexts::NotFound);
+}
+
+TEST_F(Refusal, GamesListNamesARefusedOrMissingFile) {
+  std::filesystem::create_directories(Home("GAMES"));
+  WriteBytes(Home("GAMES/index.ini"), "[Games]\r\nBroken=broken.lvt\r\nGone=gone.lvt\r\n");
+  WriteBytes(Home("GAMES/broken.lvt"), "not a tape\r\n");
+  StartWindow();
+  ASSERT_EQ(GameCount, 2);
+  form->ComboBoxGamesChange(0);
+  ExpectRefusalShown(Home("GAMES/broken.lvt"), LoadRefusalTexts::UnknownFormat);
+  form->ComboBoxGamesChange(1);
+  ExpectRefusalShown(Home("GAMES/gone.lvt"), LoadRefusalTexts::NotFound);
+  EXPECT_EQ(Paused, 0);
+}

@@ -1,0 +1,86 @@
+// The window's sound: the "Sound" switch kept between runs, the real-speed
+// preset with the clock it shows, and frames that run on with or without an
+// audio device.
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+#include "core/uRunCycles.h"
+#include "core/uSpeaker.h"
+#include "core/uTurbo.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui/uSoundOutput.h"
+#include "ui/uWindowSettings.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+
+namespace {
+using SoundWindow = WindowTest;
+
+void RunFramesOf(TMainFormEmu* form, int frames) {
+  for (int i = 0; i < frames; ++i) form->TimerMainTimer();
+}
+}  // namespace
+
+TEST_F(SoundWindow, SoundSwitchIsKeptForTheNextRun) {
+  StartWindow();
+  ASSERT_NE(form->MenuSound, nullptr);
+  EXPECT_TRUE(form->MenuSound->isCheckable());
+  EXPECT_TRUE(form->MenuSound->isChecked());  // on when nothing was saved
+  // While the machine runs its keys are the Lvov's: no shortcut.
+  EXPECT_TRUE(form->MenuSound->shortcut().isEmpty());
+  form->MenuSound->trigger();
+  EXPECT_FALSE(WindowSettings.Sound);
+  EXPECT_FALSE(form->MenuSound->isChecked());
+  EXPECT_TRUE(Exists(Home("Settings.ini")));
+  CloseWindow();
+
+  WindowSettings.Sound = true;
+  StartWindow();
+  EXPECT_FALSE(WindowSettings.Sound);
+  EXPECT_FALSE(form->MenuSound->isChecked());
+  WindowSettings.QuickKeys = 1;  // paused, it is one of the quick keys
+  SetPause(1);
+  EXPECT_EQ(form->MenuSound->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  QTest::keyClick(form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(WindowSettings.Sound);
+  SetPause(0);
+  EXPECT_TRUE(form->MenuSound->shortcut().isEmpty());
+  WindowSettings.QuickKeys = 0;
+  CloseWindow();
+  StartWindow();
+  EXPECT_TRUE(form->MenuSound->isChecked());
+}
+
+TEST_F(SoundWindow, RealSpeedPresetSetsTheRealClockAndShowsIt) {
+  StartWindow();
+  ASSERT_NE(form->MenuRealSpeed, nullptr);
+  EXPECT_FALSE(form->MenuRealSpeed->isChecked());
+  EXPECT_EQ(form->LabelMHz->text(), "3.425 MHz");
+  form->MenuRealSpeed->trigger();
+  form->ApplySettings();
+  EXPECT_EQ(FreqPerFrame, 44444);  // 2,222,222 cycles a second at 50 frames
+  EXPECT_EQ(CyclesPerFrame, 44444);
+  EXPECT_TRUE(form->MenuRealSpeed->isChecked());
+  EXPECT_EQ(form->LabelMHz->text(), "2.222 MHz");
+  form->MenuRealSpeed->trigger();
+  form->ApplySettings();
+  EXPECT_EQ(FreqPerFrame, 68500);
+  EXPECT_EQ(form->LabelMHz->text(), "3.425 MHz");
+}
+
+TEST_F(SoundWindow, FramesRunWithOrWithoutAnAudioDeviceAndKeepLatencyLow) {
+  StartWindow();
+  RunFramesOf(form, RomStartCycles / 68500 + 2);
+  const uint64_t before = EmulatedCycles();
+  RunFramesOf(form, 10);
+  EXPECT_GE(EmulatedCycles() - before, 10u * 68500u - 68500u);
+  EXPECT_EQ(SpeakerEventCount, 0u);  // each frame's changes are taken
+  if (!SoundOutputOpen()) GTEST_SKIP() << "no audio output device here";
+  EXPECT_LT(SoundOutputQueuedMs(), 60);
+  Turbo = 1;  // faster than real time: nothing is written
+  RunFramesOf(form, 3);
+  Turbo = 0;
+  EXPECT_LT(SoundOutputQueuedMs(), 60);
+}
