@@ -13,9 +13,19 @@ int32_t TempStopMinSP = -1;
 uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
 
+namespace {
+// The instruction loop takes the single step and asks before every instruction
+// only while there is a stop to find; without one it runs at full speed.
+void UpdateSeam() {
+  StopBeforeInstruction = DebugStopHere;
+  SlowPathWanted = DebugStopsWanted() ? 1 : 0;
+}
+}  // namespace
+
 bool ToggleBreakpoint(uint16_t address) {
   BreakpointAt[address] ^= 1;
   BreakpointCount += BreakpointAt[address] ? 1 : -1;
+  UpdateSeam();
   return BreakpointAt[address] != 0;
 }
 
@@ -24,6 +34,7 @@ void ClearBreakpoints() {
   BreakpointCount = 0;
   TempStopAddress = -1;
   TempStopMinSP = -1;
+  UpdateSeam();
 }
 
 bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0; }
@@ -42,6 +53,7 @@ bool DebugStopHere() {
   TempStopMinSP = -1;
   DebugStopped = 1;
   PassStopOnce = 1;
+  UpdateSeam();
   return true;
 }
 
@@ -65,11 +77,13 @@ void PrepareContinue() {
   TempStopAddress = -1;
   TempStopMinSP = -1;
   PassStopOnce = 1;
+  UpdateSeam();
 }
 
 void PrepareRunTo(uint16_t address) {
   PrepareContinue();
   TempStopAddress = address;
+  UpdateSeam();
 }
 
 bool PrepareStepOver() {
@@ -78,5 +92,6 @@ bool PrepareStepOver() {
   PrepareContinue();
   TempStopAddress = (RgPC + OpcodeLength[opcode]) & 0xFFFF;
   TempStopMinSP = RgSP & 0xFFFF;
+  UpdateSeam();
   return true;
 }

@@ -1,7 +1,7 @@
 // Breakpoints and stepping of the debugger. A stop is a breakpoint, or the one
-// temporary stop that "Step over" and "Run to cursor" set. The instruction loop
-// asks DebugStopHere before every instruction while stops are wanted; the
-// window then pauses the machine. Nothing of this is saved with the machine.
+// temporary stop that "Step over" and "Run to cursor" set. While one is set,
+// RunCycles takes the single step (SlowPathWanted) and asks DebugStopHere
+// before every instruction; the window then pauses the machine. Nothing of this is saved with the machine.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollBar>
 
@@ -137,16 +138,7 @@ TAsmViewForm::TAsmViewForm() {
     ToggleBreakpointOnSelectedRow();
   });
 
-  auto* toggle = new QAction(this);
-  toggle->setShortcut(Qt::Key_F2);
-  toggle->setShortcutContext(Qt::WindowShortcut);
-  connect(toggle, &QAction::triggered, this, [this] { ToggleBreakpointOnSelectedRow(); });
-  addAction(toggle);
-  auto* goTo = new QAction(this);
-  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-  goTo->setShortcutContext(Qt::WindowShortcut);
-  connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
-  addAction(goTo);
+  StringGridAss->installEventFilter(this);
 
   ToolWindowHooks.ApplyAsmView = ApplyAsmViewMode;
   SetAsmView(AsmViewMode);
@@ -161,13 +153,15 @@ TAsmViewForm::~TAsmViewForm() {
 void TAsmViewForm::N1Click() { AssFromTo(0x0000, 0xFFFF); }
 
 void TAsmViewForm::AssFromTo(int first, int last) {
-  int extra = 0;
+  // All six columns in view, the marks of the last two included.
+  int needed = StringGridAss->verticalScrollBar()->sizeHint().width() +
+               2 * StringGridAss->frameWidth();
   for (int c = 0; c < AsmListingColumns; ++c) {
-    const int width = FittedWidth(ColumnWidths[c], DebugFont(c != 1), WidestText(c));
-    extra += width - ColumnWidths[c];
-    StringGridAss->setColumnWidth(c, width);
+    const int w = FittedWidth(ColumnWidths[c], DebugFont(c != 1), WidestText(c));
+    needed += w;
+    StringGridAss->setColumnWidth(c, w);
   }
-  if (width() < 321 + extra) resize(321 + extra, height());
+  if (width() < needed) resize(needed, height());
   Model->BeginReload();
   ::AssFromTo(first, last, ShowProgress);
   Model->EndReload();
@@ -217,6 +211,23 @@ void TAsmViewForm::RefreshMarks(bool showPcRow) {
   if (pcRow >= 0 && (pcRow < top || pcRow > bottom)) {
     StringGridAss->scrollTo(Model->index(pcRow, 0), QAbstractItemView::PositionAtCenter);
   }
+}
+
+// F2 sets or clears the breakpoint of the selected row, Ctrl+G goes to an address.
+bool TAsmViewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGridAss && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_F2 && mods == Qt::NoModifier) {
+      ToggleBreakpointOnSelectedRow();
+      return true;
+    }
+    if (key->key() == Qt::Key_G && mods == Qt::ControlModifier) {
+      GoToAddressCommand();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TAsmViewForm::showEvent(QShowEvent* event) {

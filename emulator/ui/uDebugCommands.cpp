@@ -1,5 +1,6 @@
 #include "uDebugCommands.h"
 
+#include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "debug/uBreakpoints.h"
 #include "uAsmView.h"
@@ -11,7 +12,6 @@ namespace {
 uint8_t LastPaused = 0;
 
 void Resume() {
-  UpdateDebugSeam();
   if (Paused) setpause_(false);
 }
 }  // namespace
@@ -22,13 +22,14 @@ void CreateDebuggerWindows() {
   if (!AsmViewForm) new TAsmViewForm();
 }
 
-void UpdateDebugSeam() {
-  // The instruction loop reads the breakpoint state itself (see RunCycles).
-}
-
 void RefreshDebugViews() {
   if (AsmViewForm && AsmViewForm->isVisible()) AsmViewForm->RefreshMarks(true);
-  if (RegViewForm && RegViewForm->isVisible()) RegViewForm->RefreshRegisterValues();
+  if (RegViewForm && RegViewForm->isVisible()) {
+    RegViewForm->RefreshRegisterValues();
+    // The timer counts this refresh as its own, so what a step changed stays
+    // red until the machine moves on.
+    RegViewLastInstrCounter = InstrCounter;
+  }
   if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
 }
 
@@ -63,8 +64,7 @@ void DebugContinue() {
 void DebugAfterFrame() {
   if (DebugStopped) {
     DebugStopped = 0;
-    UpdateDebugSeam();
-    if (!Paused) setpause_(true);
+      if (!Paused) setpause_(true);
     RefreshDebugViews();
   } else if (Paused != LastPaused && AsmViewForm && AsmViewForm->isVisible()) {
     AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes

@@ -20,5 +20,3 @@ void DebugAfterFrame();
 void RefreshDebugViews();
 // Keys while paused: F7 steps, F8 steps over. True when the key was one of them.
 bool DebugPausedKey(uint16_t key, uint8_t shift);
-// Tells the instruction loop whether it must look for stops.
-void UpdateDebugSeam();

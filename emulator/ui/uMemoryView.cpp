@@ -64,8 +64,8 @@ bool TMemoryDumpModel::SetCell(int gridRow, int gridColumn, const QString& text)
 
 QVariant TMemoryDumpModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return Cell(index.row() + 1, index.column() + 1);
-  return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  return Cell(index.row() + 1, index.column() + 1);
 }
 
 QVariant TMemoryDumpModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -236,5 +236,6 @@ void ApplyMemoryViewMode() {
 }
 
 void ApplyMemoryViewInterval() {
-  if (MemoryViewForm) MemoryViewForm->TimerMemoryView.setInterval(TimerMainInterval(FramesPerSecond));
+  if (!MemoryViewForm) return;
+  MemoryViewForm->TimerMemoryView.setInterval(TimerMainInterval(FramesPerSecond));
 }

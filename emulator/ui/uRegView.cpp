@@ -84,7 +84,8 @@ bool TRegViewForm::IsMarked(int line) const {
 
 void TRegViewForm::SetMarked(int line, bool marked) {
   QPalette p = Values[line]->palette();
-  p.setColor(QPalette::WindowText, marked ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+  const QColor normal = palette().color(QPalette::WindowText);
+  p.setColor(QPalette::WindowText, marked ? QColor(Qt::red) : normal);
   Values[line]->setPalette(p);
 }
 

@@ -358,4 +358,118 @@ TEST_F(Debugger, KeysInTheRegistersWindowReachTheEmulatedKeyboard) {
   EXPECT_EQ(pressed, 0);
 }
 
+// ---------------------------------------------------------------- breakpoints and stepping
+
+TEST_F(Debugger, ABreakpointInTheKeyboardLoopPausesTheMachineThere) {
+  BootMachine();
+  const uint16_t loop = KeyboardLoopAddress();
+  SetAsmView(1);
+  AsmViewForm->N1->trigger();
+  AsmViewForm->GoToAddress(loop);
+  ASSERT_EQ(AsmViewForm->SelectedAddress(), loop);
+  QTest::keyClick(AsmViewForm->StringGridAss, Qt::Key_F2);
+  ASSERT_EQ(BreakpointAt[loop], 1);
+  EXPECT_EQ(AsmViewForm->Model->index(AsmRowStartingAt(loop), 4).data().toString(),
+            QString::fromUtf8("\u25CF"));
+  ASSERT_EQ(Paused, 0);
+  for (int frame = 0; frame < 5 && !Paused; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(RgPC, loop);
+  // The row of RgPC is marked while the machine stands.
+  EXPECT_EQ(AsmViewForm->Model->index(AsmRowStartingAt(loop), 5).data().toString(),
+            QString::fromUtf8("\u25C4"));
+  // Continue leaves the breakpoint and stops at it again on the next round.
+  const uint64_t counter = InstrCounter;
+  form->MenuContinue->trigger();
+  EXPECT_EQ(Paused, 0);
+  for (int frame = 0; frame < 5 && !Paused; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(RgPC, loop);
+  EXPECT_GT(InstrCounter, counter);
+  // Without breakpoints the machine runs whole frames again.
+  QTest::keyClick(AsmViewForm->StringGridAss, Qt::Key_F2);
+  EXPECT_EQ(BreakpointCount, 0);
+  DebugContinue();
+  for (int frame = 0; frame < 5; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(Paused, 0);
+}
+
+TEST_F(Debugger, StepRunsOneInstructionAndRefreshesTheWindows) {
+  BootAndPause();
+  SetRegisterAndFlagsView(1);
+  SetMemoryView(1);
+  RgPC = 0x0100;
+  MainMemory[0x0100] = 0x3E;  // MVI A,5A
+  MainMemory[0x0101] = 0x5A;
+  MainMemory[0x0102] = 0x32;  // STA 0000
+  MainMemory[0x0103] = 0x00;
+  MainMemory[0x0104] = 0x00;
+  MainMemory[0x0000] = 0x00;
+  Ports[0xC2] = 0xFF;  // all RAM
+  const uint64_t counter = InstrCounter;
+  form->MenuStep->trigger();
+  EXPECT_EQ(InstrCounter, counter + 1);
+  EXPECT_EQ(RgPC, 0x0102);
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "5A(90)    ");
+  EXPECT_TRUE(RegViewForm->IsMarked(0));
+  RegViewForm->TimerRegViewTimer();  // the step's changes stay red while the machine stands
+  EXPECT_TRUE(RegViewForm->IsMarked(0));
+  MainFormEmuFormKeyDown(0x76, 0);  // F7 while paused
+  EXPECT_EQ(InstrCounter, counter + 2);
+  EXPECT_EQ(RgPC, 0x0105);
+  EXPECT_EQ(DumpCell(1, 1), "5A");  // the memory window followed the store
+  EXPECT_EQ(Paused, 1);
+  // While running, Step does nothing (F7 belongs to the emulated keyboard).
+  setpause_(false);
+  form->MenuStep->trigger();
+  EXPECT_EQ(InstrCounter, counter + 2);
+}
+
+TEST_F(Debugger, StepOverRunsACallUntilItReturns) {
+  BootAndPause();
+  Ports[0xC2] = 0xFF;
+  const uint8_t program[] = {0xCD, 0x00, 0x02,  // 0100 CALL 0200
+                             0x00};             // 0103 NOP
+  const uint8_t routine[] = {0x3E, 0x05,        // 0200 MVI A,05
+                             0xCD, 0x10, 0x02,  // 0202 CALL 0210
+                             0xC9};             // 0205 RET
+  const uint8_t inner[] = {0x04, 0xC9};         // 0210 INR B; RET
+  std::memcpy(MainMemory + 0x100, program, sizeof program);
+  std::memcpy(MainMemory + 0x200, routine, sizeof routine);
+  std::memcpy(MainMemory + 0x210, inner, sizeof inner);
+  RgPC = 0x0100;
+  RgSP = 0x8000;
+  RgA = 0;
+  RgB = 0;
+  MainFormEmuFormKeyDown(0x77, 0);  // F8
+  EXPECT_EQ(Paused, 0);
+  for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(RgPC, 0x0103);
+  EXPECT_EQ(RgA, 5);
+  EXPECT_EQ(RgB, 1);
+  EXPECT_EQ(RgSP, 0x8000);
+  // On anything but a call it steps.
+  const uint64_t counter = InstrCounter;
+  form->MenuStepOver->trigger();
+  EXPECT_EQ(InstrCounter, counter + 1);
+  EXPECT_EQ(RgPC, 0x0104);
+}
+
+TEST_F(Debugger, RunToCursorStopsAtTheSelectedRow) {
+  BootAndPause();
+  Ports[0xC2] = 0xFF;
+  std::memset(MainMemory, 0, 0x400);  // NOPs from 0000
+  RgPC = 0x0000;
+  SetAsmView(1);
+  AsmViewForm->N1->trigger();
+  AsmViewForm->GoToAddress(0x0345);
+  form->MenuRunToCursor->trigger();
+  EXPECT_EQ(Paused, 0);
+  for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(RgPC, 0x0345);
+  EXPECT_EQ(TempStopAddress, -1);
+}
+
 }  // namespace

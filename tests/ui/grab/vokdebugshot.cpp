@@ -58,7 +58,11 @@ int main(int argc, char** argv) {
   AsmViewForm->GoToAddress(loop);
   AsmViewForm->ToggleBreakpointOnSelectedRow();
   SetInfo("stopped at a breakpoint");
-  for (int i = 0; i < 50 && !Paused; ++i) QTest::qWait(20);
+  for (int i = 0; i < 100 && !Paused; ++i) QTest::qWait(20);
+  if (!Paused) {
+    std::fprintf(stderr, "vokdebugshot: the breakpoint did not stop the machine\n");
+    std::_Exit(1);
+  }
   DebugStep();
   DebugStep();
   AsmViewForm->RefreshMarks(true);
