@@ -6,7 +6,11 @@
 
 #include "uI8080.h"
 
+// The interpreters want every helper inlined; a build that counts bytes (the
+// KolibriOS program) defines it as plain inline first.
+#ifndef VOK_INLINE
 #define VOK_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace alu {
 

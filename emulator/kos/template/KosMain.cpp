@@ -2,6 +2,8 @@
 // computer that continues from the machine state stored in its block. The
 // processor follows the desktop core's flag rules (uI8080Alu.h), memory map
 // (uI8080.h) and cycle table (uI8080Cycles.h), included from the core itself.
+// The image has a fixed size: the opcodes' helpers are shared, not inlined.
+#define VOK_INLINE inline
 #include "KosBlock.h"
 #include "KosKeyMap.h"
 #include "uI8080.h"
@@ -11,6 +13,8 @@
 
 uint16_t FlagTable[256];
 uint8_t KeyboardLines[12];
+int32_t InstrCycles;
+uint8_t OpCode, OpByte2, OpByte3;
 
 extern uint8_t KosBssStart[], KosBssEnd[];
 
@@ -79,229 +83,23 @@ uint8_t ReadPort(uint8_t p) {
 
 namespace {
 
-// ---- The processor: one instruction at RgPC, returns its cycles.
-
-i8080::GlobalState Machine;  // the flag rules of uI8080Alu.h work on the globals
-
-int32_t* const Reg8[8] = {&RgB, &RgC, &RgD, &RgE, &RgH, &RgL, nullptr, &RgA};
-
-inline uint16_t HL() { return static_cast<uint16_t>(RgH << 8 | RgL); }
-
-inline int32_t Operand(int field) { return field == 6 ? ReadMemory(HL()) : *Reg8[field]; }
-inline void SetOperand(int field, int32_t v) {
-  if (field == 6)
-    WriteMemory(HL(), static_cast<uint8_t>(v));
-  else
-    *Reg8[field] = v;
-}
-
-void Push(uint16_t w) {
-  RgSP = (RgSP - 2) & 0xFFFF;
-  WriteMemory(static_cast<uint16_t>(RgSP), static_cast<uint8_t>(w));
-  WriteMemory(static_cast<uint16_t>(RgSP + 1), static_cast<uint8_t>(w >> 8));
-}
-uint16_t Pop() {
-  const uint8_t low = ReadMemory(static_cast<uint16_t>(RgSP));
-  const uint8_t high = ReadMemory(static_cast<uint16_t>(RgSP + 1));
-  RgSP = (RgSP + 2) & 0xFFFF;
-  return static_cast<uint16_t>(low | high << 8);
-}
-
-// NZ, Z, NC, C, PO, PE, P, M.
-bool Condition(int field) {
-  static const uint8_t* const masks[4] = {&FlagMaskZ, &FlagMaskC, &FlagMaskP, &FlagMaskS};
-  const bool set = (RgF & *masks[field >> 1]) != 0;
-  return (field & 1) ? set : !set;
-}
-
-// The pair field of LXI, INX, DCX, DAD, PUSH, POP: BC, DE, HL (SP or PSW apart).
-int32_t* const PairHigh[3] = {&RgB, &RgD, &RgH};
-int32_t* const PairLow[3] = {&RgC, &RgE, &RgL};
-
-void AluOp(int op, int32_t v) {
-  switch (op) {
-    case 0: alu::Add(Machine, v); break;
-    case 1: alu::Adc(Machine, v); break;
-    case 2: alu::Sub(Machine, v); break;
-    case 3: alu::Sbb(Machine, v); break;
-    case 4: alu::Ana(Machine, v); break;
-    case 5: alu::Xra(Machine, v); break;
-    case 6: alu::Ora(Machine, v); break;
-    default: alu::Cmp(Machine, v); break;
-  }
-}
+// ---- The processor: one instruction at RgPC, returns its cycles. The opcodes
+// are the desktop core's own (uI8080Ops.h), on the same globals as its single step.
 
 int32_t Step() {
-  const uint16_t pc = RgPC;
-  const int op = ReadMemory(pc);
-  const uint8_t b2 = ReadMemory(static_cast<uint16_t>(pc + 1));
-  const uint8_t b3 = ReadMemory(static_cast<uint16_t>(pc + 2));
-  const uint16_t word = static_cast<uint16_t>(b2 | b3 << 8);
-  int32_t cycles = CycleTable[op];
-  uint16_t next = static_cast<uint16_t>(pc + 1);
-  const int dst = (op >> 3) & 7, src = op & 7, pair = (op >> 4) & 3;
-
-  switch (op >> 6) {
-    case 1:  // MOV, and HLT (76), which does nothing without interrupts
-      if (op != 0x76) SetOperand(dst, Operand(src));
-      break;
-    case 2:
-      AluOp(dst, Operand(src));
-      break;
-    case 0:
-      switch (src) {
-        case 0:  // NOP and its copies
-          break;
-        case 1:
-          if (op & 8) {  // DAD
-            if (pair == 3)
-              alu::Dad(Machine, RgSP >> 8, RgSP & 0xFF);
-            else
-              alu::Dad(Machine, *PairHigh[pair], *PairLow[pair]);
-          } else {  // LXI
-            if (pair == 3) {
-              RgSP = word;
-            } else {
-              *PairHigh[pair] = b3;
-              *PairLow[pair] = b2;
-            }
-            next = static_cast<uint16_t>(pc + 3);
-          }
-          break;
-        case 2:
-          switch (dst) {
-            case 0: WriteMemory(static_cast<uint16_t>(RgB << 8 | RgC), static_cast<uint8_t>(RgA)); break;
-            case 1: RgA = ReadMemory(static_cast<uint16_t>(RgB << 8 | RgC)); break;
-            case 2: WriteMemory(static_cast<uint16_t>(RgD << 8 | RgE), static_cast<uint8_t>(RgA)); break;
-            case 3: RgA = ReadMemory(static_cast<uint16_t>(RgD << 8 | RgE)); break;
-            case 4:  // SHLD
-              WriteMemory(word, static_cast<uint8_t>(RgL));
-              WriteMemory(static_cast<uint16_t>(word + 1), static_cast<uint8_t>(RgH));
-              next = static_cast<uint16_t>(pc + 3);
-              break;
-            case 5:  // LHLD
-              RgL = ReadMemory(word);
-              RgH = ReadMemory(static_cast<uint16_t>(word + 1));
-              next = static_cast<uint16_t>(pc + 3);
-              break;
-            case 6: WriteMemory(word, static_cast<uint8_t>(RgA)); next = static_cast<uint16_t>(pc + 3); break;
-            default: RgA = ReadMemory(word); next = static_cast<uint16_t>(pc + 3); break;
-          }
-          break;
-        case 3:
-          if (pair == 3) {
-            RgSP = (RgSP + ((op & 8) ? -1 : 1)) & 0xFFFF;
-          } else {
-            int32_t& high = *PairHigh[pair];
-            int32_t& low = *PairLow[pair];
-            if (op & 8) {  // DCX
-              if (--low < 0) { low = 255; high = (high - 1) & 0xFF; }
-            } else if (++low > 255) {  // INX
-              low = 0;
-              high = (high + 1) & 0xFF;
-            }
-          }
-          break;
-        case 4: SetOperand(dst, alu::Inr(Machine, Operand(dst))); break;
-        case 5: SetOperand(dst, alu::Dcr(Machine, Operand(dst))); break;
-        case 6: SetOperand(dst, b2); next = static_cast<uint16_t>(pc + 2); break;  // MVI
-        default:
-          switch (dst) {
-            case 0: alu::Rlc(Machine); break;
-            case 1: alu::Rrc(Machine); break;
-            case 2: alu::Ral(Machine); break;
-            case 3: alu::Rar(Machine); break;
-            case 4: alu::Daa(Machine); break;
-            case 5: RgA ^= 0xFF; break;          // CMA
-            case 6: RgF |= FlagMaskC; break;     // STC
-            default: RgF ^= FlagMaskC; break;    // CMC
-          }
-          break;
-      }
-      break;
-    default:  // C0..FF
-      switch (src) {
-        case 0:  // Rcc
-          if (Condition(dst)) {
-            cycles += CondTakenExtra;
-            next = Pop();
-          }
-          break;
-        case 1:
-          if (!(op & 8)) {  // POP
-            const uint16_t w = Pop();
-            if (pair == 3) {
-              RgA = w >> 8;
-              RgF = w & 0xFF;
-            } else {
-              *PairHigh[pair] = w >> 8;
-              *PairLow[pair] = w & 0xFF;
-            }
-          } else if (op == 0xE9) {
-            next = HL();  // PCHL
-          } else if (op == 0xF9) {
-            RgSP = HL();  // SPHL
-          } else {
-            next = Pop();  // RET and its copy D9
-          }
-          break;
-        case 2:  // Jcc
-          next = Condition(dst) ? word : static_cast<uint16_t>(pc + 3);
-          break;
-        case 3:
-          switch (dst) {
-            case 0: case 1: next = word; break;  // JMP and its copy CB
-            case 2: WritePort(b2, static_cast<uint8_t>(RgA)); next = static_cast<uint16_t>(pc + 2); break;
-            case 3: RgA = ReadPort(b2); next = static_cast<uint16_t>(pc + 2); break;
-            case 4: {  // XTHL
-              uint8_t t = ReadMemory(static_cast<uint16_t>(RgSP));
-              WriteMemory(static_cast<uint16_t>(RgSP), static_cast<uint8_t>(RgL));
-              RgL = t;
-              t = ReadMemory(static_cast<uint16_t>(RgSP + 1));
-              WriteMemory(static_cast<uint16_t>(RgSP + 1), static_cast<uint8_t>(RgH));
-              RgH = t;
-              break;
-            }
-            case 5: {  // XCHG
-              const int32_t d = RgD, e = RgE;
-              RgD = RgH; RgE = RgL;
-              RgH = d; RgL = e;
-              break;
-            }
-            default: break;  // DI, EI: there are no interrupts
-          }
-          break;
-        case 4:  // Ccc
-          next = static_cast<uint16_t>(pc + 3);
-          if (Condition(dst)) {
-            cycles += CondTakenExtra;
-            Push(next);
-            next = word;
-          }
-          break;
-        case 5:
-          if (!(op & 8)) {  // PUSH
-            Push(pair == 3 ? static_cast<uint16_t>(RgA << 8 | RgF)
-                           : static_cast<uint16_t>(*PairHigh[pair] << 8 | *PairLow[pair]));
-          } else {  // CALL and its copies DD, ED, FD
-            next = static_cast<uint16_t>(pc + 3);
-            Push(next);
-            next = word;
-          }
-          break;
-        case 6:
-          AluOp(dst, b2);
-          next = static_cast<uint16_t>(pc + 2);
-          break;
-        default:  // RST
-          Push(next);
-          next = static_cast<uint16_t>(op & 0x38);
-          break;
-      }
-      break;
+  OpCode = ReadMemory(RgPC);
+  OpByte2 = ReadMemory(static_cast<uint16_t>(RgPC + 1));
+  OpByte3 = ReadMemory(static_cast<uint16_t>(RgPC + 2));
+  i8080::GlobalState s;
+  switch (OpCode) {
+#define KOS_STEP_CASE(op) \
+  case op:                \
+    i8080::Execute<op>(s); \
+    break;
+    VOK_EACH_OPCODE(KOS_STEP_CASE)
+#undef KOS_STEP_CASE
   }
-  RgPC = next;
-  return cycles;
+  return InstrCycles;
 }
 
 // At least KosSpeed cycles, counted from zero.

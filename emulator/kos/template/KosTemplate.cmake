@@ -13,6 +13,7 @@ find_program(VOKEMU_KOS_OBJCOPY NAMES objcopy REQUIRED)
 
 set(KOS_CXX_FLAGS
   -m32 -march=i586 -mno-mmx -mno-sse -ffreestanding -fno-pic -fno-pie -Os -std=c++20
+  -mregparm=3  # arguments in registers: the shared opcodes fit the fixed image
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -nostdinc++
   -Wall -Wextra -Werror -Wno-unused-parameter
