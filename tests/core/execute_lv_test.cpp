@@ -9,6 +9,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "vok_test_support.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ class GuestCallTest : public ::testing::Test {
     saved_ = CoreHooks;
     CoreHooks = CoreHookTable{};
     CoreHooks.ProcessMessages = TestPump;
-    ResetMachine();
-    Ports[0xC2] = 0xFF;  // all RAM
-    std::memset(MainMemory, 0, 0xC000);  // NOPs
+    voktest::NopMachine();
     RgSP = 0x9000;
     RunMode = 2;
     Paused = 0;

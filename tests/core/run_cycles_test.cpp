@@ -1,8 +1,6 @@
 // Frame budgets, the carried overshoot, the ROM traps and the pacing arithmetic.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/uDelays.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
@@ -14,9 +12,7 @@ namespace {
 class RunCyclesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMachine();
-    Ports[0xC2] = 0xFF;
-    std::memset(MainMemory, 0, 0xC000);  // NOPs
+    voktest::NopMachine();
     RgPC = 0x1000;
     saved_ = CoreHooks;
     RunMode = 1;
@@ -176,9 +172,7 @@ TEST_F(RunCyclesTest, StepPacedWaitsForTheNextFrameAfterEachBudget) {
 namespace {
 
 TEST(RunRomUntil, StopsAtTheAddressOrGivesUp) {
-  ResetMachine();
-  Ports[0xC2] = 0xFF;
-  std::memset(MainMemory, 0, 0xC000);
+  voktest::NopMachine();
   EXPECT_TRUE(RunRomUntil(0x1000, 0x1003));
   EXPECT_EQ(RgPC, 0x1003);
   MainMemory[0x2000] = 0xC3;  // JMP 2000: never reaches 0x3000

@@ -1,20 +1,17 @@
 // Turbo running: whole frames, counted, and nothing while paused.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "vok_test_support.h"
 
 namespace {
 
 class TurboTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMachine();
-    Ports[0xC2] = 0xFF;
-    std::memset(MainMemory, 0, 0xC000);  // NOPs
+    voktest::NopMachine();
     RgPC = 0x1000;
     RunMode = 1;
     Paused = 0;

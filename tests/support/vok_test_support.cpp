@@ -97,6 +97,12 @@ void RecordChar(uint8_t c) {
 
 }  // namespace
 
+void NopMachine() {
+  ResetMachine();
+  Ports[0xC2] = 0xFF;
+  std::memset(MainMemory, 0, 0xC000);
+}
+
 void BootMachine() {
   ResetMachine();
   if (!Booted.ready) {

@@ -35,6 +35,10 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // state is computed once and restored afterwards.
 void BootMachine();
 
+// ResetMachine with all 48 KB of memory switched in as RAM (port 0xC2 at 0xFF)
+// and filled with NOPs.
+void NopMachine();
+
 // Everything of the machine that a file can change.
 struct MachineCopy {
   std::vector<uint8_t> main, video, ports, keyboard;

@@ -1,5 +1,4 @@
 // The program vokemu without a window, run as a script would run it.
-#include <QProcess>
 #include <filesystem>
 #include <fstream>
 
@@ -11,24 +10,6 @@ using namespace voktest;
 namespace fs = std::filesystem;
 
 namespace {
-struct ProgramRun {
-  int exitCode = -1;
-  std::string errors;
-};
-
-ProgramRun RunVokemu(const QStringList& arguments, const std::string& home) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VOKEMU_HOME", QString::fromStdString(home));
-  env.remove("QT_QPA_PLATFORM");  // the program chooses the offscreen platform itself
-  process.setProcessEnvironment(env);
-  process.start(QStringLiteral(VOKEMU_EXE), arguments);
-  if (!process.waitForFinished(120000)) return {};
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString()};
-}
-
-std::string ReadText(const std::string& path) { return ReadBytes(path); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
@@ -36,11 +17,11 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
   TempDir home, out;
   const std::string tty = out.path() + "/tty.txt";
-  const ProgramRun run = RunVokemu(
+  const ProgramRun run = RunProgram(
       {"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r", "--tty", Q(tty)},
       home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const std::string printed = ReadText(tty);
+  const std::string printed = ReadBytes(tty);
   const size_t at = printed.find("RUN");
   ASSERT_NE(at, std::string::npos) << printed;
   EXPECT_NE(printed.find(" 5", at), std::string::npos) << printed;
@@ -52,10 +33,10 @@ TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
   const std::string text = out.path() + "/program.txt";
   std::ofstream(text, std::ios::binary) << "10 PRINT \"\xD0\x9F\xD0\x9A\"\nRUN\n";  // UTF-8 ПК
   const std::string tty = out.path() + "/tty.txt";
-  const ProgramRun run = RunVokemu(
+  const ProgramRun run = RunProgram(
       {"--headless", "--frames", "5", "--paste-file", Q(text), "--tty", Q(tty)}, home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const std::string printed = ReadText(tty);
+  const std::string printed = ReadBytes(tty);
   // The ROM echoes and prints the letters; the text shows them in UTF-8, lower
   // case as the computer's KOI-7 codes read.
   EXPECT_NE(printed.find("\xD0\xBF\xD0\xBA", printed.find("RUN")), std::string::npos) << printed;
@@ -65,11 +46,11 @@ TEST(Headless, TtyIsUtf8TextAndTtyRawTheComputersCharacters) {
   TempDir home, out;
   const std::string tty = out.path() + "/tty.txt", raw = out.path() + "/raw.txt";
   const ProgramRun run =
-      RunVokemu({"--headless", "--frames", "5", "--paste", "PRINT \"\xD0\x9F\"\n", "--tty", Q(tty),
+      RunProgram({"--headless", "--frames", "5", "--paste", "PRINT \"\xD0\x9F\"\n", "--tty", Q(tty),
                  "--tty-raw", Q(raw)},
                 home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
-  const std::string text = ReadText(tty), bytes = ReadText(raw);
+  const std::string text = ReadBytes(tty), bytes = ReadBytes(raw);
   EXPECT_EQ(text.find('\0'), std::string::npos) << "no NUL in the text";
   EXPECT_EQ(bytes[0], '\0') << "the raw bytes keep the start-up text's NUL";
   EXPECT_NE(text.find("\xD0\xBF"), std::string::npos) << text;   // п in UTF-8
@@ -82,12 +63,12 @@ TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
     SCOPED_TRACE(variant);
     TempDir home, out;
     const std::string tty = out.path() + "/tty.txt";
-    const ProgramRun run = RunVokemu(
+    const ProgramRun run = RunProgram(
         {"--headless", "--frames", "50", "--paste-variant", variant, "--paste",
          "CLS\\nPRINT \"AB\"\\n10 PRINT \"AB\"\\n20 PRINT 7\\nRUN\\n", "--tty", Q(tty)},
         home.path());
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string printed = ReadText(tty);
+    const std::string printed = ReadBytes(tty);
     EXPECT_NE(printed.find("10 PRINT \"AB\""), std::string::npos) << printed;
     EXPECT_NE(printed.find("20 PRINT 7"), std::string::npos) << printed;
     const size_t run_ = printed.rfind("RUN");
@@ -103,12 +84,12 @@ TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
   TempDir home, out;
   const std::string game = SharedPath("software/aerocobra.sav");
   const std::string title = out.path() + "/title.png", played = out.path() + "/played.png";
-  ASSERT_EQ(RunVokemu({"--headless", "--frames", "200", "--screenshot", Q(title), Q(game)},
+  ASSERT_EQ(RunProgram({"--headless", "--frames", "200", "--screenshot", Q(title), Q(game)},
                       home.path())
                 .exitCode,
             0);
   const ProgramRun run =
-      RunVokemu({"--headless", "--frames", "200", "--keys", "space@10+5 space@60+5",
+      RunProgram({"--headless", "--frames", "200", "--keys", "space@10+5 space@60+5",
                  "--screenshot", Q(played), Q(game)},
                 home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -120,11 +101,11 @@ TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
   const std::string first = out.path() + "/a.png", second = out.path() + "/b.png";
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.path())
+      RunProgram({"--headless", "--frames", "150", "--screenshot", Q(first), Q(game)}, home.path())
           .exitCode,
       0);
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.path())
+      RunProgram({"--headless", "--frames", "150", "--screenshot", Q(second), Q(game)}, home.path())
           .exitCode,
       0);
   const QImage picture(Q(first));
@@ -133,7 +114,7 @@ TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
   // And it is the game's screen, not the one of BASIC after the start.
   const std::string basic = out.path() + "/basic.png";
   ASSERT_EQ(
-      RunVokemu({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.path()).exitCode,
+      RunProgram({"--headless", "--frames", "150", "--screenshot", Q(basic)}, home.path()).exitCode,
       0);
   EXPECT_NE(ReadBytes(first), ReadBytes(basic));
 }
@@ -141,22 +122,22 @@ TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
 TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   TempDir home, out;
   const std::string missing = out.path() + "/missing.lvt";
-  ProgramRun run = RunVokemu({"--headless", Q(missing)}, home.path());
+  ProgramRun run = RunProgram({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing), std::string::npos) << run.errors;
 
   const std::string junk = out.path() + "/junk.lvt";
   std::ofstream(junk) << "not a Lvov file";
-  run = RunVokemu({"--headless", Q(junk)}, home.path());
+  run = RunProgram({"--headless", Q(junk)}, home.path());
   EXPECT_NE(run.exitCode, 0);
 
-  run = RunVokemu({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
+  run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("Ошибка открытия файла:"), std::string::npos);
 
-  run = RunVokemu({"--frames", "3"}, home.path());  // frames without --headless
+  run = RunProgram({"--frames", "3"}, home.path());  // frames without --headless
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(RunVokemu({"--version"}, home.path()).exitCode, 0);
+  EXPECT_EQ(RunProgram({"--version"}, home.path()).exitCode, 0);
 }
 
 TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {

@@ -1,6 +1,5 @@
 // The sound of a run written by the program without a window (--wav), measured
 // in the written file.
-#include <QProcess>
 #include <algorithm>
 #include <filesystem>
 
@@ -15,23 +14,6 @@ namespace {
 
 constexpr double RealClock = 44444.0 * 50;  // --real-speed at 50 frames a second
 constexpr double DefaultClock = 68500.0 * 50;
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string errors;
-};
-
-ProgramRun RunVokemu(const QStringList& arguments, const std::string& home) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("VOKEMU_HOME", QString::fromStdString(home));
-  env.remove("QT_QPA_PLATFORM");
-  process.setProcessEnvironment(env);
-  process.start(QStringLiteral(VOKEMU_EXE), arguments);
-  if (!process.waitForFinished(120000)) return {};
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardError().toStdString()};
-}
 
 struct Sound {
   int rate = 0;
@@ -77,7 +59,7 @@ Sound Record(const QStringList& extra, const std::string& paste, int frames) {
   // Each key waits for the ROM: the shortest paste, so the recording stays short.
   if (!paste.empty())
     args << "--paste-variant" << "2" << "--paste" << QString::fromStdString(paste);
-  const ProgramRun run = RunVokemu(args + extra, home.path());
+  const ProgramRun run = RunProgram(args + extra, home.path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(std::filesystem::is_empty(home.path()));
   return ReadSound(wav);
@@ -143,7 +125,7 @@ TEST(HeadlessSound, KeysClickAndARunWithoutSoundIsSilent) {
 TEST(HeadlessSound, UnwritableWavEndsTheRunWithItsNameAndNoFile) {
   TempDir home, out;
   const std::string wav = out / "missing-folder/out.wav";
-  const ProgramRun run = RunVokemu(
+  const ProgramRun run = RunProgram(
       {"--headless", "--frames", "5", "--wav", QString::fromStdString(wav)}, home.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find(wav), std::string::npos) << run.errors;

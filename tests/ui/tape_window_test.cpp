@@ -27,6 +27,14 @@ QStringList MenuTexts(QMenu* menu) {
   return texts;
 }
 
+// The Tape menu of the window's menu bar; null when there is none.
+QMenu* TapeMenu(TMainFormEmu* form) {
+  QMenu* tape = nullptr;
+  for (QAction* a : form->menuBar()->actions())
+    if (a->text() == "Tape") tape = a->menu();
+  return tape;
+}
+
 QAction* Command(QMenu* menu, const QString& text) {
   for (QAction* a : menu->actions())
     if (a->text() == text) return a;
@@ -48,9 +56,7 @@ int RunVokemu(const QStringList& arguments, const std::string& home, std::string
 TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   StartWindow();
   TapeEject();
-  QMenu* tape = nullptr;
-  for (QAction* a : form->menuBar()->actions())
-    if (a->text() == "Tape") tape = a->menu();
+  QMenu* tape = TapeMenu(form);
   ASSERT_NE(tape, nullptr);
   EXPECT_EQ(MenuTexts(tape), (QStringList{"Insert tape...", "Play", "Stop", "Rewind", "Record",
                                           "Save recording...", "Eject"}));
@@ -101,9 +107,7 @@ TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
 TEST_F(TapeWindow, SaveRecordingWritesTheSoundAndTheImagesAndSaysWhere) {
   StartWindow();
   TapeEject();
-  QMenu* tape = nullptr;
-  for (QAction* a : form->menuBar()->actions())
-    if (a->text() == "Tape") tape = a->menu();
+  QMenu* tape = TapeMenu(form);
   ASSERT_NE(tape, nullptr);
   ShownMessages.clear();
   Command(tape, "Save recording...")->trigger();

@@ -1,6 +1,7 @@
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTest>
 #include <cstdlib>
 
@@ -26,6 +27,18 @@ void ProcessEvents() {
 }
 
 QString RunningTitle() { return FromCp1251(Texts::RunningTitle); }
+
+ProgramRun RunProgram(const QStringList& arguments, const std::string& home) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home));
+  env.remove("QT_QPA_PLATFORM");  // the program chooses the offscreen platform itself
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VOKEMU_EXE), arguments);
+  if (!process.waitForFinished(120000)) return {};
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardError().toStdString()};
+}
 
 void WindowTest::SetUp() {
   setenv("VOKEMU_HOME", home.path().c_str(), 1);

@@ -37,4 +37,13 @@ void ProcessEvents();
 // The Windows-1251 text of the running title, as the window shows it.
 QString RunningTitle();
 
+// The program vokemu run to its end in the program folder home, with the
+// offscreen platform left for it to choose; exitCode is -1 when it crashed or
+// did not finish within two minutes.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string errors;
+};
+ProgramRun RunProgram(const QStringList& arguments, const std::string& home);
+
 }  // namespace voktest
