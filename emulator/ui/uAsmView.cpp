@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -192,12 +191,7 @@ void TAsmViewForm::GoToAddress(uint16_t address) {
 }
 
 void TAsmViewForm::GoToAddressCommand() {
-  bool ok = false;
-  const QString text = QInputDialog::getText(this, "Go to address", "Address (hexadecimal):",
-                                             QLineEdit::Normal, QString(), &ok);
-  if (!ok) return;
-  const uint address = text.trimmed().toUInt(&ok, 16);
-  if (ok && address <= 0xFFFF) GoToAddress(static_cast<uint16_t>(address));
+  if (const auto address = AskGoToAddress(this)) GoToAddress(*address);
 }
 
 void TAsmViewForm::RefreshMarks(bool showPcRow) {

@@ -64,7 +64,7 @@ void DebugContinue() {
 void DebugAfterFrame() {
   if (DebugStopped) {
     DebugStopped = 0;
-      if (!Paused) setpause_(true);
+    if (!Paused) setpause_(true);
     RefreshDebugViews();
   } else if (Paused != LastPaused && AsmViewForm && AsmViewForm->isVisible()) {
     AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes

@@ -33,14 +33,15 @@ constexpr size_t GamesIndexMaxBytes = 1 << 20;
 // The file text of an entry as a path: a text with ":" (a drive letter on the
 // index's home system) or an absolute path stays as it is, anything else lies
 // in GAMES. Index files written on Windows use "\" between folders.
-std::string GamePath(const std::string& line, const std::string& fileText1251) {
+std::string GamePath(const std::string& folder, const std::string& line,
+                     const std::string& fileText1251) {
   const std::string native = NativePath(FromCp1251(fileText1251));
   if (line.find(':') != std::string::npos || (!native.empty() && native[0] == '/')) return native;
   std::string relative = native;
   for (char& c : relative) {
     if (c == '\\') c = '/';
   }
-  return GamesFolder() + relative;
+  return folder + relative;
 }
 }  // namespace
 
@@ -50,8 +51,9 @@ void LoadGamesIndex() {
     GameFiles[i].clear();
   }
   GameCount = 0;
+  const std::string folder = GamesFolder();
   std::string bytes;
-  if (!ReadBoundedFile(GamesIndexPath(), bytes, GamesIndexMaxBytes, PathKind::ProgramOwn)) return;
+  if (!ReadBoundedFile(folder + "index.ini", bytes, GamesIndexMaxBytes, PathKind::ProgramOwn)) return;
   const std::string text = TextFileTo1251(bytes);
   size_t start = 0;
   while (start < text.size() && GameCount < MaxGames) {
@@ -64,7 +66,7 @@ void LoadGamesIndex() {
     if (eq == std::string::npos) continue;
     const int i = GameCount + 1;
     GameNames[i] = line.substr(0, eq);
-    GameFiles[i] = GamePath(line, line.substr(eq + 1));
+    GameFiles[i] = GamePath(folder, line, line.substr(eq + 1));
     GameCount = static_cast<uint16_t>(i);
   }
 }
@@ -73,14 +75,11 @@ std::string FindAndLoadGame(const std::string& name1251) {
   const std::string wanted = StrUpCase(name1251);
   for (int i = 1; i <= GameCount + 1; ++i) {
     if (StrUpCase(GameNames[i]) != wanted) continue;
-    std::error_code ec;
     if (GameFiles[i].empty()) return {};
-    if (!std::filesystem::exists(GameFiles[i], ec)) {
-      LoadWithReport(GameFiles[i]);  // says the file is missing
-      return {};
-    }
-    LoadWithReport(GameFiles[i]);
-    return GameNames[i];
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(GameFiles[i], ec);
+    LoadWithReport(GameFiles[i]);  // a missing file is reported too
+    return exists ? GameNames[i] : std::string();
   }
   return {};
 }

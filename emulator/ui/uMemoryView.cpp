@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -203,12 +202,7 @@ void TMemoryViewForm::GoToAddress(uint16_t address) {
 }
 
 void TMemoryViewForm::GoToAddressCommand() {
-  bool ok = false;
-  const QString text = QInputDialog::getText(this, "Go to address", "Address (hexadecimal):",
-                                             QLineEdit::Normal, QString(), &ok);
-  if (!ok) return;
-  const uint address = text.trimmed().toUInt(&ok, 16);
-  if (ok && address <= 0xFFFF) GoToAddress(static_cast<uint16_t>(address));
+  if (const auto address = AskGoToAddress(this)) GoToAddress(*address);
 }
 
 void TMemoryViewForm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,7 @@
 #include "uToolWindows.h"
 
+#include <QInputDialog>
+
 #include "uDebugCommands.h"
 #include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
@@ -16,6 +18,16 @@ ToolWindowHookTable ToolWindowHooks;
 void CreateToolWindows(bool withKosDialog) {
   CreateDebuggerWindows();  // memory, registers, assembler
   if (withKosDialog) CreateFormGenerateToKOS();  // then the KolibriOS dialog, once
+}
+
+std::optional<uint16_t> AskGoToAddress(QWidget* parent) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, "Go to address", "Address (hexadecimal):",
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok) return std::nullopt;
+  const uint address = text.trimmed().toUInt(&ok, 16);
+  if (!ok || address > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(address);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "vokemu.h"
@@ -34,6 +35,11 @@ struct ToolWindowHookTable {
 };
 
 extern ToolWindowHookTable ToolWindowHooks;
+
+class QWidget;
+
+// Asks for a hexadecimal address; empty when cancelled or not an address.
+std::optional<uint16_t> AskGoToAddress(QWidget* parent);
 
 // Creates the tool windows once, after the main window, in the start's order:
 // the memory, register and assembler windows, then (stand-alone only) the
