@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ParamCount_.h"
+#include "core/IoError.h"
 #include "core/uExecuteLV.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -24,8 +23,12 @@
 namespace {
 // The process's arguments, program name first, as the kernel holds them.
 std::vector<std::string> ProcessArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  try {
+    ReadWholeFile("/proc/self/cmdline", all);
+  } catch (const IoError&) {
+    // What was read before the failure is used.
+  }
   std::vector<std::string> args;
   size_t start = 0;
   while (start < all.size()) {

@@ -2,9 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 
+#include "core/IoError.h"
+#include "uFileIo.h"
 #include "uVOKFilesBuffer.h"
 
 namespace T = LoadRefusalTexts;
@@ -16,11 +17,13 @@ std::string LoadRefusalReason(const std::string& path) {
   const auto size = static_cast<unsigned long long>(info.st_size);
   if (size == 0) return T::Empty;
   if (size > FileBufferSize - 1) return T::TooLarge;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return T::NotReadable;
   unsigned char head[16] = {};
-  const size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  size_t got = 0;
+  try {
+    if (!ReadFilePrefix(path, head, sizeof head, got)) return T::NotReadable;
+  } catch (const IoError&) {
+    // A read that fails part way is judged by the bytes it gave.
+  }
   auto starts = [&](const char* magic) {
     const size_t n = std::strlen(magic);
     return got >= n && std::memcmp(head, magic, n) == 0;

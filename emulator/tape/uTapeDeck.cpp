@@ -89,7 +89,7 @@ bool TapeInsertFile(const std::string& path, std::string& error) {
     return false;
   }
   TapeSignal tape;
-  if (bytes.compare(0, 9, "LVOV/2.0/") == 0) {
+  if (IsTapeImage(bytes)) {
     std::string why;
     if (!AppendTapeImage(bytes, tape, why)) {
       error = path + ": " + why;

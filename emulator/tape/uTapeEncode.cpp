@@ -32,8 +32,7 @@ void AppendTapePilot(TapeSignalWriter& out, uint32_t periods) {
 }
 
 bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& error) {
-  static const std::string Magic = "LVOV/2.0/";
-  if (lvt.size() < 16 || lvt.compare(0, Magic.size(), Magic) != 0) {
+  if (lvt.size() < 16 || !IsTapeImage(lvt)) {
     error = "not a tape image (LVOV/2.0/)";
     return false;
   }

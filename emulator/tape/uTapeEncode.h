@@ -26,6 +26,12 @@ constexpr int TapeBasicPadding = 7;
 void AppendTapeByte(TapeSignalWriter& out, uint8_t byte);
 void AppendTapePilot(TapeSignalWriter& out, uint32_t periods);
 
+// A tape image is known by the magic text it starts with.
+constexpr char TapeImageMagic[] = "LVOV/2.0/";
+inline bool IsTapeImage(const std::string& bytes) {
+  return bytes.compare(0, sizeof TapeImageMagic - 1, TapeImageMagic) == 0;
+}
+
 // The signal of a whole tape image appended to `tape`. False with a message
 // when the bytes are no tape image; `tape` is then unchanged.
 bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& error);

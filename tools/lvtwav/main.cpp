@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   try {
     std::string bytes;
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes)) return Fail(in + ": no such file");
-    if (bytes.compare(0, 9, "LVOV/2.0/") == 0) return ImageToSound(bytes, in, out);
+    if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out);
   } catch (const IoError& e) {
     return Fail(e.what());
