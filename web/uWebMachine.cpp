@@ -115,6 +115,9 @@ EMSCRIPTEN_KEEPALIVE int vok_start() {
   return Guarded([] {
     CoreHooks = CoreHookTable{};
     CoreHooks.ShowMessage = ShowMessage;
+    // emscripten starts with a umask of 777, which would give saved files no
+    // permissions at all, so they could not be read back.
+    ::umask(022);
     ::mkdir("/work", 0777);
     ::chdir("/work");
     InitProgramFolder();
@@ -268,6 +271,8 @@ EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
     ReleaseAllKeys();
     Pasting = false;
   }
+  // Typing runs faster than real time: its clicks are not heard.
+  vok_sound_skip();
   return static_cast<int>(PasteNext);
 }
 EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting ? 0 : 1; }

@@ -94,7 +94,7 @@ async function startAudio() {
     const node = new AudioWorkletNode(context, 'vokemu-speaker', { outputChannelCount: [1] });
     node.connect(context.destination);
     audio.node = node;
-    M._vok_sound_start(context.sampleRate);
+    if (!capture) M._vok_sound_start(context.sampleRate);
     if (context.state !== 'running') await context.resume();
   } catch (e) {
     status('No sound: ' + e.message, true);
@@ -110,7 +110,7 @@ function soundFrame() {
   const p = M._vok_sound();
   const n = M._vok_sound_count();
   const samples = M.HEAP16.slice(p >> 1, (p >> 1) + n);
-  if (capture) capture.chunks.push(samples);
+  if (capture) capture.chunks.push(samples.slice());
   if (live) audio.node.port.postMessage(samples, [samples.buffer]);
 }
 
@@ -135,7 +135,6 @@ function pasting() {
 function pasteTick() {
   const done = M._vok_paste_step(PasteSliceMs);
   const total = M._vok_paste_total();
-  M._vok_sound_skip();
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
   status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
