@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "input/uCodePage1251.h"
+#include "uLoadRefusal.h"
 #include "uMachineImage.h"
 #include "uVOKFilesBuffer.h"
 
@@ -276,8 +281,7 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
-extern "C" bool LoadFromFile(const char* path) {
-  if (!path) return false;
+bool LoadFromFileOrThrow(const char* path) {
   PackedSelect(1);
   BufferLoadFromFile(1, path);
   if (LoadFailed[1]) return false;
@@ -288,6 +292,24 @@ extern "C" bool LoadFromFile(const char* path) {
   if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
+}
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!HostCallAllowed("LoadFromFile", false)) return false;
+  if (!path) {
+    SetHostLastError("LoadFromFile: no file name");
+    return false;
+  }
+  // A loader shows nothing: why it refused is kept as the last error.
+  try {
+    if (LoadFromFileOrThrow(path)) return true;
+    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+  } catch (const std::exception& e) {
+    SetHostLastError(e.what());
+  } catch (...) {
+    SetHostLastError(std::string(path) + ": not loaded");
+  }
+  return false;
 }
 
 void LoadQuickSave() {
