@@ -309,6 +309,7 @@ void TMainFormEmu::TimerMainTimer() {
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -320,6 +321,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }

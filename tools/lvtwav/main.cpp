@@ -5,6 +5,8 @@
 // text). Messages go to standard error; a failure exits with status 1.
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/IoError.h"
@@ -76,10 +78,15 @@ int main(int argc, char** argv) {
   const std::string in = argv[1], out = argv[2];
   try {
     std::string bytes;
-    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes)) return Fail(in + ": no such file");
+    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
+      return Fail(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out);
   } catch (const IoError& e) {
     return Fail(e.what());
+  } catch (const std::bad_alloc&) {
+    return Fail(in + ": not enough memory to convert it");
+  } catch (const std::exception& e) {
+    return Fail(in + ": " + e.what());
   }
 }
