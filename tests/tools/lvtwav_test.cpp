@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ToolTestSupport.h"
+#include "vok_test_support.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
@@ -23,6 +24,7 @@ ToolRun Lvtwav(const std::vector<std::string>& arguments, const TempFolder& dir)
 }  // namespace
 
 TEST(LvtwavCommandLine, ImageToSoundAndBackGivesTheSameBytes) {
+  VOK_SKIP_WITHOUT_SHARED();
   for (const char* name : {"xdev-demolvov.lvt", "xdev-lvov4.lvt"}) {
     SCOPED_TRACE(name);
     TempFolder dir;
@@ -40,6 +42,7 @@ TEST(LvtwavCommandLine, ImageToSoundAndBackGivesTheSameBytes) {
 }
 
 TEST(LvtwavCommandLine, SeveralFilesOnARecordingAreNumbered) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempFolder dir;
   TapeSignal tape;
   std::string error;

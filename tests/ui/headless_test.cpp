@@ -81,6 +81,7 @@ TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
 }
 
 TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/aerocobra.sav");
   const std::string title = out.path() + "/title.png", played = out.path() + "/played.png";
@@ -97,6 +98,7 @@ TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
 }
 
 TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
   const std::string first = out.path() + "/a.png", second = out.path() + "/b.png";
