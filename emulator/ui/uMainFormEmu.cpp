@@ -305,7 +305,7 @@ void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RefreshScreen);
+    FrameTick(RedrawChangedPicture);
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -315,7 +315,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RefreshScreen)) {
+  } else if (FrameTickTsc(RedrawChangedPicture)) {
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
