@@ -309,6 +309,7 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   mAbout();
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], form->windowTitle());
+  EXPECT_EQ(ShownKinds[0], MessageKind::Information);
 }
 
 TEST_F(WindowPause, SwitchingOnARunningTimerKeepsItsCountdown) {
