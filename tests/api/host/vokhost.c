@@ -162,9 +162,9 @@ static void CheckLoadAndPaste(const char* software, const char* work) {
   char path[4096];
   /* $VOKEMU_SHARED_DIR names the shared data folder at run time. */
   const char* shared = getenv("VOKEMU_SHARED_DIR");
-  char sharedSoftware[4096];
+  char sharedSoftware[2048];
   if (shared && *shared) {
-    snprintf(sharedSoftware, sizeof sharedSoftware, "%s/software", shared);
+    snprintf(sharedSoftware, sizeof sharedSoftware, "%.2000s/software", shared);
     software = sharedSoftware;
   }
   snprintf(path, sizeof path, "%s/xdev-demolvov.lvt", software);
