@@ -89,5 +89,5 @@ std::string Packed(const std::string& plain);
 // At the start of a test that reads the shared data folder.
 #define VOK_SKIP_WITHOUT_SHARED()                                                        \
   if (!::voktest::SharedDataPresent())                                                  \
-  GTEST_SKIP() << "the shared data folder " << ::voktest::SharedDir()                  \
-               << " is absent (set VOKEMU_SHARED_DIR or -DVOKEMU_SHARED_DIR)"
+  GTEST_SKIP() << "needs the shared data folder " << ::voktest::SharedDir()            \
+               << " (software/, cpu-tests/), which is absent; set VOKEMU_SHARED_DIR"
