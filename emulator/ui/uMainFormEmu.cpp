@@ -447,6 +447,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }
