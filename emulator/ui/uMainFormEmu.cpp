@@ -310,7 +310,7 @@ void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RefreshScreen);
+    FrameTick(RedrawChangedPicture);
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -320,7 +320,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RefreshScreen)) {
+  } else if (FrameTickTsc(RedrawChangedPicture)) {
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
@@ -432,6 +432,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }

@@ -106,6 +106,7 @@ class TMainFormEmu : public QMainWindow {
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;
+  QAction* MenuStepOut = nullptr;
   QAction* MenuRunToCursor = nullptr;
   QAction* MenuContinue = nullptr;
 
