@@ -253,7 +253,7 @@ void WarnUnconfirmed(const std::string& reportedPath, int error) {
   const std::string text = reportedPath + ": the file was saved but is not confirmed on disk (" +
                            std::strerror(error) + ")";
   if (CoreHooks.ShowMessage)
-    HookShowMessage(text);
+    HookShowMessage(text, MessageKind::Warning);
   else
     std::fprintf(stderr, "%s\n", text.c_str());
 }

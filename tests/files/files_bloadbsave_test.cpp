@@ -175,7 +175,7 @@ TEST_F(TapeInterception, FileNameIsHexOnlySoNoNameLeavesTheFolder) {
 }
 
 std::vector<std::string> ShownMessages;
-void CaptureMessage(const std::string& text) { ShownMessages.push_back(text); }
+void CaptureMessage(const std::string& text, MessageKind) { ShownMessages.push_back(text); }
 
 // A trap whose file fails lets the frame run to its end, moves the guest on
 // through the ROM's error exit, and is reported once, after the frame.

@@ -305,7 +305,7 @@ TEST(ReplaceFile, AFolderThatCannotBeSyncedKeepsTheSaveWithAWarning) {
   Replace(dir / "keep.VokLVE", "old");
   static std::vector<std::string> warnings;
   warnings.clear();
-  CoreHooks.ShowMessage = [](const std::string& text) { warnings.push_back(text); };
+  CoreHooks.ShowMessage = [](const std::string& text, MessageKind) { warnings.push_back(text); };
   FileIoSystem.fsync = [](int fd) {
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return errno = EIO, -1;

@@ -66,7 +66,7 @@ class OwnFiles : public testing::Test {
   std::string ReportOfCommand(const char* command) {
     static std::string shown;
     shown.clear();
-    CoreHooks.ShowMessage = [](const std::string& text) { shown += text + "\n"; };
+    CoreHooks.ShowMessage = [](const std::string& text, MessageKind) { shown += text + "\n"; };
     StartRecordingOutput();
     TypeText(command);
     RunFrames(40);
