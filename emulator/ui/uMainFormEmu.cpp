@@ -3,6 +3,7 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -127,6 +128,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -326,7 +328,12 @@ void TMainFormEmu::TimerRDTSCTimer() {
     DebugAfterFrame();
   }
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
