@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -94,9 +96,22 @@ void ShowMessage1251(const std::string& text1251, MessageKind kind) {
 
 // ---------------------------------------------------------------- creation
 
+extern const unsigned char ProgramIconPng[];
+extern const size_t ProgramIconPng_size;
+
+namespace {
+// The program's own icon: the installed theme's when there is one, else the
+// picture built in.
+QIcon ProgramIcon() {
+  QPixmap built;
+  built.loadFromData(ProgramIconPng, static_cast<unsigned>(ProgramIconPng_size), "PNG");
+  return QIcon::fromTheme(QStringLiteral("vokemu"), QIcon(built));
+}
+}  // namespace
+
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
-  setWindowIcon(ToolIcon(8));
+  setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
   BuildToolBar();

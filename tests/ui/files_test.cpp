@@ -97,6 +97,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   RefreshScreen();
@@ -146,6 +147,7 @@ TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
 }
 
 TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   const QString path = QString::fromStdString(Software("xdev-demosprt.lvt"));
@@ -271,6 +273,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
   {
@@ -308,6 +311,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
   CloseWindow();  // an on-close snapshot exists, but the command line wins
