@@ -281,7 +281,11 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
-bool LoadFromFileOrThrow(const char* path) {
+uint32_t FilesLoadedCount = 0;
+
+namespace {
+bool LoadRecognisedFile(const char* path) {
+  if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
   if (LoadFailed[1]) return false;
@@ -292,6 +296,16 @@ bool LoadFromFileOrThrow(const char* path) {
   if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
+}
+}  // namespace
+
+bool LoadFromFileOrThrow(const char* path) {
+  const bool loaded = LoadRecognisedFile(path);
+  if (loaded) {
+    ++MachineReplacedCount;
+    ++FilesLoadedCount;
+  }
+  return loaded;
 }
 
 extern "C" bool LoadFromFile(const char* path) {

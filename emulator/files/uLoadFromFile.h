@@ -10,6 +10,8 @@ extern std::string FileHeader;  // the first 15 bytes of the file being loaded
 extern "C" bool LoadFromFile(const char* path);
 // The program's own: an input/output failure rises as IoError to its caller.
 bool LoadFromFileOrThrow(const char* path);
+// Files put into the machine so far (each also counts in MachineReplacedCount).
+extern uint32_t FilesLoadedCount;
 inline bool LoadFromFile(const std::string& path) { return LoadFromFileOrThrow(path.c_str()); }
 bool ReadTapeImage();
 bool ReadSnapshot();

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
-#include <sys/stat.h>
-
-#include "core/IoError.h"
-#include "core/uHostBoundary.h"
 #include "uFileIo.h"
 
 VOKFilesModule::VOKFilesModule() {
@@ -35,29 +30,10 @@ std::string VOKFilesModule::GetTimeStr() const {
 }
 
 std::string VOKFilesModule::ReadS(const std::string& name) {
-  // What cannot be opened reads as the empty text; a file (or device) that
-  // never ends is refused at the bound instead of filling the memory.
   std::string text;
-  size_t got = 0;
-  bool longer = false;
-  // A regular file needs room for its size (and a byte of growth to notice
-  // it grew); pipes and devices get the whole bound.
-  struct stat st {};
-  size_t room = HostTextLimit;
-  if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    room = std::min(HostTextLimit, static_cast<size_t>(st.st_size) + 1);
-  text.resize(room);
-  if (!ReadFilePrefix(name, text.data(), room, got, &longer)) return {};
-  if (room < HostTextLimit && got == room) {
-    // It grew since it was looked at: read again with the whole bound.
-    text.resize(HostTextLimit);
-    if (!ReadFilePrefix(name, text.data(), HostTextLimit, got, &longer)) return {};
-  }
-  if (longer)
-    throw IoError(name, "File too large (more than " + std::to_string(HostTextLimit) + " bytes)",
-                  EFBIG);
-  text.resize(got);
-  text.shrink_to_fit();
+  // A file that cannot be opened reads as empty; one past the bound (a device
+  // that never ends among them) is refused with its name.
+  if (!ReadWholeFile(name, text, TextFileMaxBytes)) text.clear();
   return text;
 }
 

@@ -9,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -114,10 +116,23 @@ void ShowMessage1251(const std::string& text1251, MessageKind kind) {
 
 // ---------------------------------------------------------------- creation
 
+extern const unsigned char ProgramIconPng[];
+extern const size_t ProgramIconPng_size;
+
+namespace {
+// The program's own icon: the installed theme's when there is one, else the
+// picture built in.
+QIcon ProgramIcon() {
+  QPixmap built;
+  built.loadFromData(ProgramIconPng, static_cast<unsigned>(ProgramIconPng_size), "PNG");
+  return QIcon::fromTheme(QStringLiteral("vokemu"), QIcon(built));
+}
+}  // namespace
+
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
   ClaimHostThread();
-  setWindowIcon(ToolIcon(8));
+  setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
   BuildToolBar();
@@ -149,6 +164,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -332,23 +348,30 @@ void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RefreshScreen);
+    FrameTick(RedrawChangedPicture);
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RefreshScreen)) {
+  } else if (FrameTickTsc(RedrawChangedPicture)) {
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
@@ -454,6 +477,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }

@@ -212,9 +212,11 @@ void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift) {
 }
 
 void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
-  if (!HostCallAllowed("FormKeyDown", false)) return;
   Command([key, shift, queued] {
-    if (key == 0x2E || key == 0x13) PauseCommand();
+    if (key == 0x2E || key == 0x13) {
+      PauseCommand();
+      return;
+    }
     if (Paused) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else if (key < 256) {
@@ -227,7 +229,6 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
 }
 
 void FormKeyUp(uint16_t key, uint8_t, bool queued) {
-  if (!HostCallAllowed("FormKeyUp", false)) return;
   if (Paused || key >= 256) return;
   if (queued)
     QueueKeyUp(static_cast<uint8_t>(key));
