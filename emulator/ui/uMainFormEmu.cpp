@@ -3,10 +3,14 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,11 +18,13 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
 #include "core/uHooks.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
@@ -46,13 +52,33 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
-bool InformationNext = false;  // the next message informs; every other one warns
+// A hosted window that nobody sees (offscreen, minimal) must not wait for a
+// box to be closed: its messages go to standard error.
+bool BoxesUnseen() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (RunMode != 2) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
 
-void BoxPresenter(const QString& text) {
-  if (InformationNext)
-    QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
-  else
-    QMessageBox::warning(MainFormEmu, QCoreApplication::applicationName(), text);
+void BoxPresenter(const QString& text, MessageKind kind) {
+  if (BoxesUnseen()) {
+    std::fprintf(stderr, "vokemu: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return;
+  }
+  const QString title = QCoreApplication::applicationName();
+  switch (kind) {
+    case MessageKind::Information:
+      QMessageBox::information(MainFormEmu, title, text);
+      break;
+    case MessageKind::Warning:
+      QMessageBox::warning(MainFormEmu, title, text);
+      break;
+    case MessageKind::Error:
+      QMessageBox::critical(MainFormEmu, title, text);
+      break;
+  }
 }
 
 void HookProcessMessagesQt() { QCoreApplication::processEvents(); }
@@ -76,21 +102,37 @@ void EnableTimer(QTimer& timer, bool on) {
 }
 }  // namespace
 
-void (*MessagePresenter)(const QString& text) = BoxPresenter;
+void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
-void ShowErrorReport(const QString& text) { MessagePresenter(text); }
-void ShowInformation(const QString& text) {
-  InformationNext = true;
-  MessagePresenter(text);
-  InformationNext = false;
+void ShowUserMessage(const QString& text, MessageKind kind) {
+  if (DeliverToHost(text.toStdString(), kind)) return;
+  MessagePresenter(text, kind);
 }
-void ShowMessage1251(const std::string& text1251) { MessagePresenter(FromCp1251(text1251)); }
+void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
+void ShowInformation(const QString& text) { ShowUserMessage(text, MessageKind::Information); }
+void ShowMessage1251(const std::string& text1251, MessageKind kind) {
+  ShowUserMessage(FromCp1251(text1251), kind);
+}
 
 // ---------------------------------------------------------------- creation
 
+extern const unsigned char ProgramIconPng[];
+extern const size_t ProgramIconPng_size;
+
+namespace {
+// The program's own icon: the installed theme's when there is one, else the
+// picture built in.
+QIcon ProgramIcon() {
+  QPixmap built;
+  built.loadFromData(ProgramIconPng, static_cast<unsigned>(ProgramIconPng_size), "PNG");
+  return QIcon::fromTheme(QStringLiteral("vokemu"), QIcon(built));
+}
+}  // namespace
+
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
-  setWindowIcon(ToolIcon(8));
+  ClaimHostThread();
+  setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
   BuildToolBar();
@@ -122,6 +164,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -305,23 +348,30 @@ void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RefreshScreen);
+    FrameTick(RedrawChangedPicture);
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RefreshScreen)) {
+  } else if (FrameTickTsc(RedrawChangedPicture)) {
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
@@ -396,14 +446,14 @@ void TMainFormEmu::PresentScreen() {
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
   if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
-  WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
   if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
-  WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormResize() {
@@ -427,6 +477,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }
