@@ -18,6 +18,13 @@ void Put16(std::string& out, uint16_t v) {
 }
 }  // namespace
 
+// No sound is opened here: a file handed to the deck as a file must be a tape image.
+bool LooksLikeSoundStart(const std::string&) { return false; }
+
+const char* RefuseNonSoundStart(const std::string& start) {
+  return LooksLikeSoundStart(start) ? nullptr : "not a sound file";
+}
+
 bool ReadWavBytes(const std::string&, const std::string& name, WavSound& sound,
                   std::string& error) {
   sound = WavSound{};

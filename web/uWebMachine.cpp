@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +42,10 @@ EM_JS(void, PostMessageToPage, (const char* text, int length, int kind), {
   if (Module.onVokMessage) Module.onVokMessage(HEAPU8.slice(text, text + length), kind);
 });
 
-void ShowMessage(const std::string& text1251) {
-  PostMessageToPage(text1251.data(), static_cast<int>(text1251.size()), 0);
+void ShowMessage(const std::string& text1251, MessageKind kind) {
+  PostMessageToPage(text1251.data(), static_cast<int>(text1251.size()), static_cast<int>(kind));
 }
+void ShowError(const std::string& text1251) { ShowMessage(text1251, MessageKind::Error); }
 
 // A byte buffer the script reads results from (snapshots, status texts).
 std::vector<uint8_t> Result;
@@ -95,7 +97,7 @@ int Guarded(F&& f) {
   try {
     return f();
   } catch (const std::exception& e) {
-    ShowMessage(e.what());
+    ShowError(e.what());
     return 0;
   }
 }
@@ -175,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
   return Guarded([&] {
     const std::string path = WorkFile(name);
     if (!WriteWorkFile(path, data, size)) {
-      ShowMessage(path + ": cannot be stored");
+      ShowError(path + ": cannot be stored");
       return 0;
     }
     const bool ok = LoadFromFile(path);
@@ -286,7 +288,7 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const ch
     std::string error;
     const bool ok = TapeInsertFile(path, error);
     ::unlink(path.c_str());
-    if (!ok) ShowMessage(error);
+    if (!ok) ShowError(error);
     return ok ? 1 : 0;
   });
 }
@@ -296,7 +298,7 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert_sound(const float* samples, int count, 
                                               const char* name) {
   return Guarded([&] {
     if (count <= 0 || rate < 1000 || static_cast<size_t>(count) > WavMaxFrames) {
-      ShowMessage(std::string(name ? name : "") + ": the sound cannot be used");
+      ShowError(std::string(name ? name : "") + ": the sound cannot be used");
       return 0;
     }
     WavSound sound;
@@ -337,4 +339,19 @@ extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
     left -= n;
   }
   return static_cast<ssize_t>(length);
+}
+
+// Single-threaded, so the check and the rename cannot be raced by another writer.
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) {
+  if (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) {
+    errno = EINVAL;
+    return -1;
+  }
+  struct stat st {};
+  if ((flags & RENAME_NOREPLACE) && ::fstatat(newdirfd, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(olddirfd, oldpath, newdirfd, newpath);
 }

@@ -367,8 +367,9 @@ function toggleFullscreen() {
 
 // ---- start
 
+// The core's messages: 0 information, 1 warning, 2 error.
 function onMessage(bytes, kind) {
-  status(decoder1251.decode(bytes), true);
+  status(decoder1251.decode(bytes), kind !== 0);
 }
 
 async function start() {
