@@ -276,7 +276,10 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
-extern "C" bool LoadFromFile(const char* path) {
+uint32_t FilesLoadedCount = 0;
+
+namespace {
+bool LoadRecognisedFile(const char* path) {
   if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
@@ -288,6 +291,16 @@ extern "C" bool LoadFromFile(const char* path) {
   if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
+}
+}  // namespace
+
+extern "C" bool LoadFromFile(const char* path) {
+  const bool loaded = LoadRecognisedFile(path);
+  if (loaded) {
+    ++MachineReplacedCount;
+    ++FilesLoadedCount;
+  }
+  return loaded;
 }
 
 void LoadQuickSave() {

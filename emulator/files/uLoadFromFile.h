@@ -7,6 +7,8 @@
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
 
 extern "C" bool LoadFromFile(const char* path);
+// Files put into the machine so far (each also counts in MachineReplacedCount).
+extern uint32_t FilesLoadedCount;
 inline bool LoadFromFile(const std::string& path) { return LoadFromFile(path.c_str()); }
 bool ReadTapeImage();
 bool ReadSnapshot();

@@ -156,7 +156,7 @@ void TMainFormEmu::UpdateTurbo() {
 
 void TMainFormEmu::TurboTimerTick() {
   turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
-  if (DrawScreen != 0) RefreshScreen();
+  if (DrawScreen != 0) RedrawChangedPicture();
   const qint64 ms = turboClock_.elapsed();
   if (ms >= 1000) {
     TurboFrameRate = static_cast<int>(turboFramesCounted_ * 1000 / static_cast<uint64_t>(ms));
@@ -167,10 +167,15 @@ void TMainFormEmu::TurboTimerTick() {
 }
 
 void TMainFormEmu::changeEvent(QEvent* event) {
-  // A window that loses the keyboard never hears the turbo key go up.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TurboHeld) {
-    TurboHeld = false;
-    UpdateTurbo();
+  // A window that loses the keyboard never hears its keys go up: the Lvov's
+  // keys and the turbo key are let go at once.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    ClearKeyQueue();
+    ReleaseAllKeys();
+    if (TurboHeld) {
+      TurboHeld = false;
+      UpdateTurbo();
+    }
   }
   QMainWindow::changeEvent(event);
 }

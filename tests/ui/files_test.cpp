@@ -96,6 +96,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   RefreshScreen();
@@ -145,6 +146,7 @@ TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
 }
 
 TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   const QString path = QString::fromStdString(Software("xdev-demosprt.lvt"));
@@ -225,6 +227,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
   {
@@ -262,6 +265,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
   CloseWindow();  // an on-close snapshot exists, but the command line wins

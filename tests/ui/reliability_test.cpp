@@ -112,6 +112,7 @@ TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {
 }
 
 TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, files;
   // Latin-1 bytes in a UTF-8 system: no valid text.
   const std::string odd = files / "demo-\xE9\xFF.lvt";
