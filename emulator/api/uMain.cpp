@@ -26,7 +26,7 @@ namespace {
 std::vector<std::string> ProcessArguments() {
   std::string all;
   try {
-    ReadWholeFile("/proc/self/cmdline", all);
+    ReadWholeFile("/proc/self/cmdline", all, size_t{64} << 20);
   } catch (const IoError&) {
     // What was read before the failure is used.
   }

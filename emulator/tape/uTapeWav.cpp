@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tape/uTapeDecode.h"
+#include "tape/uTapeEncode.h"
 
 namespace {
 
@@ -256,4 +257,9 @@ std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
     samples.push_back(static_cast<int16_t>(std::lround(sum / cyclesPerSample * TapeWavAmplitude)));
   }
   return samples;
+}
+
+const char* RefuseNonTapeStart(const std::string& start) {
+  if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
+  return "neither a tape image nor a sound file";
 }

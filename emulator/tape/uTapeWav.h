@@ -34,6 +34,10 @@ enum class TapeFilter : uint8_t { BandPass, DcOnly };
 TapeSignal TapeSignalFromSamples(const std::vector<float>& samples, int rate,
                                  TapeFilter filter = TapeFilter::BandPass);
 
+// For ReadBoundedFile: a stream that starts as neither a tape image nor a
+// sound is refused before it is read to its end (a device never ends).
+const char* RefuseNonTapeStart(const std::string& start);
+
 constexpr int TapeWavRate = 44100;
 constexpr int16_t TapeWavAmplitude = 24000;
 

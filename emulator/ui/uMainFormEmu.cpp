@@ -3,6 +3,7 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -142,6 +143,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -329,6 +331,7 @@ void TMainFormEmu::TimerMainTimer() {
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -340,8 +343,14 @@ void TMainFormEmu::TimerRDTSCTimer() {
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
