@@ -188,7 +188,9 @@ void Write(const std::vector<int16_t>& frame) {
     const double drift = aim - Out.AheadLevel;
     if (std::abs(drift) > rate * DeadbandMs / 1000) {
       const double limit = std::max(1.0, static_cast<double>(count) / 500);
-      count = static_cast<size_t>(static_cast<double>(count) + std::clamp(drift / 16, -limit, limit));
+      // A frame of no or one sample can be squeezed below zero: none then.
+      const double fitted = static_cast<double>(count) + std::clamp(drift / 16, -limit, limit);
+      count = static_cast<size_t>(std::max(0.0, fitted));
     }
   }
   const std::vector<int16_t>& fitted = Fit(frame, count);
