@@ -1,6 +1,7 @@
 // The file commands and the automatic snapshots, on real files in a temporary
 // program folder.
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -188,6 +189,51 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
   EXPECT_EQ(form->windowTitle(), RunningTitle());
 }
 
+TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x51);
+  mQuickSave();
+  const std::string quick = ReadBytes(QuickSavePath());
+  MarkMachine(0x52);
+  form->TimerAutoSaveTimer();
+  EXPECT_EQ(ReadBytes(QuickSavePath()), quick);
+  ASSERT_TRUE(fs::exists(AutoSavePath()));
+  mQuickOpen();
+  EXPECT_TRUE(HasMark(0x51));
+
+  // A box open in front of the window: the minute passes without a snapshot.
+  fs::remove(AutoSavePath());
+  QMessageBox box(QMessageBox::Warning, "vokemu", "a load failed", QMessageBox::Ok, form);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));
+  box.close();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+}
+
+TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  StartWindow();
+  fs::create_directories(AutoSavePath());  // the folder cannot take the file
+  for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("AutoSave.VokLVE")) << ShownMessages[0].toStdString();
+  EXPECT_EQ(ShownKinds[0], MessageKind::Warning);
+  EXPECT_TRUE(AutoSaveHeld);
+  fs::remove(AutoSavePath());
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));  // still waiting
+  mQuickSave();
+  EXPECT_FALSE(AutoSaveHeld);
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+  EXPECT_EQ(ShownMessages.size(), 1);
+}
+
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
   StartWindow();
   BootMachine();
@@ -203,7 +249,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
     MarkMachine(mark);
     form->TimerAutoSaveTimer();
   }
-  EXPECT_TRUE(fs::exists(QuickSavePath()));
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(RecentSnapshots[i].empty()) << i;
   for (int i = 7; i <= 9; ++i) EXPECT_FALSE(RecentSnapshots[i].empty()) << i;
   EXPECT_EQ(RecentSnapshots[9], LastAutoSavePath);

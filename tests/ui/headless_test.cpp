@@ -172,12 +172,22 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
                                   o, error))
       << error;
   EXPECT_EQ(o.PasteVariant, 2);
+  // Frames and holds past the bound would overflow when added.
   for (const char* bad : {"space", "space@", "space@x", "space@5+0", "space@5+", "nokey@5",
-                          "space@-1"}) {
+                          "space@-1", "a@9223372036854775807+5", "a@1000000001",
+                          "a@1+1000000001", "a@1000000000+9223372036854775807"}) {
     EXPECT_FALSE(ParseProgramOptions({"--headless", "--keys", bad}, o, error)) << bad;
   }
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste-variant", "3"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--keys", "a@1"}, o, error));  // needs --headless
+}
+
+TEST(Headless, AKeyScriptPastItsBoundIsAUsageError) {
+  TempDir home;
+  const ProgramRun run =
+      RunProgram({"--headless", "--frames", "1", "--keys", "a@9223372036854775807+5"}, home.path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("a@9223372036854775807+5"), std::string::npos) << run.errors;
 }
 
 TEST(ProgramOptionsTest, ShortFormsQtOptionsAndTheReasonsOfUsageErrors) {
