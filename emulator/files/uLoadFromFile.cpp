@@ -276,10 +276,8 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
-extern "C" bool LoadFromFile(const char* path) {
-  if (!path) return false;
-  PackedSelect(1);
-  BufferLoadFromFile(1, path);
+namespace {
+bool ReadLoadedBuffer() {
   if (LoadFailed[1]) return false;
   Position[1] = 0;
   RebuildFileHeader();
@@ -288,6 +286,20 @@ extern "C" bool LoadFromFile(const char* path) {
   if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
+}
+}  // namespace
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!path) return false;
+  PackedSelect(1);
+  BufferLoadFromFile(1, path);
+  return ReadLoadedBuffer();
+}
+
+bool LoadFromBytes(const uint8_t* data, size_t size) {
+  PackedSelect(1);
+  BufferLoadFromBytes(1, data, size);
+  return ReadLoadedBuffer();
 }
 
 void LoadQuickSave() {
