@@ -23,13 +23,17 @@ std::string TapeNameBytes(const std::string& text) {
   std::string name;
   size_t at = 0;
   while (at < text.size() && name.size() < 6) {
-    uint8_t c = '_';
-    try {
-      c = TakeQuotedCharacter(text, at, utf8);
-    } catch (const AsmFault&) {
-      if (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    uint8_t c = static_cast<uint8_t>(text[at]);
+    if (c < 0x80) {
+      ++at;  // Latin lower case would be Cyrillic in KOI-7
+      if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+    } else {
+      try {
+        c = TakeQuotedCharacter(text, at, utf8);
+      } catch (const AsmFault&) {
+        c = '_';
+      }
     }
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
     if (c < 0x20 || c > 0x7E) c = '_';
     name.push_back(static_cast<char>(c));
   }

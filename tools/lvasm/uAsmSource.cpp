@@ -66,6 +66,7 @@ class Reader {
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       Line(file, number, text, conditions, stack);
     }
+    out_.Files[file].LineCount = number;
     for (const Conditional& c : conditions) Error(file, c.Line, c.Word + " without #endif");
   }
 

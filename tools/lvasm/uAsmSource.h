@@ -13,6 +13,7 @@
 struct AsmSourceFile {
   std::string Name;
   bool Utf8 = false;  // else Windows-1251
+  int LineCount = 0;
 };
 
 struct AsmStatement {

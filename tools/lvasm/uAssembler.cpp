@@ -97,8 +97,8 @@ class Assembler {
     }
     if (!sawEnd_) {
       statement_ = -1;
-      const int lines = source_.Statements.empty() ? 0 : LastLineOfMainFile();
-      result_.Messages.push_back({source_.Files[0].Name, lines, false, "no .end at the end of the source"});
+      result_.Messages.push_back(
+          {source_.Files[0].Name, source_.Files[0].LineCount, false, "no .end at the end of the source"});
       ++result_.ErrorCount;
     }
     Finish();
@@ -106,13 +106,6 @@ class Assembler {
   }
 
  private:
-  int LastLineOfMainFile() const {
-    int line = 0;
-    for (const AsmStatement& s : source_.Statements)
-      if (s.File == 0) line = s.Line;
-    return line;
-  }
-
   const AsmStatement& Current() const { return source_.Statements[statement_]; }
 
   void Message(bool warning, const std::string& text) {
