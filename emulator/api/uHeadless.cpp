@@ -43,7 +43,7 @@ void PrintError(const QString& text) {
   std::fprintf(stderr, "%s\n", utf8.constData());
 }
 
-void ShowMessageOnStderr(const std::string& text1251) { PrintError(FromCp1251(text1251)); }
+void ShowMessageOnStderr(const std::string& text1251, MessageKind) { PrintError(FromCp1251(text1251)); }
 
 // The sound of the run, when --wav asks for it; the paste's key clicks are in it too.
 SoundRecording Recording;

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <string>
 
+// How a message to the user is meant: the window picks the box's icon by it, a
+// host's message handler receives it as a number.
+enum class MessageKind { Information = 0, Warning = 1, Error = 2 };
+
 struct CoreHookTable {
   // Let the window run its pending events once (paced guest execution, paste).
   void (*ProcessMessages)() = nullptr;
-  // Show a message box with a Windows-1251 text.
-  void (*ShowMessage)(const std::string& text1251) = nullptr;
+  // Show a message to the user (a box in the window) with a Windows-1251 text.
+  void (*ShowMessage)(const std::string& text1251, MessageKind kind) = nullptr;
   // Set the main window's title (Windows-1251).
   void (*SetTitle)(const std::string& text1251) = nullptr;
   // Repaint the window from the picture buffer.
@@ -37,8 +41,8 @@ inline void HookWaitMessages() {
   else
     HookProcessMessages();
 }
-inline void HookShowMessage(const std::string& text1251) {
-  if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251);
+inline void HookShowMessage(const std::string& text1251, MessageKind kind = MessageKind::Error) {
+  if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251, kind);
 }
 inline void HookSetTitle(const std::string& text1251) {
   if (CoreHooks.SetTitle) CoreHooks.SetTitle(text1251);

@@ -16,6 +16,7 @@ uint16_t FlagTable[256];
 int32_t InstrCycles;
 uint8_t OpCode, OpByte2, OpByte3;
 uint64_t InstrCounter;
+uint32_t MachineReplacedCount;
 uint8_t MainMemory[MainMemorySize];
 uint8_t VideoMemory[VideoMemorySize];
 uint8_t Ports[256];
@@ -104,6 +105,7 @@ void ResetMachine() {
   BuildFlagTable();
   CopyRom(1);
   RgPC = RomBase;
+  ++MachineReplacedCount;
 }
 
 // ---- Exported accessors

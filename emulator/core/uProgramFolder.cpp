@@ -11,6 +11,8 @@
 std::string ProgramFolder;
 std::string InstalledDataFolder;
 
+std::string SettingsFilePath() { return ProgramFolder + "Settings.ini"; }
+
 namespace {
 std::string WithTrailingSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';

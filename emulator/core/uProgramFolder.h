@@ -18,6 +18,9 @@ extern std::string InstalledDataFolder;
 // is the per-user folder.
 void InitProgramFolder();
 
+// The window's settings file (its options kept between runs).
+std::string SettingsFilePath();
+
 // The rule above as a pure function, for tests: the executable's folder, the
 // values of VOKEMU_HOME, XDG_DATA_HOME and HOME (null when unset), whether the
 // executable's folder is writable and whether it lies in an installed tree.

@@ -10,10 +10,13 @@ uint8_t BreakpointAt[65536];
 int BreakpointCount = 0;
 int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
+int32_t StepOutSP = -1;
 uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
 
 namespace {
+int32_t CheckedPC = -1;  // the instruction asked about last: the one that ran since
+
 // The instruction loop takes the single step and asks before every instruction
 // only while there is a stop to find; without one it runs at full speed.
 void UpdateSeam() {
@@ -34,12 +37,24 @@ void ClearBreakpoints() {
   BreakpointCount = 0;
   TempStopAddress = -1;
   TempStopMinSP = -1;
+  StepOutSP = -1;
   UpdateSeam();
 }
 
-bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0; }
+bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0; }
 
 bool DebugStopHere() {
+  const int32_t ran = CheckedPC;
+  CheckedPC = RgPC;
+  const bool steppedOut = StepOutSP >= 0 && ran >= 0 && (RgSP & 0xFFFF) > StepOutSP &&
+                          IsReturnOpcode(ReadMemory(static_cast<uint16_t>(ran)));
+  if (steppedOut) {
+    StepOutSP = -1;
+    DebugStopped = 1;
+    PassStopOnce = 1;
+    UpdateSeam();
+    return true;
+  }
   if (PassStopOnce) {
     PassStopOnce = 0;
     return false;
@@ -73,9 +88,13 @@ bool IsCallOpcode(uint8_t opcode) {
   return opcode == 0xCD || opcode == 0xDD || opcode == 0xED || opcode == 0xFD;
 }
 
+bool IsReturnOpcode(uint8_t opcode) { return opcode == 0xC9 || opcode == 0xD9 || (opcode & 0xC7) == 0xC0; }
+
 void PrepareContinue() {
   TempStopAddress = -1;
   TempStopMinSP = -1;
+  StepOutSP = -1;
+  CheckedPC = -1;
   PassStopOnce = 1;
   UpdateSeam();
 }
@@ -94,4 +113,10 @@ bool PrepareStepOver() {
   TempStopMinSP = RgSP & 0xFFFF;
   UpdateSeam();
   return true;
+}
+
+void PrepareStepOut() {
+  PrepareContinue();
+  StepOutSP = RgSP & 0xFFFF;
+  UpdateSeam();
 }

@@ -13,6 +13,8 @@ extern int BreakpointCount;
 // counts (a call stepped over stops only once it has returned); -1 for none.
 extern int32_t TempStopAddress;
 extern int32_t TempStopMinSP;
+// Step out: stop after the first return that lifts the stack pointer above this; -1 for none.
+extern int32_t StepOutSP;
 
 // Set by the loop when it stopped before an instruction; the window clears it
 // and pauses.
@@ -23,7 +25,7 @@ extern uint8_t PassStopOnce;
 
 bool ToggleBreakpoint(uint16_t address);  // true when it is set now
 void ClearBreakpoints();
-// Any breakpoint or the temporary stop: the loop must check every instruction.
+// Any breakpoint, the temporary stop or a step out: the loop must check every instruction.
 bool DebugStopsWanted();
 
 // True: stop before the instruction at RgPC (and DebugStopped is set).
@@ -43,3 +45,6 @@ bool IsCallOpcode(uint8_t opcode);
 void PrepareContinue();
 void PrepareRunTo(uint16_t address);
 bool PrepareStepOver();
+// Runs until the RET that leaves the routine the machine stands in.
+void PrepareStepOut();
+bool IsReturnOpcode(uint8_t opcode);

@@ -276,6 +276,8 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
+uint32_t FilesLoadedCount = 0;
+
 namespace {
 bool ReadLoadedBuffer() {
   if (LoadFailed[1]) return false;
@@ -287,19 +289,27 @@ bool ReadLoadedBuffer() {
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
 }
+
+bool CountLoad(bool loaded) {
+  if (loaded) {
+    ++MachineReplacedCount;
+    ++FilesLoadedCount;
+  }
+  return loaded;
+}
 }  // namespace
 
 extern "C" bool LoadFromFile(const char* path) {
   if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
-  return ReadLoadedBuffer();
+  return CountLoad(ReadLoadedBuffer());
 }
 
 bool LoadFromBytes(const uint8_t* data, size_t size) {
   PackedSelect(1);
   BufferLoadFromBytes(1, data, size);
-  return ReadLoadedBuffer();
+  return CountLoad(ReadLoadedBuffer());
 }
 
 void LoadQuickSave() {

@@ -168,7 +168,7 @@ void TFormGenerateToKOS::btn1Click() {
     return;
   }
   accept();
-  MessagePresenter("Written: " + LastWritten);
+  ShowInformation("Written: " + LastWritten);
 }
 
 void TFormGenerateToKOS::btn2Click() { reject(); }

@@ -46,13 +46,19 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
-bool InformationNext = false;  // the next message informs; every other one warns
-
-void BoxPresenter(const QString& text) {
-  if (InformationNext)
-    QMessageBox::information(MainFormEmu, QCoreApplication::applicationName(), text);
-  else
-    QMessageBox::warning(MainFormEmu, QCoreApplication::applicationName(), text);
+void BoxPresenter(const QString& text, MessageKind kind) {
+  const QString title = QCoreApplication::applicationName();
+  switch (kind) {
+    case MessageKind::Information:
+      QMessageBox::information(MainFormEmu, title, text);
+      break;
+    case MessageKind::Warning:
+      QMessageBox::warning(MainFormEmu, title, text);
+      break;
+    case MessageKind::Error:
+      QMessageBox::critical(MainFormEmu, title, text);
+      break;
+  }
 }
 
 void HookProcessMessagesQt() { QCoreApplication::processEvents(); }
@@ -76,15 +82,14 @@ void EnableTimer(QTimer& timer, bool on) {
 }
 }  // namespace
 
-void (*MessagePresenter)(const QString& text) = BoxPresenter;
+void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
-void ShowErrorReport(const QString& text) { MessagePresenter(text); }
-void ShowInformation(const QString& text) {
-  InformationNext = true;
-  MessagePresenter(text);
-  InformationNext = false;
+void ShowUserMessage(const QString& text, MessageKind kind) { MessagePresenter(text, kind); }
+void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
+void ShowInformation(const QString& text) { ShowUserMessage(text, MessageKind::Information); }
+void ShowMessage1251(const std::string& text1251, MessageKind kind) {
+  ShowUserMessage(FromCp1251(text1251), kind);
 }
-void ShowMessage1251(const std::string& text1251) { MessagePresenter(FromCp1251(text1251)); }
 
 // ---------------------------------------------------------------- creation
 
@@ -305,7 +310,7 @@ void TMainFormEmu::TimerMainTimer() {
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RefreshScreen);
+    FrameTick(RedrawChangedPicture);
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -315,7 +320,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RefreshScreen)) {
+  } else if (FrameTickTsc(RedrawChangedPicture)) {
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
@@ -427,6 +432,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }

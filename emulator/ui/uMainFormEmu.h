@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include "core/uHooks.h"
+
 class QAction;
 class QMenu;
 class QSpinBox;
@@ -104,6 +106,7 @@ class TMainFormEmu : public QMainWindow {
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;
+  QAction* MenuStepOut = nullptr;
   QAction* MenuRunToCursor = nullptr;
   QAction* MenuContinue = nullptr;
 
@@ -217,12 +220,14 @@ void InPauseBracket(F&& f) {
   Restorepause_();
 }
 
-// The general error report: a message box with the error's text, after which
-// the window goes on. Tests replace the presenter to see the messages.
-extern void (*MessagePresenter)(const QString& text);
-void ShowErrorReport(const QString& text);  // with a warning icon
-void ShowInformation(const QString& text);  // with the information icon (About)
-void ShowMessage1251(const std::string& text1251);
+// Every message of the window to the user goes through ShowUserMessage: a
+// message box with the icon of its kind, after which the window goes on. Tests
+// (and a host's message handler) replace the presenter to see the messages.
+extern void (*MessagePresenter)(const QString& text, MessageKind kind);
+void ShowUserMessage(const QString& text, MessageKind kind);
+void ShowErrorReport(const QString& text);  // the general error report
+void ShowInformation(const QString& text);  // a notice (About, "Written: ...")
+void ShowMessage1251(const std::string& text1251, MessageKind kind);
 
 template <class F>
 void WithErrorReport(F&& f) {

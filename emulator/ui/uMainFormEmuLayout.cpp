@@ -286,8 +286,10 @@ void TMainFormEmu::BuildMenu() {
   MenuTools->addSeparator();
   MenuStep = entry(MenuTools, "Step\tF7", [] { WithErrorReport(DebugStep); });
   MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
-  MenuRunToCursor = entry(MenuTools, "Run to cursor", [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
+  MenuStepOut = entry(MenuTools, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuTools, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuTools, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
+  connect(MenuTools, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
 
   BuildTapeMenu(this);
   MenuTools->addSeparator();

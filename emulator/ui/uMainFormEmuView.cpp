@@ -156,7 +156,7 @@ void TMainFormEmu::UpdateTurbo() {
 
 void TMainFormEmu::TurboTimerTick() {
   turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
-  if (DrawScreen != 0) RefreshScreen();
+  if (DrawScreen != 0) RedrawChangedPicture();
   const qint64 ms = turboClock_.elapsed();
   if (ms >= 1000) {
     TurboFrameRate = static_cast<int>(turboFramesCounted_ * 1000 / static_cast<uint64_t>(ms));

@@ -4,6 +4,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -13,7 +16,9 @@
 #include "uCp1251.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
+#include "uDebugCommands.h"
 #include "uToolWindows.h"
+#include "uVirtualKeys.h"
 
 TMemoryViewForm* MemoryViewForm = nullptr;
 
@@ -94,7 +99,6 @@ TMemoryViewForm::TMemoryViewForm() {
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setFont(DebugFont(false));
   resize(512, 256);
-  move(1, 1);
 
   auto* panel = new QFrame(this);
   auto* outer = new QVBoxLayout(this);
@@ -130,6 +134,7 @@ TMemoryViewForm::TMemoryViewForm() {
       "QHeaderView::section { background-color: white; border: none; padding-left: 2px; }"
       "QTableCornerButton::section { background-color: white; border: none; }");
   inner->addWidget(StringGrid1);
+  StringGrid1->installEventFilter(this);
 
   auto* goTo = new QAction(this);
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
@@ -203,6 +208,40 @@ void TMemoryViewForm::GoToAddress(uint16_t address) {
 
 void TMemoryViewForm::GoToAddressCommand() {
   if (const auto address = AskGoToAddress(this)) GoToAddress(*address);
+}
+
+// The debugger's keys work here as in every window.
+bool TMemoryViewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (DebugKey(VirtualKeyOf(*key), ShiftStateOf(*key))) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Beside the main window the first time it is shown (to its right, else below
+// or to its left), inside the screen: never over the main window's menu bar.
+void TMemoryViewForm::showEvent(QShowEvent* event) {
+  if (!placed_ && MainFormEmu) {
+    placed_ = true;
+    const QRect main = MainFormEmu->frameGeometry();
+    const QScreen* screen = MainFormEmu->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() * 3);
+    const QSize size = frameGeometry().size();
+    auto fits = [&](QPoint p) { return area.contains(QRect(p, size)); };
+    QPoint at(main.right() + 1, main.top());
+    if (!fits(at)) at = QPoint(main.left(), main.bottom() + 1);
+    if (!fits(at)) at = QPoint(main.left() - size.width(), main.top());
+    if (!fits(at)) {
+      // No room beside it: over the picture, below the menu bar.
+      const QMenuBar* bar = MainFormEmu->menuBar();
+      const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+      at = QPoint(main.right() + 1 - size.width(), barBottom + 1);
+    }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    move(at);
+  }
+  QWidget::showEvent(event);
 }
 
 void TMemoryViewForm::closeEvent(QCloseEvent* event) {

@@ -51,6 +51,11 @@ class TMemoryViewForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool placed_ = false;
 };
 
 extern TMemoryViewForm* MemoryViewForm;

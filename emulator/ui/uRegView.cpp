@@ -34,6 +34,10 @@ TRegViewForm::TRegViewForm() {
     Values[i]->setFont(RegisterFont(true));
     Values[i]->move(line.valueX, line.y);
     Values[i]->setAutoFillBackground(false);
+    // Sized once for the widest text, so a new value never resizes the label.
+    const QFontMetrics metrics(Values[i]->font());
+    Values[i]->resize(metrics.horizontalAdvance(QStringLiteral("FFFF(65535)      ")),
+                      metrics.height());
   }
   LabelInfo = new QLabel(this);
   LabelInfo->setFont(RegisterFont(true));
@@ -71,11 +75,15 @@ void TRegViewForm::SetRegisterCaptions() {
 }
 
 void TRegViewForm::ShowRegisterValues() {
-  for (int i = 0; i < RegisterLineCount; ++i) {
-    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, RegisterLineValue(i))));
-    Values[i]->adjustSize();
-  }
-  LabelInfo->setText(FromCp1251(RegViewInfo));
+  for (int i = 0; i < RegisterLineCount; ++i) ShowLine(i, RegisterLineValue(i), IsMarked(i));
+  const QString info = FromCp1251(RegViewInfo);
+  if (LabelInfo->text() != info) LabelInfo->setText(info);
+}
+
+void TRegViewForm::ShowLine(int line, uint32_t value, bool marked) {
+  if (marked != IsMarked(line)) SetMarked(line, marked);
+  const QString text = QString::fromLatin1(RegisterValueText(line, value));
+  if (Values[line]->text() != text) Values[line]->setText(text);
 }
 
 bool TRegViewForm::IsMarked(int line) const {
@@ -96,13 +104,16 @@ void TRegViewForm::RefreshRegisterValues() {
   }
   for (int i = 0; i < RegisterLineCount; ++i) {
     const uint32_t value = RegisterLineValue(i);
+    if (holdKept_) {
+      ShowLine(i, value, value != RegViewLines[i].kept);
+      continue;
+    }
     const RegisterRefresh what = CompareRegisterLine(RegViewLines[i], value);
     if (what == RegisterRefresh::Leave) continue;
-    SetMarked(i, what == RegisterRefresh::WriteChanged);
-    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, value)));
-    Values[i]->adjustSize();
+    ShowLine(i, value, what == RegisterRefresh::WriteChanged);
   }
-  LabelInfo->setText(FromCp1251(RegViewInfo));
+  const QString info = FromCp1251(RegViewInfo);
+  if (LabelInfo->text() != info) LabelInfo->setText(info);
 }
 
 void TRegViewForm::TimerRegViewTimer() {

@@ -26,6 +26,10 @@ class TRegViewForm : public QWidget {
   void RefreshRegisterValues();
   void TimerRegViewTimer();
   bool IsMarked(int line) const;  // shown in red
+  // From a debugger stop on, until the next stop, red means "changed since that
+  // stop": the refreshes while the machine runs compare with what it showed then.
+  void KeepStopValues() { holdKept_ = true; }
+  void EndStopValues() { holdKept_ = false; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -34,7 +38,11 @@ class TRegViewForm : public QWidget {
 
  private:
   void SetMarked(int line, bool marked);
+  // A label is written only when its text or colour differs from what it shows,
+  // so a refresh repaints just the values that changed.
+  void ShowLine(int line, uint32_t value, bool marked);
   bool captionsWritten_ = false;
+  bool holdKept_ = false;
 };
 
 extern TRegViewForm* RegViewForm;

@@ -179,15 +179,13 @@ int SoundOutputQueuedMs() {
   return static_cast<int>(Out.Format.durationForBytes(static_cast<qint32>(queued)) / 1000);
 }
 
-std::string SoundSettingsPath() { return ProgramFolder + "Settings.ini"; }
-
 void LoadSoundSetting() {
-  const QSettings settings(QString::fromLocal8Bit(SoundSettingsPath().c_str()), QSettings::IniFormat);
+  const QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
   WindowSettings.Sound = settings.value("Window/Sound", true).toBool();
 }
 
 void SaveSoundSetting() {
-  QSettings settings(QString::fromLocal8Bit(SoundSettingsPath().c_str()), QSettings::IniFormat);
+  QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
   settings.setValue("Window/Sound", WindowSettings.Sound);
   settings.sync();
 }

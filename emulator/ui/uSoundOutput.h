@@ -6,8 +6,6 @@
 // says so once on standard error.
 #pragma once
 
-#include <string>
-
 // Called after every frame the window runs.
 void SoundOutputFrame();
 // Closes the audio output (the window is going away).
@@ -19,6 +17,5 @@ int SoundOutputQueuedMs();
 
 // The "Sound" switch (WindowSettings.Sound), kept between runs in the
 // program folder's settings file.
-std::string SoundSettingsPath();
 void LoadSoundSetting();
 void SaveSoundSetting();

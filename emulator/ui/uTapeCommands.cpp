@@ -69,7 +69,7 @@ void TapeSaveRecordingCommand(const std::string& wavPath) {
     lines << "Saved " + PathText(wavPath);
     for (const std::string& p : result.ImagePaths) lines << "Tape image " + PathText(p);
     for (const std::string& m : result.Messages) lines << QString::fromLocal8Bit(m.c_str());
-    ShowErrorReport(lines.join('\n'));
+    ShowInformation(lines.join('\n'));
   });
 }
 
@@ -97,7 +97,7 @@ void BuildTapeMenu(TMainFormEmu* form) {
   menu->addSeparator();
   entry("Save recording...", [] {
     if (GetTapeState() == TapeState::Empty) {
-      ShowErrorReport("There is no tape to save.");
+      ShowUserMessage("There is no tape to save.", MessageKind::Warning);
       return;
     }
     QString path = AskRecordingFileName(LastFolder);

@@ -119,6 +119,11 @@ void RefreshScreen() {
   PresentPicture();
 }
 
+void RedrawChangedPicture() {
+  UpdatePicture();
+  PresentPicture();
+}
+
 PictureRectangle PictureRect() {
   const int width = DrawWidth > 0 ? DrawWidth : 0;
   const int height = DrawHeight > ToolBarHeight ? DrawHeight - ToolBarHeight : 0;

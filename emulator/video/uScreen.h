@@ -39,6 +39,10 @@ void UpdatePicture();
 void PresentPicture();
 // Always repaints: PictureDirty, UpdatePicture, PresentPicture.
 extern "C" void RefreshScreen();
+// The frame's redraw: UpdatePicture, PresentPicture. It repaints only when the
+// picture changed; the window repaints by itself on exposure and resizes, so an
+// idle machine costs no painting at all.
+void RedrawChangedPicture();
 
 // Where the window paints ScreenBitmap, stretched with pixel replication:
 // left 0, top ToolBarHeight, DrawWidth wide, DrawHeight - ToolBarHeight high

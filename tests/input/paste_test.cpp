@@ -63,7 +63,7 @@ std::vector<std::string> Folded() {
 std::vector<std::string> Titles;
 std::vector<std::string> Messages;
 void RecordTitle(const std::string& t) { Titles.push_back(t); }
-void RecordMessage(const std::string& m) { Messages.push_back(m); }
+void RecordMessage(const std::string& m, MessageKind) { Messages.push_back(m); }
 
 // Windows-1251 to UTF-8 for the texts here: ASCII and the Cyrillic 0xC0..0xFF.
 std::string Utf8(const std::string& s1251) {

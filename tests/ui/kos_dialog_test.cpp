@@ -152,6 +152,7 @@ TEST_F(KosDialog, CreateWritesKosBinHereAndTellsThePath) {
   ASSERT_FALSE(ShownMessages.isEmpty());
   EXPECT_TRUE(ShownMessages.last().contains(QString::fromStdString(here / "KOS.bin")))
       << ShownMessages.last().toStdString();
+  EXPECT_EQ(ShownKinds.back(), MessageKind::Information);
   // The dialog keeps its values for the next opening.
   WhileOpen([](TFormGenerateToKOS& d) {
     EXPECT_EQ(d.se1->value(), 50000);
@@ -178,7 +179,8 @@ TEST_F(KosDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
   WhileOpen([](TFormGenerateToKOS& d) {
     d.btn1->click();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(ShownMessages.isEmpty());
+    ASSERT_FALSE(ShownMessages.isEmpty());
+    EXPECT_EQ(ShownKinds.back(), MessageKind::Error);
     d.btn2->click();
   });
   EXPECT_TRUE(std::filesystem::is_directory(here / "KOS.bin"));

@@ -17,9 +17,13 @@
 namespace voktest {
 
 QStringList ShownMessages;
+std::vector<MessageKind> ShownKinds;
 
 namespace {
-void CaptureMessage(const QString& text) { ShownMessages.append(text); }
+void CaptureMessage(const QString& text, MessageKind kind) {
+  ShownMessages.append(text);
+  ShownKinds.push_back(kind);
+}
 }  // namespace
 
 void ProcessEvents() {
@@ -48,6 +52,7 @@ void WindowTest::SetUp() {
   RunMode = 0;
   IntrBLBSEnabled = 0;
   ShownMessages.clear();
+  ShownKinds.clear();
   MessagePresenter = CaptureMessage;
 }
 

@@ -13,8 +13,9 @@
 
 namespace voktest {
 
-// Messages the window would have shown in a message box.
+// Messages the window would have shown in a message box, and their kinds.
 extern QStringList ShownMessages;
+extern std::vector<MessageKind> ShownKinds;
 
 class WindowTest : public ::testing::Test {
  protected:

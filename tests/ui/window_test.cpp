@@ -1,6 +1,7 @@
 // The main window on a real (offscreen) Qt window: start, picture, settings
 // pass, pause bracket, FPS and frequency fields, hosted defaults.
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
@@ -108,6 +109,61 @@ TEST_F(WindowPicture, PictureReplicatesPixelsWithoutSmoothing) {
   EXPECT_EQ(shot.pixelColor(1, ToolBarHeight), red);  // two host pixels per column
   EXPECT_EQ(shot.pixelColor(2, ToolBarHeight), black);
   EXPECT_EQ(shot.pixelColor(0, ToolBarHeight + static_cast<int>(yScale) + 1), black);
+}
+
+namespace {
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+}  // namespace
+
+// An idle machine costs no painting: frames paint only when the picture changed
+// (a video byte, the palette) or the window system asks (a resize).
+TEST_F(WindowPicture, FramesPaintOnlyWhenThePictureChanges) {
+  StartWindow();
+  ResetAndStartRom();  // BASIC waits for a key: nothing on the screen moves
+  for (int i = 0; i < 3; ++i) form->TimerMainTimer();
+  ProcessEvents();
+  PaintCounter counter;
+  form->Client->installEventFilter(&counter);
+  for (int i = 0; i < 50; ++i) form->TimerMainTimer();
+  ProcessEvents();
+  EXPECT_EQ(counter.paints, 0);
+
+  const QRect target = form->PictureTarget();
+  struct Change {
+    const char* what;
+    void (*apply)();
+    QColor topLeft;
+  };
+  const Change changes[] = {
+      {"video byte", [] { VideoMemory[0] = 0x88; }, QColor(255, 0, 0)},
+      {"palette", [] { Ports[0xC1] ^= 0x10; }, QColor(0, 0, 0)},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    Paused = 0;
+    c.apply();
+    counter.paints = 0;
+    form->TimerMainTimer();
+    EXPECT_EQ(counter.paints, 1);
+    form->TimerMainTimer();
+    EXPECT_EQ(counter.paints, 1);
+    const QImage shot = form->Client->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(target.topLeft()), QColor(ScreenBitmap[0] & 0xFF,
+                                                        (ScreenBitmap[0] >> 8) & 0xFF,
+                                                        (ScreenBitmap[0] >> 16) & 0xFF));
+  }
+  counter.paints = 0;
+  form->resize(form->width() + 40, form->height());
+  ProcessEvents();
+  EXPECT_GE(counter.paints, 1);
+  form->Client->removeEventFilter(&counter);
 }
 
 TEST_F(WindowPicture, UserResizeStretchesThePictureOverTheNewClient) {
@@ -253,6 +309,7 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   mAbout();
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], form->windowTitle());
+  EXPECT_EQ(ShownKinds[0], MessageKind::Information);
 }
 
 TEST_F(WindowPause, SwitchingOnARunningTimerKeepsItsCountdown) {
