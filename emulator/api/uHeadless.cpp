@@ -25,6 +25,7 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "ui/uCp1251.h"
+#include "uAsmRun.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
 
@@ -130,6 +131,11 @@ int Run(const ProgramOptions& options) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
       return OpenFileFailure(file);
+  }
+  if (!options.Asm.empty()) {
+    const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);
+    for (const std::string& m : assembled.Messages) PrintError(QString::fromLocal8Bit(m.c_str()));
+    if (!assembled.Loaded) return 1;
   }
   std::vector<ScriptedKey> keys;
   std::string keysError;

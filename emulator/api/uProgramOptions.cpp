@@ -109,6 +109,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       if (!takeValue()) return false;
       options.Tape = value;
       needsHeadless = true;
+    } else if (name == "--asm") {
+      if (!takeValue()) return false;
+      options.Asm = value;
+      needsHeadless = true;
     } else if (name == "--record-tape") {
       if (!takeValue()) return false;
       options.RecordTape = value;
@@ -128,7 +132,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
     error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
-            "--tty-raw, --tape, --record-tape, --wav and --real-speed need --headless";
+            "--tty-raw, --tape, --record-tape, --wav, --real-speed and --asm need --headless";
     return false;
   }
   return true;
@@ -177,6 +181,8 @@ const char* ProgramUsage() {
          "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
+         "  --asm F.asm         assemble F.asm (8080, TASM dialect) and run it from its\n"
+         "                      run address; errors as F.asm:LINE: ... and status 1\n"
          "  --                  what follows is the file, even if it begins with --\n";
 }
 
