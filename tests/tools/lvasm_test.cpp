@@ -217,7 +217,8 @@ const DialectCase Dialect[] = {
     // numbers
     {" .db 12, 0FFh, $FF, 0xFF, %1010, 1010b, 'A'", {12, 0xFF, 0xFF, 0xFF, 10, 10, 'A'}},
     {" .db 0b101, 17o, 17q, 12d, 0X1f, '\\'', ';'", {5, 15, 15, 12, 31, '\'', ';'}},
-    {" .dw $, * + 1", {0x00, 0x01, 0x03, 0x01}},
+    {" .dw $, * + 1", {0x00, 0x01, 0x01, 0x01}},
+    {" nop\n jz $\n lxi h, $+1", {0x00, 0xCA, 0x01, 0x01, 0x21, 0x05, 0x01}},  // where the instruction begins
     // operators, with C's ranks by default
     {" .db 7*3, 7/2, 7%3, 5+2, 5-7", {21, 3, 1, 7, 0xFE}},
     {" .db 1<<4, 80h>>3, 0F0h&3Ch, 0F0h|0Fh, 0FFh^0Fh, ~0&0FFh", {16, 16, 0x30, 0xFF, 0xF0, 0xFF}},

@@ -83,8 +83,8 @@ TEST(LvasmTool, TheReadmeExampleAssemblesLoadsAndRuns) {
   EXPECT_EQ(again, printed);
   EXPECT_TRUE(outcome.Messages.empty());
   EXPECT_TRUE(std::equal(videoBefore.begin(), videoBefore.end(), VideoMemory));
-  ASSERT_NE(FindDebugSymbol("Stripe"), nullptr);
-  EXPECT_EQ(FindDebugSymbol("Stripe")->Address, 0x800C);
+  ASSERT_NE(FindDebugSymbol("Next"), nullptr);  // as the README names its address
+  EXPECT_EQ(FindDebugSymbol("Next")->Address, 0x8015);
 }
 
 TEST(LvasmTool, AWrongSourceIsReportedWholeAndWritesNothing) {

@@ -123,7 +123,7 @@ class Assembler {
 
   AsmExpressionContext Context(bool onlyEarlier) {
     AsmExpressionContext c;
-    c.LocationCounter = pc_;
+    c.LocationCounter = statementStart_;  // "$" is where the statement begins
     c.TasmPrecedence = options_.TasmPrecedence;
     c.Utf8 = source_.Files[Current().File].Utf8;
     c.Lookup = [this, onlyEarlier](const std::string& name) -> std::optional<int64_t> {
@@ -230,6 +230,7 @@ class Assembler {
 
   // Returns true at .end.
   bool Process(const AsmStatement& s) {
+    statementStart_ = pc_;
     std::string op = s.Op;
     // The directives are also known without their dot.
     static const char* const Undotted[] = {"ORG", "DB", "DW", "DS", "EQU", "END", "BYTE",
@@ -451,6 +452,7 @@ class Assembler {
   std::vector<ListedStatement> listed_;
   AsmResult result_;
   uint32_t pc_ = 0;
+  uint32_t statementStart_ = 0;
   uint32_t lowest_ = AddressSpace;
   uint32_t highest_ = 0;
   int pass_ = 1;
