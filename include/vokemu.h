@@ -234,6 +234,28 @@ VOKEMU_API void SetRgSP(uint16_t v);                /* 157 */
 VOKEMU_API void SetPorts(uint8_t index, uint8_t value); /* 158: port latch cell, no decoding */
 VOKEMU_API uint8_t GetPorts(uint8_t index);         /* 159 */
 
+/* ---- Debugger (no ordinals) ------------------------------------------------
+ * Breakpoints and watchpoints stop the machine as the window's debugger does:
+ * it pauses before the instruction at the breakpoint, or after the instruction
+ * that made a watched access, and a running guest call returns there. They are
+ * not saved in snapshots; loading a tape image clears the breakpoints. */
+/* Sets a breakpoint at address, with a condition ("" or NULL: always), e.g.
+ * "A==3", "HL>=9000", "[BE1D]&80" (hexadecimal numbers, registers A..L F BC DE
+ * HL SP PC, [x] a byte of memory, operators || && == != < <= > >= | ^ & + - ! ~).
+ * 1 when set; 0 when the condition is not one (a warning message says why). */
+VOKEMU_API int VokSetBreakpoint(uint16_t address, const char* condition);
+VOKEMU_API void VokClearBreakpoint(uint16_t address);
+VOKEMU_API void VokClearBreakpoints(void);
+/* Watches length bytes from start (1..65536, wrapping) for reads (kind 1),
+ * writes (2) or both (3); at most 16. 1 when set, 0 refused (with a warning).
+ * While a watchpoint is set every instruction takes the single step. */
+VOKEMU_API int VokSetWatchpoint(uint16_t start, uint32_t length, uint8_t kind);
+VOKEMU_API void VokClearWatchpoints(void);
+/* Why the machine stopped last: "" before any stop, "breakpoint C000",
+ * "breakpoint 0105 (A==3)", "watchpoint: write 9000 00->FF at PC 0105",
+ * "stepped out". Library-owned, valid until the next call. */
+VOKEMU_API const char* VokStopReason(void);
+
 /* ---- Start-up ------------------------------------------------------------ */
 VOKEMU_API void StartEmulator(void);  /* 160: stand-alone start; returns when the window has closed */
 VOKEMU_API void InitDLL(void);        /* 161: hosted start: create and show the window, return */

@@ -11,6 +11,7 @@
 #include "core/uExecuteLV.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "files/uCommandLine.h"
 #include "files/uFileIo.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
@@ -25,7 +26,7 @@ namespace {
 std::vector<std::string> ProcessArguments() {
   std::string all;
   try {
-    ReadWholeFile("/proc/self/cmdline", all);
+    ReadWholeFile("/proc/self/cmdline", all, size_t{64} << 20);
   } catch (const IoError&) {
     // What was read before the failure is used.
   }
@@ -86,8 +87,8 @@ int RunStandAlone() {
   std::string error;
   if (!ParseProgramOptions(std::vector<std::string>(args.begin() + 1, args.end()), options,
                            error)) {
-    std::fprintf(stderr, "vokemu: %s\n%s", error.c_str(), ProgramUsage());
-    return 2;
+    std::fputs(UsageErrorText("vokemu", error).c_str(), stderr);
+    return UsageErrorStatus;
   }
   if (options.Help) {
     std::fputs(ProgramUsage(), stdout);
@@ -104,6 +105,7 @@ int RunStandAlone() {
   SetStandAloneOptions();
   // Qt takes its own options (-platform, -style, ...) out of what it is given.
   std::vector<std::string> qtArgs{args[0]};
+  qtArgs.insert(qtArgs.end(), options.QtArgs.begin(), options.QtArgs.end());
   qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());
   EnsureApplication(qtArgs);
   // What Qt left, as the original bytes: a file name that is no valid text in

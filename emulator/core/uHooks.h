@@ -44,6 +44,12 @@ inline void HookWaitMessages() {
 inline void HookShowMessage(const std::string& text1251, MessageKind kind = MessageKind::Error) {
   if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251, kind);
 }
+// A message raised while the processor runs (a trap whose file failed) waits
+// for the end of the frame, so that the frame itself is never cut short; the
+// frame's owner shows what waits once the frame's work is done.
+void DeferMessage(const std::string& text1251);
+void ShowDeferredMessages();
+
 inline void HookSetTitle(const std::string& text1251) {
   if (CoreHooks.SetTitle) CoreHooks.SetTitle(text1251);
 }

@@ -19,6 +19,11 @@ constexpr size_t WavMaxFrames = size_t{1} << 27;
 // The largest file read (a cassette side at CD quality is about 300 MB).
 constexpr size_t WavMaxFileBytes = size_t{1} << 30;
 
+// Whether these first bytes of a file open as a sound (libsndfile's own test).
+bool LooksLikeSoundStart(const std::string& start);
+// For ReadBoundedFile: a stream that is no sound is refused at its start.
+const char* RefuseNonSoundStart(const std::string& start);
+
 // Reads the whole sound. Returns false, with a message for the user in `error`,
 // when the file cannot be opened, is no sound file, or is empty or too long;
 // `sound` is then empty. A truncated file gives the frames it holds.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tape/uTapeEncode.h"
+
 namespace {
 
 // The DC tracker's time constant: far longer than the longest tape period.
@@ -99,4 +101,9 @@ std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
     samples.push_back(static_cast<int16_t>(std::lround(sum / cyclesPerSample * TapeWavAmplitude)));
   }
   return samples;
+}
+
+const char* RefuseNonTapeStart(const std::string& start) {
+  if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
+  return "neither a tape image nor a sound file";
 }

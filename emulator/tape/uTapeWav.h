@@ -7,12 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "files/uWavFile.h"
 #include "tape/uTapeSignal.h"
 
 TapeSignal TapeSignalFromSound(const WavSound& sound);
+
+// For ReadBoundedFile: a stream that starts as neither a tape image nor a
+// sound is refused before it is read to its end (a device never ends).
+const char* RefuseNonTapeStart(const std::string& start);
 
 constexpr int TapeWavRate = 44100;
 constexpr int16_t TapeWavAmplitude = 24000;

@@ -3,10 +3,13 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -93,9 +96,22 @@ void ShowMessage1251(const std::string& text1251, MessageKind kind) {
 
 // ---------------------------------------------------------------- creation
 
+extern const unsigned char ProgramIconPng[];
+extern const size_t ProgramIconPng_size;
+
+namespace {
+// The program's own icon: the installed theme's when there is one, else the
+// picture built in.
+QIcon ProgramIcon() {
+  QPixmap built;
+  built.loadFromData(ProgramIconPng, static_cast<unsigned>(ProgramIconPng_size), "PNG");
+  return QIcon::fromTheme(QStringLiteral("vokemu"), QIcon(built));
+}
+}  // namespace
+
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
-  setWindowIcon(ToolIcon(8));
+  setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
   BuildToolBar();
@@ -127,6 +143,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -314,6 +331,7 @@ void TMainFormEmu::TimerMainTimer() {
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -325,8 +343,14 @@ void TMainFormEmu::TimerRDTSCTimer() {
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {

@@ -92,6 +92,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
+  QAction* MenuBreakpoints = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;

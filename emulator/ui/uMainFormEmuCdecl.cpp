@@ -107,7 +107,10 @@ void mAbout() {
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
   Command([key, shift] {
-    if (key == 0x2E || key == 0x13) PauseCommand();
+    if (key == 0x2E || key == 0x13) {
+      PauseCommand();
+      return;
+    }
     if (Paused) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else {

@@ -12,6 +12,7 @@
 #include "files/uLog.h"
 #include "uAsmCommands.h"
 #include "uCp1251.h"
+#include "uBreakpointsView.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
@@ -274,6 +275,7 @@ void TMainFormEmu::BuildMenu() {
   MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
   MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
   MenuMemory = entry(MenuTools, "Memory", mMemory);
+  MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state

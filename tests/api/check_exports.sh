@@ -10,7 +10,9 @@ trap 'rm -f "$expected" "$actual"' EXIT
 {
   grep -v '^#' "$index" | awk 'NF == 2 { print $2 }'
   printf '%s\n' VokExportByOrdinal GetMainMemoryBlock SetMainMemoryBlock GetVideoMemoryBlock \
-    SetVideoMemoryBlock GetScreenBitmap PasteString
+    SetVideoMemoryBlock GetScreenBitmap PasteString \
+    VokSetBreakpoint VokClearBreakpoint VokClearBreakpoints VokSetWatchpoint VokClearWatchpoints \
+    VokStopReason
 } | sort -u > "$expected"
 nm -D --defined-only "$lib" | awk '{ print $NF }' | sort > "$actual"
 count=$(grep -v '^#' "$index" | awk 'NF == 2' | wc -l)

@@ -170,6 +170,7 @@ TEST_F(Machine, ChangedRomIsNotRecognised) {
 namespace {
 
 TEST(RomVariants, AllThreeAreBuiltInAndRecognisedAsTheSharedImages) {
+  VOK_SKIP_WITHOUT_SHARED();
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     const std::string file = voktest::ReadBytes(voktest::SharedPath("roms/lvov-v" + std::to_string(n) + ".rom"));

@@ -52,6 +52,7 @@ WavSound Replayed(const TapeSignal& tape, int rate, double speed, bool inverted,
 }  // namespace
 
 TEST(TapeCodec, EveryRealProgramDecodesToItsOwnImage) {
+  VOK_SKIP_WITHOUT_SHARED();
   for (const char* name : Programs) {
     SCOPED_TRACE(name);
     const std::string lvt = ReadBytes(SharedPath(std::string("software/") + name));
@@ -63,6 +64,7 @@ TEST(TapeCodec, EveryRealProgramDecodesToItsOwnImage) {
 }
 
 TEST(TapeCodec, SignalHasTheWritersTiming) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   const TapeSignal tape = Encoded(lvt);
   ASSERT_FALSE(tape.Edges.empty());
@@ -93,6 +95,7 @@ TEST(TapeCodec, BasicProgramsCarryTheWritersPaddingAndDecodeAsCloadKeepsThem) {
 }
 
 TEST(TapeCodec, SeveralFilesOnOneTapeDecodeInOrder) {
+  VOK_SKIP_WITHOUT_SHARED();
   TapeSignal tape;
   std::string error;
   std::vector<std::string> images;
@@ -104,6 +107,7 @@ TEST(TapeCodec, SeveralFilesOnOneTapeDecodeInOrder) {
 }
 
 TEST(TapeCodec, SoundOfTheTapeDecodesUnderRealConditions) {
+  VOK_SKIP_WITHOUT_SHARED();
   struct Case {
     const char* what;
     int rate;
@@ -127,6 +131,7 @@ TEST(TapeCodec, SoundOfTheTapeDecodesUnderRealConditions) {
 }
 
 TEST(TapeCodec, WrittenSoundRestsAtZeroBetweenBlocks) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::vector<int16_t> s = TapeSignalToSamples(Encoded(ReadBytes(SharedPath("software/xdev-asmtest.lvt"))));
   // The first 0.7 s is silence apart from the first few milliseconds.
   for (size_t n = TapeWavRate / 100; n < TapeWavRate * 7 / 10; ++n) ASSERT_EQ(s[n], 0) << n;
@@ -136,6 +141,7 @@ TEST(TapeCodec, WrittenSoundRestsAtZeroBetweenBlocks) {
 }
 
 TEST(TapeCodec, NoiseSilenceAndBrokenImagesGiveNoFile) {
+  VOK_SKIP_WITHOUT_SHARED();
   WavSound noise;
   noise.SampleRate = 44100;
   std::mt19937 random(3);

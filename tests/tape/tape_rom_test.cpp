@@ -112,6 +112,7 @@ class RomTape : public testing::Test {
 }  // namespace
 
 TEST_F(RomTape, BloadLoadsEveryRealProgramFromItsTapeSignal) {
+  VOK_SKIP_WITHOUT_SHARED();
   for (const char* name : {"xdev-asmtest.lvt", "xdev-demolvov.lvt", "xdev-demosprt.lvt", "xdev-lvov4.lvt",
                            "xdev-lvov4-2021-05.lvt"}) {
     SCOPED_TRACE(name);
@@ -124,6 +125,7 @@ TEST_F(RomTape, BloadLoadsEveryRealProgramFromItsTapeSignal) {
 }
 
 TEST_F(RomTape, BloadLoadsFromSoundRecordingsAtOtherRatesPolaritiesAndSpeeds) {
+  VOK_SKIP_WITHOUT_SHARED();
   struct Case {
     const char* what;
     int rate;
@@ -265,6 +267,7 @@ TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {
 }
 
 TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demolvov.lvt"));
   TapeSignal tape = SignalOf(lvt);
   // The tape ends a hundred bytes before the end of its data.

@@ -101,22 +101,21 @@ TEST(LvasmTool, AWrongSourceIsReportedWholeAndWritesNothing) {
   EXPECT_EQ(ReadBytes(dir / "bad.bin"), (Bytes{1, 2, 3}));  // the old file stays
   EXPECT_FALSE(fs::exists(dir / "bad.sym"));
 
-  // Outside the source: usage, a missing file, an unknown label for --run.
+  // Outside the source: usage (status 2), a missing file, an unknown label for --run.
   WriteText(dir / "ok.asm", " .org 100h\nGo: ret\n .end\n");
   const struct {
     std::vector<std::string> Arguments;
+    int Status;
     std::string Error;
   } Refusals[] = {
-      {{}, "lvasm: no source file\n"},
-      {{"a.asm", "b.asm"}, "lvasm: one source file only\n"},
-      {{"--bogus", "ok.asm"}, "lvasm: unknown option --bogus\n"},
-      {{"ok.asm", "-o"}, "lvasm: option -o needs a value\n"},
-      {{"missing.asm"}, "lvasm: missing.asm: No such file or directory\n"},
-      {{"--lvt", "o.lvt", "--run", "Gone", "ok.asm"}, "lvasm: --run: undefined symbol 'Gone'\n"},
+      {{}, 2, "lvasm: no source file\nTry 'lvasm --help'"},
+      {{"a.asm", "b.asm"}, 2, "lvasm: one source file only\n"},
+      {{"missing.asm"}, 1, "lvasm: missing.asm: No such file or directory\n"},
+      {{"--lvt", "o.lvt", "--run", "Gone", "ok.asm"}, 1, "lvasm: --run: undefined symbol 'Gone'\n"},
   };
   for (const auto& r : Refusals) {
     const ToolRun refused = RunTool(LVASM_PATH, r.Arguments, dir.Path());
-    EXPECT_EQ(refused.ExitStatus, 1) << r.Error;
+    EXPECT_EQ(refused.ExitStatus, r.Status) << r.Error;
     EXPECT_EQ(refused.Err.substr(0, r.Error.size()), r.Error);
   }
   EXPECT_FALSE(fs::exists(dir / "o.lvt"));

@@ -13,9 +13,13 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uWatch.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "ui/uAsmView.h"
+#include "ui/uBreakpointsView.h"
+#include <QPushButton>
+#include <QTableWidget>
 #include "ui/uCp1251.h"
 #include "ui/uDebugCommands.h"
 #include "files/uSaveToFile.h"
@@ -653,6 +657,42 @@ TEST_F(Debugger, ClosingTheMainWindowHidesEveryDebuggerWindowAndMenusFollow) {
   EXPECT_FALSE(AsmViewForm->isVisible());
   EXPECT_FALSE(RegViewForm->isVisible());
   EXPECT_FALSE(MemoryViewForm->isVisible());
+}
+
+
+TEST_F(Debugger, TheBreakpointListAddsSwitchesAndRemoves) {
+  BootAndPause();
+  form->MenuBreakpoints->trigger();
+  ASSERT_NE(BreakpointsForm, nullptr);
+  EXPECT_TRUE(BreakpointsForm->isVisible());
+  QString error;
+  EXPECT_FALSE(BreakpointsForm->AddFromText("XYZ", error));
+  EXPECT_FALSE(BreakpointsForm->AddFromText("0105 A==", error));
+  EXPECT_FALSE(error.isEmpty());
+  ASSERT_TRUE(BreakpointsForm->AddFromText("0105 A==3", error)) << error.toStdString();
+  ToggleBreakpoint(0xC000);  // as F2 sets one
+  RefreshBreakpointsView();
+  QTableWidget* table = BreakpointsForm->Breakpoints;
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "0105");
+  EXPECT_EQ(table->item(0, 3)->text(), "A==3");
+  EXPECT_EQ(table->item(1, 0)->text(), "C000");
+  table->item(0, 1)->setCheckState(Qt::Unchecked);  // switched off, kept
+  EXPECT_EQ(BreakpointAt[0x0105], 0);
+  EXPECT_EQ(table->rowCount(), 2);
+  table->setCurrentCell(1, 0);
+  BreakpointsForm->ButtonRemove->click();
+  EXPECT_EQ(BreakpointAt[0xC000], 0);
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_FALSE(BreakpointsForm->AddWatchFromText("9000 10 x", error));
+  ASSERT_TRUE(BreakpointsForm->AddWatchFromText("9000 10 rw", error)) << error.toStdString();
+  ASSERT_EQ(BreakpointsForm->Watches->rowCount(), 1);
+  EXPECT_EQ(BreakpointsForm->Watches->item(0, 2)->text(), "read/write");
+  BreakpointsForm->ButtonClearWatches->click();
+  EXPECT_EQ(BreakpointsForm->Watches->rowCount(), 0);
+  BreakpointsForm->ButtonClear->click();
+  EXPECT_EQ(table->rowCount(), 0);
+  delete BreakpointsForm;
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 //   lvasm [-o OUT.bin] SOURCE.asm          the binary, as TASM -b writes it
 //   lvasm --lvt OUT.lvt SOURCE.asm         a tape image the emulator loads
 // Messages go to standard error as FILE:LINE: ...; any error exits with 1 and
-// writes nothing.
-#include <getopt.h>
-
+// writes nothing; a wrong command line exits with 2.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "core/IoError.h"
+#include "files/uCommandLine.h"
 #include "files/uFileIo.h"
 #include "uAsmExpression.h"
 #include "uAsmOutput.h"
@@ -33,11 +32,13 @@ const char Usage[] =
     "                        else the start of the code)\n"
     "  -l, --listing FILE    write a listing: line, address, bytes, source\n"
     "  -s, --symbols FILE    write the symbols, one \"NAME ADDR\" a line\n"
-    "  -D NAME[=VALUE]       #define NAME VALUE before the source\n"
+    "  -D, --define NAME[=VALUE]  #define NAME VALUE before the source\n"
     "      --tasm-precedence binary operators left to right, as TASM does\n"
     "                        (default: the precedence of C)\n"
     "  -h, --help            show this text and exit\n"
-    "      --version         show the version and exit\n";
+    "  -V, --version         show the version and exit\n"
+    "Exit status: 0 done, 1 errors in the source or a file that cannot be read or\n"
+    "written (nothing is written then), 2 a wrong command line.\n";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "lvasm: %s\n", message.c_str());
@@ -45,54 +46,60 @@ int Fail(const std::string& message) {
 }
 
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "lvasm: %s\n%s", message.c_str(), Usage);
-  return 1;
+  std::fputs(UsageErrorText("lvasm", message).c_str(), stderr);
+  return UsageErrorStatus;
 }
 
-enum Option { OptLvt = 256, OptName, OptRun, OptTasm, OptVersion };
+enum OptionId { Output, Lvt, Name, Run, Listing, Symbols, Define, TasmPrecedence, Help, Version };
+constexpr CommandOption Options[] = {
+    {"output", 'o', true, Output},   {"lvt", 0, true, Lvt},
+    {"name", 0, true, Name},         {"run", 0, true, Run},
+    {"listing", 'l', true, Listing}, {"symbols", 's', true, Symbols},
+    {"define", 'D', true, Define},   {"tasm-precedence", 0, false, TasmPrecedence},
+    {"help", 'h', false, Help},      {"version", 'V', false, Version},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
-  static const option Long[] = {{"output", required_argument, nullptr, 'o'},
-                                {"lvt", required_argument, nullptr, OptLvt},
-                                {"name", required_argument, nullptr, OptName},
-                                {"run", required_argument, nullptr, OptRun},
-                                {"listing", required_argument, nullptr, 'l'},
-                                {"symbols", required_argument, nullptr, 's'},
-                                {"tasm-precedence", no_argument, nullptr, OptTasm},
-                                {"help", no_argument, nullptr, 'h'},
-                                {"version", no_argument, nullptr, OptVersion},
-                                {nullptr, 0, nullptr, 0}};
   std::string output, lvt, listing, symbols, runText;
+  bool help = false, version = false;
   AsmOptions options;
   AsmTapeRequest tape;
-  opterr = 0;
-  int c;
-  while ((c = getopt_long(argc, argv, ":o:l:s:D:h", Long, nullptr)) != -1) {
-    switch (c) {
-      case 'o': output = optarg; break;
-      case OptLvt: lvt = optarg; break;
-      case OptName: tape.Name = optarg; break;
-      case OptRun: runText = optarg; break;
-      case 'l': listing = optarg; break;
-      case 's': symbols = optarg; break;
-      case 'D': {
-        const std::string d = optarg;
-        const size_t eq = d.find('=');
-        options.Defines.push_back({d.substr(0, eq), eq == std::string::npos ? std::string() : d.substr(eq + 1)});
+  auto take = [&](int id, const std::string& value, std::string&) {
+    switch (id) {
+      case Output: output = value; break;
+      case Lvt: lvt = value; break;
+      case Name: tape.Name = value; break;
+      case Run: runText = value; break;
+      case Listing: listing = value; break;
+      case Symbols: symbols = value; break;
+      case Define: {
+        const size_t eq = value.find('=');
+        options.Defines.push_back({value.substr(0, eq), eq == std::string::npos ? std::string() : value.substr(eq + 1)});
         break;
       }
-      case OptTasm: options.TasmPrecedence = true; break;
-      case 'h': std::fputs(Usage, stdout); return 0;
-      case OptVersion: std::puts("lvasm " VOKEMU_VERSION); return 0;
-      case ':': return UsageError(std::string("option ") + argv[optind - 1] + " needs a value");
-      default: return UsageError(std::string("unknown option ") + argv[optind - 1]);
+      case TasmPrecedence: options.TasmPrecedence = true; break;
+      case Help: help = true; break;
+      case Version: version = true; break;
     }
+    return true;
+  };
+  std::vector<std::string> files;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), Options, take, files, error))
+    return UsageError(error);
+  if (help) {
+    std::fputs(Usage, stdout);
+    return 0;
   }
-  if (optind + 1 != argc) return UsageError(optind == argc ? "no source file" : "one source file only");
-  const std::string sourcePath = argv[optind];
+  if (version) {
+    std::puts("lvasm " VOKEMU_VERSION);
+    return 0;
+  }
+  if (files.size() != 1) return UsageError(files.empty() ? "no source file" : "one source file only");
+  const std::string sourcePath = files[0];
   tape.SourcePath = sourcePath;
   if (output.empty() && lvt.empty()) {
     output = std::filesystem::path(sourcePath).replace_extension(".bin").string();
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
   options.Listing = !listing.empty();
 
   try {
-    std::string source, error;
+    std::string source;
     if (!ReadSourceFile(sourcePath, source, error)) return Fail(sourcePath + ": " + error);
     AsmResult result = Assemble(sourcePath, source, options);
     for (const AsmMessage& m : result.Messages) std::fprintf(stderr, "%s\n", m.Format().c_str());

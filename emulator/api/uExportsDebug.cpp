@@ -1,0 +1,38 @@
+// The debugger for hosts: breakpoints with conditions, watchpoints and the
+// reason of the last stop. A stop pauses the machine as in the window; guest
+// calls end at it.
+#include <string>
+
+#include "core/uHooks.h"
+#include "debug/uBreakpoints.h"
+#include "debug/uWatch.h"
+#include "uTextResult.h"
+#include "vokemu.h"
+
+extern "C" {
+int VokSetBreakpoint(uint16_t address, const char* condition) {
+  std::string error;
+  if (SetBreakpoint(address, TextArg(condition), error)) return 1;
+  HookShowMessage("breakpoint condition: " + error, MessageKind::Warning);
+  return 0;
+}
+
+void VokClearBreakpoint(uint16_t address) { RemoveBreakpoint(address); }
+
+void VokClearBreakpoints(void) { ClearBreakpoints(); }
+
+int VokSetWatchpoint(uint16_t start, uint32_t length, uint8_t kind) {
+  std::string error;
+  if (AddWatchpoint(start, length, kind, error)) return 1;
+  HookShowMessage("watchpoint: " + error, MessageKind::Warning);
+  return 0;
+}
+
+void VokClearWatchpoints(void) { ClearWatchpoints(); }
+
+const char* VokStopReason(void) {
+  static std::string shown;
+  shown = StopReason;
+  return shown.c_str();
+}
+}
