@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "input/uCodePage1251.h"
+#include "uLoadRefusal.h"
 #include "uMachineImage.h"
 #include "uVOKFilesBuffer.h"
 
@@ -299,7 +304,7 @@ bool CountLoad(bool loaded) {
 }
 }  // namespace
 
-extern "C" bool LoadFromFile(const char* path) {
+bool LoadFromFileOrThrow(const char* path) {
   if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
@@ -310,6 +315,24 @@ bool LoadFromBytes(const uint8_t* data, size_t size) {
   PackedSelect(1);
   BufferLoadFromBytes(1, data, size);
   return CountLoad(ReadLoadedBuffer());
+}
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!HostCallAllowed("LoadFromFile", false)) return false;
+  if (!path) {
+    SetHostLastError("LoadFromFile: no file name");
+    return false;
+  }
+  // A loader shows nothing: why it refused is kept as the last error.
+  try {
+    if (LoadFromFileOrThrow(path)) return true;
+    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+  } catch (const std::exception& e) {
+    SetHostLastError(e.what());
+  } catch (...) {
+    SetHostLastError(std::string(path) + ": not loaded");
+  }
+  return false;
 }
 
 void LoadQuickSave() {

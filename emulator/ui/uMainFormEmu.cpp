@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QMenuBar>
@@ -17,11 +18,13 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
 #include "core/uHooks.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
@@ -49,7 +52,21 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
+// A hosted window that nobody sees (offscreen, minimal) must not wait for a
+// box to be closed: its messages go to standard error.
+bool BoxesUnseen() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (RunMode != 2) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
 void BoxPresenter(const QString& text, MessageKind kind) {
+  if (BoxesUnseen()) {
+    std::fprintf(stderr, "vokemu: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return;
+  }
   const QString title = QCoreApplication::applicationName();
   switch (kind) {
     case MessageKind::Information:
@@ -87,7 +104,10 @@ void EnableTimer(QTimer& timer, bool on) {
 
 void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
-void ShowUserMessage(const QString& text, MessageKind kind) { MessagePresenter(text, kind); }
+void ShowUserMessage(const QString& text, MessageKind kind) {
+  if (DeliverToHost(text.toStdString(), kind)) return;
+  MessagePresenter(text, kind);
+}
 void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
 void ShowInformation(const QString& text) { ShowUserMessage(text, MessageKind::Information); }
 void ShowMessage1251(const std::string& text1251, MessageKind kind) {
@@ -111,6 +131,7 @@ QIcon ProgramIcon() {
 
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
+  ClaimHostThread();
   setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
@@ -425,14 +446,14 @@ void TMainFormEmu::PresentScreen() {
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
   if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
-  WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
   if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
-  WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormResize() {
