@@ -24,6 +24,7 @@ struct ProgramOptions {
   bool Force = false;      // the recording may replace the tape images of an earlier run
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
+  std::string Asm;         // a source assembled and loaded after the start (and FILE)
   std::vector<std::string> Rest;    // what the command-line rule sees
   std::vector<std::string> QtArgs;  // Qt's own options (-platform, -style, ...) for the window
 };
