@@ -23,6 +23,7 @@ struct ProgramOptions {
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
+  std::string Asm;         // a source assembled and loaded after the start (and FILE)
   std::vector<std::string> Rest;    // what the command-line rule sees
   std::vector<std::string> QtArgs;  // Qt's own options (-platform, -style, ...) for the window
 };
