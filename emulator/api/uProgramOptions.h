@@ -17,7 +17,7 @@ struct ProgramOptions {
   std::string Screenshot;
   std::string Tty;     // what the computer printed, as UTF-8 text
   std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged
-  int PasteVariant = 1;  // 1: paced by cycles, 2: each key waits for the ROM
+  int PasteVariant = 2;  // 2: each key waits for the ROM (never drops one), 1: paced by cycles
   std::string Keys;      // key script, see uKeyScript.h
   std::string Tape;        // inserted and played from the start
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
