@@ -26,8 +26,24 @@ uint16_t BasicLoadSP, BasicLoadPC, BasicStartVar, BasicEndVar;
 uint64_t StatusInPort, StatusOutPort;
 
 void WritePort(uint8_t p, uint8_t v) {
-  PpiRegister(p) = v;
-  const uint8_t cell = p & 0x13;
+  uint8_t cell = p & 0x13;
+  if (cell == 0x03) {
+    // The 8255's control word. A mode word (bit 7 set) is kept and, as on
+    // the chip, clears every output latch; a bit set/reset word (bit 7 clear)
+    // changes the one bit of port C that bits 3..1 name, with the effects of
+    // a write to port C, and leaves the mode as it was.
+    if (v & 0x80) {
+      Ports[0xC3] = v;
+      Ports[0xC0] = Ports[0xC1] = Ports[0xC2] = 0;
+      SpeakerPortWritten();
+      if (TapeRecording) TapeDeckOutput(Ports[0xC2]);
+      return;
+    }
+    const uint8_t mask = static_cast<uint8_t>(1u << ((v >> 1) & 7));
+    v = static_cast<uint8_t>((v & 1) ? (Ports[0xC2] | mask) : (Ports[0xC2] & ~mask));
+    cell = 0x02;
+  }
+  Ports[0xC0 + cell] = v;
   if (cell == 0x01 || cell == 0x02) SpeakerPortWritten();  // C1 gates, C2 bit 0 drives
   if (TapeRecording && cell == 0x02) TapeDeckOutput(v);
 }

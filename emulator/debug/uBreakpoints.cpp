@@ -5,6 +5,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uOpcodeLengths.h"
+#include "uTrace.h"
 #include "uWatch.h"
 
 uint8_t BreakpointAt[65536];
@@ -46,11 +47,12 @@ void ClearBreakpoints() {
 }
 
 bool DebugNeedsEveryInstruction() {
-  return TempStopAddress >= 0 || StepOutSP >= 0 || WatchpointsSet();
+  return TempStopAddress >= 0 || StepOutSP >= 0 || WatchpointsSet() || Tracing();
 }
 bool DebugStopsWanted() { return BreakpointCount > 0 || DebugNeedsEveryInstruction(); }
 
-bool DebugStopHere() {
+namespace {
+bool DebugStopCheck() {
   const int32_t ran = CheckedPC;
   CheckedPC = RgPC;
   // A watched access is found once it has happened, before the next instruction.
@@ -88,7 +90,16 @@ bool DebugStopHere() {
   return true;
 }
 
+}  // namespace
+
+bool DebugStopHere() {
+  const bool stop = DebugStopCheck();
+  if (!stop) TraceInstruction();  // what runs now
+  return stop;
+}
+
 void StepInstruction() {
+  TraceInstruction();
   CheckPcTraps();
   PrefetchInstruction();
   ExecuteInstruction();

@@ -12,6 +12,10 @@ extern "C" bool LoadFromFile(const char* path);
 bool LoadFromFileOrThrow(const char* path);
 // Files put into the machine so far (each also counts in MachineReplacedCount).
 extern uint32_t FilesLoadedCount;
+// What the last load took with a warning (a tape image shorter than its
+// header says), Windows-1251; empty when it was whole. The caller shows it
+// with the file's name.
+extern std::string LoadWarning;
 inline bool LoadFromFile(const std::string& path) { return LoadFromFileOrThrow(path.c_str()); }
 bool ReadTapeImage();
 bool ReadSnapshot();

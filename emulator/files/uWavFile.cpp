@@ -118,6 +118,10 @@ bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& s
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += block[static_cast<size_t>(i) * channels + c];
       sound.Samples.push_back(sum / static_cast<float>(channels));
+      if (channels >= 2) {
+        sound.Left.push_back(block[static_cast<size_t>(i) * channels]);
+        sound.Right.push_back(block[static_cast<size_t>(i) * channels + 1]);
+      }
     }
   }
   if (sound.Samples.empty()) {

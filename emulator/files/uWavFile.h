@@ -12,6 +12,9 @@
 struct WavSound {
   int SampleRate = 0;          // frames per second
   std::vector<float> Samples;  // mono, channels averaged, full scale = +-1
+  // The first two channels on their own, for a file of two or more (empty
+  // otherwise): a cassette captured in stereo often has one good channel.
+  std::vector<float> Left, Right;
 };
 
 // The longest sound read, in frames (about 50 minutes at 44.1 kHz).

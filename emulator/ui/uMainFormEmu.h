@@ -92,6 +92,8 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
   QAction* MenuBreakpoints = nullptr;
+  QAction* MenuStack = nullptr;
+  QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;
