@@ -26,6 +26,7 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "ui/uCp1251.h"
+#include "uAsmRun.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
 
@@ -139,6 +140,11 @@ int Run(const ProgramOptions& options) {
       return OpenFileFailure({file});
     if (!LoadWarning.empty())
       PrintError("vokemu: " + QString::fromLocal8Bit(file.c_str()) + ": " + FromCp1251(LoadWarning));
+  }
+  if (!options.Asm.empty()) {
+    const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);
+    for (const std::string& m : assembled.Messages) PrintError(QString::fromLocal8Bit(m.c_str()));
+    if (!assembled.Loaded) return 1;
   }
   std::vector<ScriptedKey> keys;
   std::string keysError;
