@@ -12,48 +12,63 @@ int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
 uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
+uint16_t PassStopPC = 0;
+uint64_t PassStopInstrCounter = 0;
 
 namespace {
-// The instruction loop takes the single step and asks before every instruction
-// only while there is a stop to find; without one it runs at full speed.
-void UpdateSeam() {
+// The loop asks DebugStopHere only at the addresses marked in its stop map: a
+// breakpoint and the temporary stop each have a bit there.
+constexpr uint8_t BreakpointBit = 0x01;
+constexpr uint8_t TempStopBit = 0x02;
+
+void SetTempStop(int32_t address, int32_t minSP) {
+  if (TempStopAddress >= 0)
+    SetStopAddressBits(static_cast<uint16_t>(TempStopAddress), TempStopBit, false);
+  TempStopAddress = address;
+  TempStopMinSP = minSP;
+  if (address >= 0) SetStopAddressBits(static_cast<uint16_t>(address), TempStopBit, true);
   StopBeforeInstruction = DebugStopHere;
-  SlowPathWanted = DebugStopsWanted() ? 1 : 0;
 }
 }  // namespace
 
 bool ToggleBreakpoint(uint16_t address) {
   BreakpointAt[address] ^= 1;
   BreakpointCount += BreakpointAt[address] ? 1 : -1;
-  UpdateSeam();
+  SetStopAddressBits(address, BreakpointBit, BreakpointAt[address] != 0);
+  StopBeforeInstruction = DebugStopHere;
   return BreakpointAt[address] != 0;
 }
 
 void ClearBreakpoints() {
   std::memset(BreakpointAt, 0, sizeof BreakpointAt);
   BreakpointCount = 0;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
-  UpdateSeam();
+  ClearStopAddressBits(BreakpointBit);
+  SetTempStop(-1, -1);
+}
+
+void PassStopHere() {
+  PassStopOnce = 1;
+  PassStopPC = RgPC;
+  PassStopInstrCounter = InstrCounter;
 }
 
 bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0; }
 
 bool DebugStopHere() {
   if (PassStopOnce) {
+    // Only the very instruction the machine was resumed at passes: anything
+    // else means the machine has moved on since.
     PassStopOnce = 0;
-    return false;
+    if (RgPC == PassStopPC && InstrCounter == PassStopInstrCounter) return false;
   }
   bool stop = BreakpointAt[RgPC] != 0;
   if (TempStopAddress == RgPC && (TempStopMinSP < 0 || (RgSP & 0xFFFF) >= TempStopMinSP)) {
     stop = true;
   }
   if (!stop) return false;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  SetTempStop(-1, -1);
   DebugStopped = 1;
-  PassStopOnce = 1;
-  UpdateSeam();
+  PassStopHere();
   return true;
 }
 
@@ -74,24 +89,19 @@ bool IsCallOpcode(uint8_t opcode) {
 }
 
 void PrepareContinue() {
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
-  PassStopOnce = 1;
-  UpdateSeam();
+  SetTempStop(-1, -1);
+  PassStopHere();
 }
 
 void PrepareRunTo(uint16_t address) {
   PrepareContinue();
-  TempStopAddress = address;
-  UpdateSeam();
+  SetTempStop(address, -1);
 }
 
 bool PrepareStepOver() {
   const uint8_t opcode = ReadMemory(RgPC);
   if (!IsCallOpcode(opcode)) return false;
   PrepareContinue();
-  TempStopAddress = (RgPC + OpcodeLength[opcode]) & 0xFFFF;
-  TempStopMinSP = RgSP & 0xFFFF;
-  UpdateSeam();
+  SetTempStop((RgPC + OpcodeLength[opcode]) & 0xFFFF, RgSP & 0xFFFF);
   return true;
 }

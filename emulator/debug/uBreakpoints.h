@@ -1,7 +1,9 @@
 // Breakpoints and stepping of the debugger. A stop is a breakpoint, or the one
-// temporary stop that "Step over" and "Run to cursor" set. While one is set,
-// RunCycles takes the single step (SlowPathWanted) and asks DebugStopHere
-// before every instruction; the window then pauses the machine. Nothing of this is saved with the machine.
+// temporary stop that "Step over" and "Run to cursor" set. Each marks its
+// address in the instruction loop's stop map (StopAddresses, uRunCycles.h), and
+// the loop asks DebugStopHere before an instruction at a marked address, at
+// full speed everywhere else; the window then pauses the machine. Nothing of
+// this is saved with the machine.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,11 @@ extern int32_t TempStopMinSP;
 // and pauses.
 extern uint8_t DebugStopped;
 // The next check lets the instruction at RgPC run although it is a stop, so
-// that a resumed machine leaves the breakpoint it stands on.
+// that a resumed machine leaves the breakpoint it stands on: it passes only
+// when the machine is still where PassStopHere found it (the same PC and
+// InstrCounter), and any check uses it up.
 extern uint8_t PassStopOnce;
+void PassStopHere();
 
 bool ToggleBreakpoint(uint16_t address);  // true when it is set now
 void ClearBreakpoints();

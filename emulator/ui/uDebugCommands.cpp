@@ -36,7 +36,7 @@ void RefreshDebugViews() {
 void DebugStep() {
   if (!Paused) return;
   StepInstruction();
-  PassStopOnce = 1;  // a Continue from here runs the instruction it stands on
+  PassStopHere();  // a Continue from here runs the instruction it stands on
   RefreshDebugViews();
 }
 
