@@ -57,6 +57,12 @@ case "$cmd" in
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
+    # 1b. The same build as a tree without the shared data folder: the tests
+    #     that need it are skipped, all others pass.
+    empty=$(mktemp -d)
+    VOKEMU_SHARED_DIR=$empty QT_QPA_PLATFORM=offscreen \
+      ctest --test-dir build -j "$JOBS" --output-on-failure -LE install
+    rmdir "$empty"
     # 2. Everything once more, the window too, under the address and
     #    undefined-behaviour sanitizers (the front end offscreen); the long
     #    exerciser runs are left to the first pass, and so are the Python binding

@@ -113,7 +113,7 @@ int Run(const ProgramOptions& options) {
 
   CoreHooks = CoreHookTable{};
   CoreHooks.ShowMessage = ShowMessageOnStderr;
-  InitProgramFolder();
+  InitProgramFolder(false);  // writes nothing there: no folder is made
   LoadKeyTables();
   InstallFileTraps();
   ChainedTtyHook = CoreHooks.TtyLogChar;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/uCommandLine.h"
 #include "input/uKeyScript.h"
 
 namespace {
@@ -18,106 +19,120 @@ bool ParseFrames(const std::string& text, long& frames) {
 }
 }  // namespace
 
+namespace {
+enum OptionId {
+  Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
+  PasteVariant, Keys, Tape, RecordTape
+};
+constexpr CommandOption Options[] = {
+    {"help", 'h', false, Help},
+    {"version", 'V', false, Version},
+    {"headless", 0, false, Headless},
+    {"frames", 0, true, Frames},
+    {"paste", 0, true, Paste},
+    {"paste-file", 0, true, PasteFile},
+    {"paste-variant", 0, true, PasteVariant},
+    {"keys", 0, true, Keys},
+    {"screenshot", 0, true, Screenshot},
+    {"tty", 0, true, Tty},
+    {"tty-raw", 0, true, TtyRaw},
+    {"tape", 0, true, Tape},
+    {"record-tape", 0, true, RecordTape},
+    {"wav", 0, true, Wav},
+    {"real-speed", 0, false, RealSpeed},
+};
+
+// Qt's own options (qt6options(7)) reach the window untouched; the ones that
+// take a value take the next argument unless written -name=value.
+struct QtOption {
+  const char* Name;
+  bool HasValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"-platform", true},   {"-platformpluginpath", true}, {"-platformtheme", true},
+    {"-plugin", true},     {"-qwindowgeometry", true},    {"-qwindowicon", true},
+    {"-qwindowtitle", true}, {"-session", true},          {"-display", true},
+    {"-geometry", true},   {"-style", true},              {"-stylesheet", true},
+    {"-qmljsdebugger", true}, {"-reverse", false},        {"-widgetcount", false},
+};
+
+// Takes Qt's options out of args into qt; returns the rest.
+std::vector<std::string> TakeQtOptions(const std::vector<std::string>& args,
+                                       std::vector<std::string>& qt) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {  // what follows is files only
+      rest.insert(rest.end(), args.begin() + static_cast<long>(i), args.end());
+      break;
+    }
+    const QtOption* found = nullptr;
+    for (const QtOption& q : QtOptions) {
+      const size_t n = std::char_traits<char>::length(q.Name);
+      if (arg == q.Name ||
+          (q.HasValue && arg.size() > n && arg.compare(0, n, q.Name) == 0 && arg[n] == '=')) {
+        found = &q;
+        break;
+      }
+    }
+    if (!found) {
+      rest.push_back(arg);
+      continue;
+    }
+    qt.push_back(arg);
+    if (found->HasValue && arg.find('=') == std::string::npos && i + 1 < args.size())
+      qt.push_back(args[++i]);
+  }
+  return rest;
+}
+}  // namespace
+
 bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
                          std::string& error) {
   options = ProgramOptions{};
-  bool onlyFiles = false;
   bool needsHeadless = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (onlyFiles || arg.rfind("--", 0) != 0) {
-      options.Rest.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {  // everything after it is a file, even when it begins with "--"
-      onlyFiles = true;
-      continue;
-    }
-    std::string name = arg;
-    std::string value;
-    bool hasValue = false;
-    if (const size_t eq = arg.find('='); eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      hasValue = true;
-    }
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) {
-        error = name + " needs a value";
-        return false;
+  const std::vector<std::string> own = TakeQtOptions(args, options.QtArgs);
+  auto take = [&](int id, const std::string& value, std::string& why) -> bool {
+    needsHeadless |= id != Help && id != Version && id != Headless;
+    switch (id) {
+      case Help: options.Help = true; break;
+      case Version: options.Version = true; break;
+      case Headless: options.Headless = true; break;
+      case Frames:
+        if (!ParseFrames(value, options.Frames)) {
+          why = "--frames needs a whole number of frames, 0 or more";
+          return false;
+        }
+        break;
+      case Paste:
+        options.HasPaste = true;
+        options.PasteText = value;
+        break;
+      case PasteFile: options.PasteFile = value; break;
+      case Screenshot: options.Screenshot = value; break;
+      case Wav: options.Wav = value; break;
+      case RealSpeed: options.RealSpeed = true; break;
+      case Tty: options.Tty = value; break;
+      case TtyRaw: options.TtyRaw = value; break;
+      case PasteVariant:
+        if (value != "1" && value != "2") {
+          why = "--paste-variant is 1 or 2";
+          return false;
+        }
+        options.PasteVariant = value[0] - '0';
+        break;
+      case Keys: {
+        std::vector<ScriptedKey> keys;
+        if (!ParseKeyScript(value, keys, why)) return false;
+        options.Keys = value;
+        break;
       }
-      value = args[++i];
-      return true;
-    };
-    if (name == "--help" && !hasValue) {
-      options.Help = true;
-    } else if (name == "--version" && !hasValue) {
-      options.Version = true;
-    } else if (name == "--headless" && !hasValue) {
-      options.Headless = true;
-    } else if (name == "--frames") {
-      if (!takeValue()) return false;
-      if (!ParseFrames(value, options.Frames)) {
-        error = "--frames needs a whole number of frames, 0 or more";
-        return false;
-      }
-      needsHeadless = true;
-    } else if (name == "--paste") {
-      if (!takeValue()) return false;
-      options.HasPaste = true;
-      options.PasteText = value;
-      needsHeadless = true;
-    } else if (name == "--paste-file") {
-      if (!takeValue()) return false;
-      options.PasteFile = value;
-      needsHeadless = true;
-    } else if (name == "--screenshot") {
-      if (!takeValue()) return false;
-      options.Screenshot = value;
-      needsHeadless = true;
-    } else if (name == "--wav") {
-      if (!takeValue()) return false;
-      options.Wav = value;
-      needsHeadless = true;
-    } else if (name == "--real-speed" && !hasValue) {
-      options.RealSpeed = true;
-      needsHeadless = true;
-    } else if (name == "--tty") {
-      if (!takeValue()) return false;
-      options.Tty = value;
-      needsHeadless = true;
-    } else if (name == "--tty-raw") {
-      if (!takeValue()) return false;
-      options.TtyRaw = value;
-      needsHeadless = true;
-    } else if (name == "--paste-variant") {
-      if (!takeValue()) return false;
-      if (value != "1" && value != "2") {
-        error = "--paste-variant is 1 or 2";
-        return false;
-      }
-      options.PasteVariant = value[0] - '0';
-      needsHeadless = true;
-    } else if (name == "--keys") {
-      if (!takeValue()) return false;
-      std::vector<ScriptedKey> keys;
-      if (!ParseKeyScript(value, keys, error)) return false;
-      options.Keys = value;
-      needsHeadless = true;
-    } else if (name == "--tape") {
-      if (!takeValue()) return false;
-      options.Tape = value;
-      needsHeadless = true;
-    } else if (name == "--record-tape") {
-      if (!takeValue()) return false;
-      options.RecordTape = value;
-      needsHeadless = true;
-    } else {
-      error = "unknown option " + arg;
-      return false;
+      case Tape: options.Tape = value; break;
+      case RecordTape: options.RecordTape = value; break;
     }
-  }
+    return true;
+  };
+  if (!ParseCommandLine(own, Options, take, options.Rest, error)) return false;
   if (!options.Tape.empty() && !options.RecordTape.empty()) {
     error = "--tape and --record-tape exclude each other";
     return false;
@@ -153,8 +168,8 @@ const char* ProgramUsage() {
          "after the computer has started; without it the last run is resumed.\n"
          "\n"
          "Options:\n"
-         "  --help              show this text and exit\n"
-         "  --version           show the version and exit\n"
+         "  -h, --help          show this text and exit\n"
+         "  -V, --version       show the version and exit\n"
          "  --headless          run without a window: start, paste, run the frames, exit;\n"
          "                      writes no snapshots and resumes none\n"
          "  --frames N          frames to run with --headless (default 500)\n"
@@ -177,7 +192,11 @@ const char* ProgramUsage() {
          "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
-         "  --                  what follows is the file, even if it begins with --\n";
+         "  --                  what follows is the file, even if it begins with -\n"
+         "\n"
+         "Qt's own options (-platform, -style, ...) are passed to the window.\n"
+         "Exit status: 0 on success, 1 when a file cannot be loaded or written,\n"
+         "2 on a usage error.\n";
 }
 
 const char* ProgramVersion() { return "vokemu " VOKEMU_VERSION "\n"; }

@@ -1,5 +1,6 @@
-// The program's own options. They begin with "--" and are taken out before the
-// rest of the command line counts as the file to load.
+// The program's own options, GNU style (-h, --frames=N or --frames N, "--"
+// ends them). They and Qt's options are taken out before the rest of the
+// command line counts as the file to load.
 #pragma once
 
 #include <string>
@@ -22,11 +23,12 @@ struct ProgramOptions {
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
-  std::vector<std::string> Rest;  // what the command-line rule sees
+  std::vector<std::string> Rest;    // what the command-line rule sees
+  std::vector<std::string> QtArgs;  // Qt's own options (-platform, -style, ...) for the window
 };
 
 // Parses the arguments after the program name. On a bad option returns false
-// with a one-line reason in `error`.
+// with a one-line reason in `error` (a usage error: status 2).
 bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& options,
                          std::string& error);
 

@@ -20,6 +20,9 @@ extern uint16_t FlagTable[256];
 extern int32_t InstrCycles;      // cycles of the instruction executed last
 extern uint8_t OpCode, OpByte2, OpByte3;  // prefetched bytes at RgPC, +1, +2
 extern uint64_t InstrCounter;    // executed instructions, never reset
+// Counts every ResetMachine and every file put into the machine, so views that
+// show the machine can tell it was replaced without being told.
+extern uint32_t MachineReplacedCount;
 
 // ---- Memories and ports
 constexpr int MainMemorySize = 65536;

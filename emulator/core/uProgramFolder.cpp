@@ -11,7 +11,14 @@
 std::string ProgramFolder;
 std::string InstalledDataFolder;
 
-std::string SettingsFilePath() { return ProgramFolder + "Settings.ini"; }
+namespace {
+std::string SettingsFolder;
+constexpr const char* SettingsFileName = "Settings.ini";
+}  // namespace
+
+std::string SettingsFilePath() {
+  return (SettingsFolder.empty() ? ProgramFolder : SettingsFolder) + SettingsFileName;
+}
 
 namespace {
 std::string WithTrailingSlash(std::string folder) {
@@ -69,7 +76,18 @@ std::string ChooseProgramFolder(const std::string& executableFolder, const char*
   return WithTrailingSlash(executableFolder);
 }
 
-void InitProgramFolder() {
+std::string ChooseSettingsFolder(const std::string& programFolder, bool perUserCopy,
+                                 const char* xdgConfigHome, const char* home) {
+  if (!perUserCopy) return WithTrailingSlash(programFolder);
+  // As for the data folder, a relative XDG_CONFIG_HOME is ignored.
+  if (IsSet(xdgConfigHome) && xdgConfigHome[0] == '/') {
+    return WithTrailingSlash(xdgConfigHome) + "vokemu/";
+  }
+  if (IsSet(home)) return WithTrailingSlash(home) + ".config/vokemu/";
+  return WithTrailingSlash(programFolder);
+}
+
+void InitProgramFolder(bool createFolder) {
   // Hosted, the library stands in for the executable.
   const std::string exeFolder = RunMode == 2 ? LibraryFolder() : ExecutableFolder();
   std::error_code ec;
@@ -83,7 +101,20 @@ void InitProgramFolder() {
   ProgramFolder = ChooseProgramFolder(exeFolder, std::getenv("VOKEMU_HOME"),
                                       std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
                                       writable, installed);
+  const bool perUserCopy =
+      ProgramFolder != WithTrailingSlash(exeFolder) && !IsSet(std::getenv("VOKEMU_HOME"));
+  SettingsFolder = ChooseSettingsFolder(ProgramFolder, perUserCopy, std::getenv("XDG_CONFIG_HOME"),
+                                        std::getenv("HOME"));
+  if (!createFolder) return;
   if (ProgramFolder != WithTrailingSlash(exeFolder)) {
     std::filesystem::create_directories(ProgramFolder, ec);  // a failure shows at the first save
+  }
+  // Earlier versions kept an installed copy's settings with its data: they
+  // move once to the settings folder, so no choice is lost.
+  const std::string oldSettings = ProgramFolder + SettingsFileName;
+  if (SettingsFolder != ProgramFolder && !std::filesystem::exists(SettingsFilePath(), ec) &&
+      std::filesystem::is_regular_file(oldSettings, ec)) {
+    std::filesystem::create_directories(SettingsFolder, ec);
+    std::filesystem::copy_file(oldSettings, SettingsFilePath(), ec);  // a failure keeps the defaults
   }
 }

@@ -14,12 +14,22 @@ extern std::string ProgramFolder;
 // '/'): the sample programs and their index. Empty for a build or portable copy.
 extern std::string InstalledDataFolder;
 
-// Settles ProgramFolder and InstalledDataFolder, creates ProgramFolder when it
-// is the per-user folder.
-void InitProgramFolder();
+// Settles ProgramFolder, InstalledDataFolder and the settings file's folder.
+// With createFolder, creates ProgramFolder when it is the per-user folder (a
+// headless run, which writes nothing there, passes false).
+void InitProgramFolder(bool createFolder = true);
 
-// The window's settings file (its options kept between runs).
+// The window's settings file (its options kept between runs): Settings.ini in
+// the program folder, except for an installed copy, which keeps it where XDG
+// puts settings: $XDG_CONFIG_HOME/vokemu/, by default ~/.config/vokemu/. The
+// folder is made by whoever writes the file.
 std::string SettingsFilePath();
+
+// The settings folder as a pure function, for tests: the program folder
+// chosen, whether it is the per-user data folder of an installed copy, and
+// the values of XDG_CONFIG_HOME and HOME (null when unset).
+std::string ChooseSettingsFolder(const std::string& programFolder, bool perUserCopy,
+                                 const char* xdgConfigHome, const char* home);
 
 // The rule above as a pure function, for tests: the executable's folder, the
 // values of VOKEMU_HOME, XDG_DATA_HOME and HOME (null when unset), whether the

@@ -100,7 +100,7 @@ void AppendHex(std::string& out, unsigned value, int digits) {
 }
 }  // namespace
 
-int AssFromTo(int first, int last, void (*progress)(int rowsWritten)) {
+int AssFromTo(int first, int last, void (*progress)(int rowsWritten), int sync) {
   int rows = 0;
   int address = std::max(first, 0);
   last = std::min(last, MainMemorySize - 1);
@@ -108,12 +108,26 @@ int AssFromTo(int first, int last, void (*progress)(int rowsWritten)) {
     AsmListingRow& row = AsmListingRows[rows];
     row.address = static_cast<uint16_t>(address);
     for (int i = 0; i < 3; ++i) row.bytes[i] = MainMemory[(address + i) & 0xFFFF];
-    address += OpcodeLength[row.bytes[0]];
+    const int next = address + OpcodeLength[row.bytes[0]];
+    address = sync > address && sync < next ? sync : next;
     ++rows;
     if (rows % AsmProgressRows == 0 && progress) progress(rows);
   }
   AsmListingCount = rows;
   return rows;
+}
+
+bool AsmListingStaleNear(uint16_t address, int rows) {
+  const int centre = std::max(AsmRowOfAddress(address), 0);
+  const int last = std::min(centre + rows, AsmListingCount - 1);
+  for (int r = std::max(centre - rows, 0); r <= last; ++r) {
+    const AsmListingRow& row = AsmListingRows[r];
+    const int length = OpcodeLength[row.bytes[0]];
+    for (int i = 0; i < length; ++i) {
+      if (MainMemory[(row.address + i) & 0xFFFF] != row.bytes[i]) return true;
+    }
+  }
+  return false;
 }
 
 std::string AsmCellText(const AsmListingRow& row, int column) {

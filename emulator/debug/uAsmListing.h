@@ -23,8 +23,14 @@ extern int AsmListingCount;
 
 // Lists the instructions that start at first..last (inclusive) of MainMemory,
 // replacing the whole listing; `progress` (may be empty) is told each multiple
-// of AsmProgressRows rows. Returns the number of rows.
-int AssFromTo(int first, int last, void (*progress)(int rowsWritten));
+// of AsmProgressRows rows. Returns the number of rows. With `sync` (0..0xFFFF)
+// an instruction that would run over that address is cut there, so a row starts
+// at it: the program counter stays on the listed stream inside data.
+int AssFromTo(int first, int last, void (*progress)(int rowsWritten), int sync = -1);
+
+// True when memory no longer holds the bytes that the rows within `rows` of the
+// row covering `address` were listed from.
+bool AsmListingStaleNear(uint16_t address, int rows);
 
 // Column 0 "0100:", 1 "C3 00 C0", 2 "JMP ", 3 "C000"; columns 4 and 5 are empty.
 std::string AsmCellText(const AsmListingRow& row, int column);

@@ -2,8 +2,10 @@
 // temporary stop that "Step over" and "Run to cursor" set. Each marks its
 // address in the instruction loop's stop map (StopAddresses, uRunCycles.h), and
 // the loop asks DebugStopHere before an instruction at a marked address, at
-// full speed everywhere else; the window then pauses the machine. Nothing of
-// this is saved with the machine.
+// full speed everywhere else; a step out, watchpoints and the trace need every
+// instruction and take the single step (SlowPathWanted), which asks before
+// each one. The window then pauses the machine. Nothing of this is saved with
+// the machine.
 #pragma once
 
 #include <cstdint>
@@ -15,21 +17,29 @@ extern int BreakpointCount;
 // counts (a call stepped over stops only once it has returned); -1 for none.
 extern int32_t TempStopAddress;
 extern int32_t TempStopMinSP;
+// Step out: stop after the first return that lifts the stack pointer above this; -1 for none.
+extern int32_t StepOutSP;
 
 // Set by the loop when it stopped before an instruction; the window clears it
 // and pauses.
 extern uint8_t DebugStopped;
 // The next check lets the instruction at RgPC run although it is a stop, so
 // that a resumed machine leaves the breakpoint it stands on: it passes only
-// when the machine is still where PassStopHere found it (the same PC and
+// while the machine is still where PassStopHere found it (the same PC and
 // InstrCounter), and any check uses it up.
 extern uint8_t PassStopOnce;
 void PassStopHere();
 
 bool ToggleBreakpoint(uint16_t address);  // true when it is set now
 void ClearBreakpoints();
-// Any breakpoint or the temporary stop: the loop must check every instruction.
+// Any breakpoint, the temporary stop, a step out or a watchpoint: the loop
+// must ask DebugStopHere.
 bool DebugStopsWanted();
+// The stops that need every instruction looked at, not only those at a marked
+// address (breakpoints, the temporary stop): a step out, watchpoints, the trace.
+bool DebugNeedsEveryInstruction();
+// Tells the instruction loop that the set of stops changed.
+void RefreshDebugSeam();
 
 // True: stop before the instruction at RgPC (and DebugStopped is set).
 bool DebugStopHere();
@@ -48,3 +58,6 @@ bool IsCallOpcode(uint8_t opcode);
 void PrepareContinue();
 void PrepareRunTo(uint16_t address);
 bool PrepareStepOver();
+// Runs until the RET that leaves the routine the machine stands in.
+void PrepareStepOut();
+bool IsReturnOpcode(uint8_t opcode);

@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "input/uCodePage1251.h"
+#include "uLoadRefusal.h"
 #include "uMachineImage.h"
 #include "uVOKFilesBuffer.h"
 
@@ -276,7 +281,10 @@ bool ReadTapeImage() {
   return PlaceBasicProgram(StagedBody, count);
 }
 
-extern "C" bool LoadFromFile(const char* path) {
+uint32_t FilesLoadedCount = 0;
+
+namespace {
+bool LoadRecognisedFile(const char* path) {
   if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
@@ -288,6 +296,34 @@ extern "C" bool LoadFromFile(const char* path) {
   if (HeaderStartsWith("VokLVEmu")) return ReadSnapshot();
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
+}
+}  // namespace
+
+bool LoadFromFileOrThrow(const char* path) {
+  const bool loaded = LoadRecognisedFile(path);
+  if (loaded) {
+    ++MachineReplacedCount;
+    ++FilesLoadedCount;
+  }
+  return loaded;
+}
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!HostCallAllowed("LoadFromFile", false)) return false;
+  if (!path) {
+    SetHostLastError("LoadFromFile: no file name");
+    return false;
+  }
+  // A loader shows nothing: why it refused is kept as the last error.
+  try {
+    if (LoadFromFileOrThrow(path)) return true;
+    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+  } catch (const std::exception& e) {
+    SetHostLastError(e.what());
+  } catch (...) {
+    SetHostLastError(std::string(path) + ": not loaded");
+  }
+  return false;
 }
 
 void LoadQuickSave() {

@@ -1,14 +1,28 @@
 // Host key events on their way to the matrix, in order, with a minimum hold:
 // the ROM sees a key only when it scans the keyboard while the key is down, so
 // a press and release closer together than its scan (fast typing, a key sent
-// by a program) would be lost. Each key is held at least KeyMinHoldFrames
-// frames and stays up as long before it is pressed again; later events wait
-// behind one that waits, so the keys arrive in the order they were typed.
+// by a program) would be lost. The rules that keep fast typing exact:
+//  - each key is held at least KeyMinHoldFrames frames and stays up as long
+//    before it is pressed again;
+//  - presses pass in the order they were typed: a press waits behind every
+//    earlier event that waits; a release may go ahead of other keys' presses;
+//  - a typing key (any but Shift, Ctrl, Alt and the cursor keys) pressed while
+//    another typing key went down less than KeyRolloverFrames ago waits for
+//    that one's release, and every typing key's press comes KeyGapFrames after
+//    the last typing key's release: the ROM, seeing one key go up and the next
+//    go down in the same scan, may take the first again;
+//  - a typing key waits one frame after Shift, Ctrl or Alt went down, and
+//    while one of them is let go by the host but still held for a key pressed
+//    under it (uKeyboard).
+// Keys held longer than the rollover time (a game's direction and fire) still
+// combine freely.
 #pragma once
 
 #include <cstdint>
 
 constexpr uint64_t KeyMinHoldFrames = 2;
+constexpr uint64_t KeyGapFrames = 2;
+constexpr uint64_t KeyRolloverFrames = 10;
 constexpr int KeyQueueCapacity = 256;
 
 // Adds the event and passes on at once whatever need not wait.

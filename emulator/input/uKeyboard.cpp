@@ -150,17 +150,67 @@ struct HeldCodesStart {
 } const heldCodesStart;
 }  // namespace
 
+namespace {
+// Per held key, the modifiers (bit 0 Shift, 1 Ctrl, 2 Alt) that were down when
+// it was pressed; per modifier, whether the host has let go of it.
+uint8_t PressedUnder[256] = {};
+bool ModifierReleased[3] = {};
+
+uint8_t ModifiersDown() {
+  uint8_t mask = 0;
+  for (int m = 0; m < 3; ++m)
+    if (HeldMatrixCodes[0x10 + m] != NoMatrixKey && !ModifierReleased[m]) mask |= 1u << m;
+  return mask;
+}
+
+bool HeldUnder(int modifier) {
+  for (int k = 0; k < 256; ++k)
+    if (!IsModifierKey(static_cast<uint8_t>(k)) && HeldMatrixCodes[k] != NoMatrixKey &&
+        (PressedUnder[k] & (1u << modifier)))
+      return true;
+  return false;
+}
+
+void ReleaseNow(uint8_t key) {
+  const uint16_t held = HeldMatrixCodes[key];
+  SetMatrixKey(held != NoMatrixKey ? held : MatrixCodeForKey(key), 0);
+  HeldMatrixCodes[key] = NoMatrixKey;
+  PressedUnder[key] = 0;
+}
+}  // namespace
+
 // The code is taken at the press and kept: the key that a press sets may switch
 // the alphabet (Ctrl does), and the release must still find the key it set.
 void KeyDown(uint8_t key) {
-  if (HeldMatrixCodes[key] == NoMatrixKey) HeldMatrixCodes[key] = MatrixCodeForKey(key);
+  if (IsModifierKey(key)) ModifierReleased[key - 0x10] = false;
+  if (HeldMatrixCodes[key] == NoMatrixKey) {
+    HeldMatrixCodes[key] = MatrixCodeForKey(key);
+    PressedUnder[key] = IsModifierKey(key) ? 0 : ModifiersDown();
+  }
   SetMatrixKey(HeldMatrixCodes[key], 1);
 }
 
 void KeyUp(uint8_t key) {
-  const uint16_t held = HeldMatrixCodes[key];
-  SetMatrixKey(held != NoMatrixKey ? held : MatrixCodeForKey(key), 0);
-  HeldMatrixCodes[key] = NoMatrixKey;
+  if (IsModifierKey(key)) {
+    const int m = key - 0x10;
+    if (HeldMatrixCodes[key] != NoMatrixKey && HeldUnder(m)) {
+      ModifierReleased[m] = true;  // let go with the last key pressed under it
+      return;
+    }
+    ModifierReleased[m] = false;
+    ReleaseNow(key);
+    return;
+  }
+  ReleaseNow(key);
+  for (int m = 0; m < 3; ++m)
+    if (ModifierReleased[m] && !HeldUnder(m)) {
+      ModifierReleased[m] = false;
+      ReleaseNow(static_cast<uint8_t>(0x10 + m));
+    }
+}
+
+bool ModifierReleasePending() {
+  return ModifierReleased[0] || ModifierReleased[1] || ModifierReleased[2];
 }
 
 void ReleaseAllKeys() {
@@ -168,6 +218,8 @@ void ReleaseAllKeys() {
     const uint8_t k = static_cast<uint8_t>(key);
     if (HeldMatrixCodes[k] != NoMatrixKey) SetMatrixKey(HeldMatrixCodes[k], 0);
     HeldMatrixCodes[k] = NoMatrixKey;
+    PressedUnder[k] = 0;
     SetMatrixKey(MatrixCodeForKey(k), 0);
   }
+  for (bool& released : ModifierReleased) released = false;
 }

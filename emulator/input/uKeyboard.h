@@ -28,8 +28,16 @@ uint16_t MatrixCodeForKey(uint8_t key);
 
 // Host key pressed / released while the machine runs. A release lets go of the
 // matrix keys that its press set, whichever alphabet the ROM is in by then.
+// Shift, Ctrl and Alt stay down in the matrix until every key pressed under
+// them has been released: people let go of Shift a little before the key, and
+// the ROM would otherwise take the key, unshifted, for a second one.
 void KeyDown(uint8_t key);
 void KeyUp(uint8_t key);
+
+// Shift, Ctrl and Alt (host keys 0x10..0x12).
+constexpr bool IsModifierKey(uint8_t key) { return key >= 0x10 && key <= 0x12; }
+// A modifier is released by the host but still held in the matrix.
+bool ModifierReleasePending();
 
 // The matrix code each held host key pressed (NoMatrixKey: not held).
 extern uint16_t HeldMatrixCodes[256];

@@ -3,16 +3,21 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "uBreakpointsView.h"
+#include "uDebugCommands.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
 #include "uToolWindows.h"
+#include "uVirtualKeys.h"
 
 TAsmViewForm* AsmViewForm = nullptr;
 
@@ -138,6 +143,11 @@ TAsmViewForm::TAsmViewForm() {
   });
 
   StringGridAss->installEventFilter(this);
+  StringGridAss->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGridAss, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowRowMenu(at); });
+  // The debugger's info line: stops, cleared breakpoints, refused keys.
+  statusBar()->setSizeGripEnabled(false);
 
   ToolWindowHooks.ApplyAsmView = ApplyAsmViewMode;
   SetAsmView(AsmViewMode);
@@ -149,7 +159,47 @@ TAsmViewForm::~TAsmViewForm() {
   ToolWindowHooks.ApplyAsmView = nullptr;
 }
 
-void TAsmViewForm::N1Click() { AssFromTo(0x0000, 0xFFFF); }
+void TAsmViewForm::N1Click() {
+  AssFromTo(0x0000, 0xFFFF);
+  ScrollToPc();
+}
+
+void TAsmViewForm::Relist() {
+  const int selected = SelectedAddress();
+  AssFromTo(0x0000, 0xFFFF);
+  if (selected >= 0) {
+    const int row = AsmRowOfAddress(static_cast<uint16_t>(selected));
+    if (row >= 0) StringGridAss->setCurrentIndex(Model->index(row, 0));
+  }
+}
+
+void TAsmViewForm::ScrollToPc() {
+  const int row = AsmRowStartingAt(RgPC);
+  if (row < 0) return;
+  StringGridAss->scrollTo(Model->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void TAsmViewForm::ShowInfo(const QString& text) { statusBar()->showMessage(text); }
+
+void TAsmViewForm::ShowRowMenu(const QPoint& at) {
+  const QModelIndex index = StringGridAss->indexAt(at);
+  if (index.isValid()) StringGridAss->selectRow(index.row());
+  QMenu menu(this);
+  const bool rowChosen = SelectedAddress() >= 0;
+  menu.addAction("Toggle breakpoint\tF2", this, [this] { ToggleBreakpointOnSelectedRow(); })
+      ->setEnabled(rowChosen);
+  menu.addAction("Run to here\tF4", [] { WithErrorReport(DebugRunToCursor); })
+      ->setEnabled(rowChosen && Paused);
+  menu.addAction("Set PC here", [this] {
+        const int address = SelectedAddress();
+        if (address < 0 || !Paused) return;
+        RgPC = static_cast<uint16_t>(address);
+        RefreshDebugViews();
+      })->setEnabled(rowChosen && Paused);
+  menu.addSeparator();
+  menu.addAction("Go to address...\tCtrl+G", this, [this] { GoToAddressCommand(); });
+  menu.exec(StringGridAss->viewport()->mapToGlobal(at));
+}
 
 void TAsmViewForm::AssFromTo(int first, int last) {
   // All six columns in view, the marks of the last two included.
@@ -162,7 +212,7 @@ void TAsmViewForm::AssFromTo(int first, int last) {
   }
   if (width() < needed) resize(needed, height());
   Model->BeginReload();
-  ::AssFromTo(first, last, ShowProgress);
+  ::AssFromTo(first, last, ShowProgress, RgPC);
   Model->EndReload();
   setWindowTitle("Assemler");
 }
@@ -177,6 +227,7 @@ void TAsmViewForm::ToggleBreakpointOnSelectedRow() {
   const int address = SelectedAddress();
   if (address < 0) return;
   ToggleBreakpoint(static_cast<uint16_t>(address));
+  RefreshBreakpointsView();
   const int row = StringGridAss->currentIndex().row();
   Model->RefreshRows(row, row);
 }
@@ -220,6 +271,7 @@ bool TAsmViewForm::eventFilter(QObject* watched, QEvent* event) {
       GoToAddressCommand();
       return true;
     }
+    if (DebugKey(VirtualKeyOf(*key), ShiftStateOf(*key))) return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -42,6 +42,11 @@ class TAsmViewForm : public QMainWindow {
   void GoToAddressCommand();  // asks for the address
   // The marks of the shown rows again, and the row of RgPC brought into view.
   void RefreshMarks(bool showPcRow);
+  void ScrollToPc();
+  // Lists memory again, keeping the selected address.
+  void Relist();
+  // The debugger's info line at the bottom of the window.
+  void ShowInfo(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -49,6 +54,7 @@ class TAsmViewForm : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowRowMenu(const QPoint& at);
   bool placed_ = false;
 };
 

@@ -1,18 +1,87 @@
 #include "uDebugCommands.h"
 
+#include <QAction>
+
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "files/uLoadFromFile.h"
+#include "debug/uWatch.h"
 #include "uAsmView.h"
+#include "uBreakpointsView.h"
+#include "uTraceViews.h"
 #include "uMainFormEmu.h"
 #include "uMemoryView.h"
 #include "uRegView.h"
+#include "uToolWindows.h"
+
+bool DebuggerStopActive = false;
 
 namespace {
 uint8_t LastPaused = 0;
+uint32_t SeenReplaced = 0;
+uint32_t SeenLoaded = 0;
+bool Watching = false;  // the counters above were read once
+
+constexpr uint16_t KeyF2 = 0x71, KeyF4 = 0x73, KeyF5 = 0x74, KeyF7 = 0x76, KeyF8 = 0x77;
+constexpr uint16_t KeyG = 0x47;
+constexpr uint8_t ShiftBit = 0x01, CtrlBit = 0x04;
 
 void Resume() {
   if (Paused) setpause_(false);
+}
+
+void ShowDebugInfo(const QString& text) {
+  if (AsmViewForm) AsmViewForm->ShowInfo(text);
+}
+
+bool AsmViewShown() { return AsmViewForm && AsmViewForm->isVisible(); }
+
+// The listing is a snapshot; at a stop it is made again when the program counter
+// left the listed stream or the code around it changed (not for data elsewhere,
+// which changes all the time).
+constexpr int StaleCheckRows = 64;
+void RelistIfStale() {
+  if (!AsmViewForm || AsmListingCount == 0) return;
+  if (AsmRowStartingAt(RgPC) < 0 || AsmListingStaleNear(RgPC, StaleCheckRows)) AsmViewForm->Relist();
+}
+
+void UpdateDebugCommands() {
+  if (!MainFormEmu) return;
+  const bool paused = Paused != 0;
+  for (QAction* a : {MainFormEmu->MenuStep, MainFormEmu->MenuStepOver, MainFormEmu->MenuStepOut,
+                     MainFormEmu->MenuRunToCursor, MainFormEmu->MenuContinue}) {
+    if (a) a->setEnabled(paused);
+  }
+  auto tick = [](QAction* a, bool shown) {
+    if (!a) return;
+    a->setCheckable(true);
+    a->setChecked(shown);
+  };
+  tick(MainFormEmu->MenuAssembler, AsmViewForm && AsmViewForm->isVisible());
+  tick(MainFormEmu->MenuRegistersAndFlags, RegViewForm && RegViewForm->isVisible());
+  tick(MainFormEmu->MenuMemory, MemoryViewForm && MemoryViewForm->isVisible());
+  tick(MainFormEmu->MenuBreakpoints, BreakpointsForm && BreakpointsForm->isVisible());
+  tick(MainFormEmu->MenuStack, StackViewForm && StackViewForm->isVisible());
+  tick(MainFormEmu->MenuTrace, TraceForm && TraceForm->isVisible());
+}
+
+// A load or reset replaced the machine: every open view shows the new one, and a
+// new program drops the breakpoints set in the old.
+void FollowReplacedMachine() {
+  if (FilesLoadedCount != SeenLoaded) {
+    SeenLoaded = FilesLoadedCount;
+    if (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0) {
+      ClearBreakpoints();
+      ShowDebugInfo("Breakpoints cleared: another file was loaded");
+      RefreshBreakpointsView();
+    }
+    DebuggerStopActive = false;
+  }
+  if (AsmViewForm && AsmListingCount > 0) AsmViewForm->Relist();
+  RefreshDebugViews();
+  if (AsmViewForm) AsmViewForm->ScrollToPc();
 }
 }  // namespace
 
@@ -22,8 +91,20 @@ void CreateDebuggerWindows() {
   if (!AsmViewForm) new TAsmViewForm();
 }
 
+void CloseDebuggerWindows() {
+  if (BreakpointsForm) BreakpointsForm->hide();
+  if (StackViewForm) StackViewForm->hide();
+  if (TraceForm) TraceForm->hide();
+  if (AsmViewForm) AsmViewForm->hide();
+  if (RegViewForm) RegViewForm->hide();
+  if (MemoryViewForm) MemoryViewForm->hide();
+}
+
 void RefreshDebugViews() {
-  if (AsmViewForm && AsmViewForm->isVisible()) AsmViewForm->RefreshMarks(true);
+  if (AsmViewShown()) {
+    if (Paused) RelistIfStale();
+    AsmViewForm->RefreshMarks(true);
+  }
   if (RegViewForm && RegViewForm->isVisible()) {
     RegViewForm->RefreshRegisterValues();
     // The timer counts this refresh as its own, so what a step changed stays
@@ -31,56 +112,108 @@ void RefreshDebugViews() {
     RegViewLastInstrCounter = InstrCounter;
   }
   if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
+  RefreshTraceViews(Paused != 0);
 }
 
 void DebugStep() {
   if (!Paused) return;
   StepInstruction();
   PassStopHere();  // a Continue from here runs the instruction it stands on
+  DebuggerStopActive = true;
   RefreshDebugViews();
 }
 
 void DebugStepOver() {
   if (!Paused) return;
-  if (PrepareStepOver())
+  if (PrepareStepOver()) {
+    if (RegViewForm) RegViewForm->KeepStopValues();
     Resume();
-  else
+  } else {
     DebugStep();
+  }
+}
+
+void DebugStepOut() {
+  if (!Paused) return;
+  PrepareStepOut();
+  if (RegViewForm) RegViewForm->KeepStopValues();
+  Resume();
 }
 
 void DebugRunToCursor() {
-  if (!AsmViewForm) return;
+  if (!AsmViewForm || !Paused) return;
   const int address = AsmViewForm->SelectedAddress();
   if (address < 0) return;
   PrepareRunTo(static_cast<uint16_t>(address));
+  if (RegViewForm) RegViewForm->KeepStopValues();
   Resume();
 }
 
 void DebugContinue() {
+  if (!Paused) return;
   PrepareContinue();
+  if (RegViewForm) RegViewForm->KeepStopValues();
   Resume();
 }
 
 void DebugAfterFrame() {
+  if (!Watching) {
+    Watching = true;
+    SeenReplaced = MachineReplacedCount;
+    SeenLoaded = FilesLoadedCount;
+  }
+  if (MachineReplacedCount != SeenReplaced) {
+    SeenReplaced = MachineReplacedCount;
+    FollowReplacedMachine();
+  }
   if (DebugStopped) {
     DebugStopped = 0;
     if (!Paused) setpause_(true);
+    DebuggerStopActive = true;
+    if (RegViewForm) RegViewForm->EndStopValues();
     RefreshDebugViews();
-  } else if (Paused != LastPaused && AsmViewForm && AsmViewForm->isVisible()) {
+    ShowDebugInfo(StopReason.empty() ? QString("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
+                                     : QString::fromStdString(StopReason));
+    RefreshBreakpointsView();  // the hit counts
+  } else if (Paused != LastPaused && AsmViewShown()) {
     AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes
   }
+  if (!Paused) DebuggerStopActive = false;
+  if (!Paused) RefreshTraceViews(false);
+  UpdateDebugCommands();
   LastPaused = Paused;
 }
 
-bool DebugPausedKey(uint16_t key, uint8_t shift) {
-  if (shift != 0) return false;
-  if (key == 0x76) {  // F7
-    DebugStep();
+bool DebugKey(uint16_t key, uint8_t shift) {
+  if (!Paused) return false;
+  if (shift == 0) {
+    switch (key) {
+      case KeyF7: DebugStep(); return true;
+      case KeyF8: DebugStepOver(); return true;
+      case KeyF5: DebugContinue(); return true;
+      case KeyF4: DebugRunToCursor(); return true;
+      case KeyF2:
+        if (!AsmViewShown()) return false;
+        AsmViewForm->ToggleBreakpointOnSelectedRow();
+        return true;
+      default: break;
+    }
+    if (DebuggerStopActive && key >= 0x30 && key <= 0x39) {
+      ShowDebugInfo("Digit keys open no snapshot at a debugger stop (pause with Del to use them)");
+      return true;
+    }
+  }
+  if (shift == ShiftBit && key == KeyF8) {
+    DebugStepOut();
     return true;
   }
-  if (key == 0x77) {  // F8
-    DebugStepOver();
+  if (shift == CtrlBit && key == KeyG) {
+    if (!AsmViewForm) return false;
+    if (!AsmViewShown()) SetAsmView(1);
+    AsmViewForm->GoToAddressCommand();
     return true;
   }
   return false;
 }
+
+void UpdateDebugMenu() { UpdateDebugCommands(); }

@@ -17,6 +17,9 @@ bool LoadWithReport(const std::string& path);
 
 // The snapshot and dump files in ProgramFolder.
 std::string QuickSavePath();
+std::string AutoSavePath();  // the minute's automatic snapshot
+// An automatic snapshot could not be written: they wait until a save succeeds.
+extern bool AutoSaveHeld;
 std::string OnPausePath();
 std::string OnResetPath();
 std::string OnClosePath();

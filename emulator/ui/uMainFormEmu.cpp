@@ -3,10 +3,14 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,11 +18,13 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
 #include "core/uHooks.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
@@ -46,7 +52,21 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
+// A hosted window that nobody sees (offscreen, minimal) must not wait for a
+// box to be closed: its messages go to standard error.
+bool BoxesUnseen() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (RunMode != 2) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
 void BoxPresenter(const QString& text, MessageKind kind) {
+  if (BoxesUnseen()) {
+    std::fprintf(stderr, "vokemu: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return;
+  }
   const QString title = QCoreApplication::applicationName();
   switch (kind) {
     case MessageKind::Information:
@@ -84,7 +104,10 @@ void EnableTimer(QTimer& timer, bool on) {
 
 void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
-void ShowUserMessage(const QString& text, MessageKind kind) { MessagePresenter(text, kind); }
+void ShowUserMessage(const QString& text, MessageKind kind) {
+  if (DeliverToHost(text.toStdString(), kind)) return;
+  MessagePresenter(text, kind);
+}
 void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
 void ShowInformation(const QString& text) { ShowUserMessage(text, MessageKind::Information); }
 void ShowMessage1251(const std::string& text1251, MessageKind kind) {
@@ -93,9 +116,23 @@ void ShowMessage1251(const std::string& text1251, MessageKind kind) {
 
 // ---------------------------------------------------------------- creation
 
+extern const unsigned char ProgramIconPng[];
+extern const size_t ProgramIconPng_size;
+
+namespace {
+// The program's own icon: the installed theme's when there is one, else the
+// picture built in.
+QIcon ProgramIcon() {
+  QPixmap built;
+  built.loadFromData(ProgramIconPng, static_cast<unsigned>(ProgramIconPng_size), "PNG");
+  return QIcon::fromTheme(QStringLiteral("vokemu"), QIcon(built));
+}
+}  // namespace
+
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
-  setWindowIcon(ToolIcon(8));
+  ClaimHostThread();
+  setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
   BuildToolBar();
@@ -127,6 +164,7 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
   FormClosed = false;
   FirstStart();
 }
@@ -314,6 +352,7 @@ void TMainFormEmu::TimerMainTimer() {
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -325,8 +364,14 @@ void TMainFormEmu::TimerRDTSCTimer() {
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
@@ -401,14 +446,14 @@ void TMainFormEmu::PresentScreen() {
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
   if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
-  WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
   if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
-  WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormResize() {
@@ -432,6 +477,9 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
+  // The debugger's windows have no parent: left open, they would keep the
+  // program running after its main window closed.
+  CloseDebuggerWindows();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }

@@ -91,6 +91,9 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
+  QAction* MenuBreakpoints = nullptr;
+  QAction* MenuStack = nullptr;
+  QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;
@@ -106,6 +109,7 @@ class TMainFormEmu : public QMainWindow {
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;
+  QAction* MenuStepOut = nullptr;
   QAction* MenuRunToCursor = nullptr;
   QAction* MenuContinue = nullptr;
 

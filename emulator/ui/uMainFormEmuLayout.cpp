@@ -11,7 +11,9 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uCp1251.h"
+#include "uBreakpointsView.h"
 #include "uDebugCommands.h"
+#include "uTraceViews.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
@@ -271,6 +273,9 @@ void TMainFormEmu::BuildMenu() {
   MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
   MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
   MenuMemory = entry(MenuTools, "Memory", mMemory);
+  MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuTools, "Stack", [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuTools, "Trace", [] { WithErrorReport(ToggleTraceView); });
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
@@ -286,8 +291,10 @@ void TMainFormEmu::BuildMenu() {
   MenuTools->addSeparator();
   MenuStep = entry(MenuTools, "Step\tF7", [] { WithErrorReport(DebugStep); });
   MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
-  MenuRunToCursor = entry(MenuTools, "Run to cursor", [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuTools, "Continue", [] { WithErrorReport(DebugContinue); });
+  MenuStepOut = entry(MenuTools, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuTools, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuTools, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
+  connect(MenuTools, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
 
   BuildTapeMenu(this);
   MenuTools->addSeparator();

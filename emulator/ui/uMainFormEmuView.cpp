@@ -167,10 +167,15 @@ void TMainFormEmu::TurboTimerTick() {
 }
 
 void TMainFormEmu::changeEvent(QEvent* event) {
-  // A window that loses the keyboard never hears the turbo key go up.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && TurboHeld) {
-    TurboHeld = false;
-    UpdateTurbo();
+  // A window that loses the keyboard never hears its keys go up: the Lvov's
+  // keys and the turbo key are let go at once.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    ClearKeyQueue();
+    ReleaseAllKeys();
+    if (TurboHeld) {
+      TurboHeld = false;
+      UpdateTurbo();
+    }
   }
   QMainWindow::changeEvent(event);
 }

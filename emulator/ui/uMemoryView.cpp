@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -13,7 +17,9 @@
 #include "uCp1251.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
+#include "uDebugCommands.h"
 #include "uToolWindows.h"
+#include "uVirtualKeys.h"
 
 TMemoryViewForm* MemoryViewForm = nullptr;
 
@@ -63,6 +69,11 @@ bool TMemoryDumpModel::SetCell(int gridRow, int gridColumn, const QString& text)
 
 QVariant TMemoryDumpModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
+  if (role == Qt::ForegroundRole && index.column() < 16) {
+    const int address = index.row() * 16 + index.column();
+    if (edited_[static_cast<size_t>(address)]) return QColor(Qt::red);
+    return {};
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   return Cell(index.row() + 1, index.column() + 1);
 }
@@ -81,8 +92,29 @@ Qt::ItemFlags TMemoryDumpModel::flags(const QModelIndex& index) const {
 // it never reaches memory.
 bool TMemoryDumpModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
+  if (EditMode && index.column() < 16) {
+    const QString typed = value.toString().trimmed();
+    bool ok = false;
+    const uint byte = typed.toUInt(&ok, 16);
+    if (ok && !typed.isEmpty() && typed.size() <= 2 && byte <= 0xFF) {
+      const int address = index.row() * 16 + index.column();
+      MainMemory[address] = static_cast<uint8_t>(byte);
+      edited_[static_cast<size_t>(address)] = true;
+      SetCell(index.row() + 1, index.column() + 1, QString::fromLatin1(DumpByteText(static_cast<uint8_t>(byte))));
+      emit dataChanged(index, index, {Qt::ForegroundRole});
+      return true;
+    }
+  }
   SetCell(index.row() + 1, index.column() + 1, value.toString());
   return true;
+}
+
+void TMemoryDumpModel::SetEditMode(bool on) {
+  EditMode = on;
+  if (!on) {
+    std::fill(edited_.begin(), edited_.end(), false);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+  }
 }
 
 // ---------------------------------------------------------------- form
@@ -94,7 +126,6 @@ TMemoryViewForm::TMemoryViewForm() {
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setFont(DebugFont(false));
   resize(512, 256);
-  move(1, 1);
 
   auto* panel = new QFrame(this);
   auto* outer = new QVBoxLayout(this);
@@ -130,12 +161,30 @@ TMemoryViewForm::TMemoryViewForm() {
       "QHeaderView::section { background-color: white; border: none; padding-left: 2px; }"
       "QTableCornerButton::section { background-color: white; border: none; }");
   inner->addWidget(StringGrid1);
+  StringGrid1->installEventFilter(this);
 
   auto* goTo = new QAction(this);
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   goTo->setShortcutContext(Qt::WindowShortcut);
   connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
   addAction(goTo);
+  goTo->setText("Go to address...");
+  ActionEditMode = new QAction("Edit memory", this);
+  ActionEditMode->setCheckable(true);
+  ActionEditMode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  ActionEditMode->setShortcutContext(Qt::WindowShortcut);
+  connect(ActionEditMode, &QAction::toggled, this, [this](bool on) {
+    Model->SetEditMode(on);
+    setWindowTitle(on ? "Memory (editing)" : "Memory");
+  });
+  addAction(ActionEditMode);
+  StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this, goTo](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(ActionEditMode);
+    menu.addAction(goTo);
+    menu.exec(StringGrid1->viewport()->mapToGlobal(at));
+  });
 
   TimerMemoryView.setTimerType(Qt::PreciseTimer);
   TimerMemoryView.setInterval(20);
@@ -203,6 +252,40 @@ void TMemoryViewForm::GoToAddress(uint16_t address) {
 
 void TMemoryViewForm::GoToAddressCommand() {
   if (const auto address = AskGoToAddress(this)) GoToAddress(*address);
+}
+
+// The debugger's keys work here as in every window.
+bool TMemoryViewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (DebugKey(VirtualKeyOf(*key), ShiftStateOf(*key))) return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Beside the main window the first time it is shown (to its right, else below
+// or to its left), inside the screen: never over the main window's menu bar.
+void TMemoryViewForm::showEvent(QShowEvent* event) {
+  if (!placed_ && MainFormEmu) {
+    placed_ = true;
+    const QRect main = MainFormEmu->frameGeometry();
+    const QScreen* screen = MainFormEmu->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(main.topLeft(), main.size() * 3);
+    const QSize size = frameGeometry().size();
+    auto fits = [&](QPoint p) { return area.contains(QRect(p, size)); };
+    QPoint at(main.right() + 1, main.top());
+    if (!fits(at)) at = QPoint(main.left(), main.bottom() + 1);
+    if (!fits(at)) at = QPoint(main.left() - size.width(), main.top());
+    if (!fits(at)) {
+      // No room beside it: over the picture, below the menu bar.
+      const QMenuBar* bar = MainFormEmu->menuBar();
+      const int barBottom = bar->mapToGlobal(QPoint(0, bar->height())).y();
+      at = QPoint(main.right() + 1 - size.width(), barBottom + 1);
+    }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    move(at);
+  }
+  QWidget::showEvent(event);
 }
 
 void TMemoryViewForm::closeEvent(QCloseEvent* event) {

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 
 namespace {
@@ -46,6 +49,18 @@ void OnQuitSignal(std::function<void()> action) {
   Notifier = new QSocketNotifier(QuitPipe[0], QSocketNotifier::Read);
   QObject::connect(Notifier, &QSocketNotifier::activated, [] {
     Drain();
-    if (Action) Action();
+    // A message box or dialog left open would hold the close behind it: they
+    // are dismissed first, and the close runs once their loops have ended.
+    for (int i = 0; i < 16; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    }
+    QTimer::singleShot(0, [] {
+      if (Action) Action();
+    });
   });
 }

@@ -1,11 +1,14 @@
 #include "uRegView.h"
 
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
 #include "uToolWindows.h"
@@ -34,6 +37,10 @@ TRegViewForm::TRegViewForm() {
     Values[i]->setFont(RegisterFont(true));
     Values[i]->move(line.valueX, line.y);
     Values[i]->setAutoFillBackground(false);
+    // Sized once for the widest text, so a new value never resizes the label.
+    const QFontMetrics metrics(Values[i]->font());
+    Values[i]->resize(metrics.horizontalAdvance(QStringLiteral("FFFF(65535)      ")),
+                      metrics.height());
   }
   LabelInfo = new QLabel(this);
   LabelInfo->setFont(RegisterFont(true));
@@ -71,11 +78,15 @@ void TRegViewForm::SetRegisterCaptions() {
 }
 
 void TRegViewForm::ShowRegisterValues() {
-  for (int i = 0; i < RegisterLineCount; ++i) {
-    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, RegisterLineValue(i))));
-    Values[i]->adjustSize();
-  }
-  LabelInfo->setText(FromCp1251(RegViewInfo));
+  for (int i = 0; i < RegisterLineCount; ++i) ShowLine(i, RegisterLineValue(i), IsMarked(i));
+  const QString info = FromCp1251(RegViewInfo);
+  if (LabelInfo->text() != info) LabelInfo->setText(info);
+}
+
+void TRegViewForm::ShowLine(int line, uint32_t value, bool marked) {
+  if (marked != IsMarked(line)) SetMarked(line, marked);
+  const QString text = QString::fromLatin1(RegisterValueText(line, value));
+  if (Values[line]->text() != text) Values[line]->setText(text);
 }
 
 bool TRegViewForm::IsMarked(int line) const {
@@ -96,19 +107,55 @@ void TRegViewForm::RefreshRegisterValues() {
   }
   for (int i = 0; i < RegisterLineCount; ++i) {
     const uint32_t value = RegisterLineValue(i);
+    if (holdKept_) {
+      ShowLine(i, value, value != RegViewLines[i].kept);
+      continue;
+    }
     const RegisterRefresh what = CompareRegisterLine(RegViewLines[i], value);
     if (what == RegisterRefresh::Leave) continue;
-    SetMarked(i, what == RegisterRefresh::WriteChanged);
-    Values[i]->setText(QString::fromLatin1(RegisterValueText(i, value)));
-    Values[i]->adjustSize();
+    ShowLine(i, value, what == RegisterRefresh::WriteChanged);
   }
-  LabelInfo->setText(FromCp1251(RegViewInfo));
+  const QString info = FromCp1251(RegViewInfo);
+  if (LabelInfo->text() != info) LabelInfo->setText(info);
 }
 
 void TRegViewForm::TimerRegViewTimer() {
   if (InstrCounter == RegViewLastInstrCounter) return;  // the processor stands still
   RegViewLastInstrCounter = InstrCounter;
   RefreshRegisterValues();
+}
+
+int TRegViewForm::LineAt(const QPoint& at) const {
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    if (Values[i]->geometry().contains(at) || Captions[i]->geometry().contains(at)) return i;
+  }
+  return -1;
+}
+
+void TRegViewForm::EditLine(int line, const QString& typed) {
+  if (line < 0 || line >= RegisterLineCount) return;
+  const int digits = RegisterLines[line].hexDigits;
+  bool ok = digits == 0;
+  uint value = digits == 0 ? (RegisterLineValue(line) ^ 1u) : typed.trimmed().toUInt(&ok, 16);
+  if (!ok || value > (digits == 2 ? 0xFFu : 0xFFFFu)) return;
+  SetRegisterLineValue(line, value);
+  RefreshDebugViews();
+}
+
+void TRegViewForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int line = LineAt(event->position().toPoint());
+  if (line < 0) return;
+  if (RegisterLines[line].hexDigits == 0) {
+    EditLine(line, QString());
+    return;
+  }
+  bool ok = false;
+  const QString caption = QString::fromLatin1(RegisterLines[line].caption);
+  const QString current = QString("%1").arg(RegisterLineValue(line), RegisterLines[line].hexDigits, 16,
+                                            QChar('0')).toUpper();
+  const QString typed = QInputDialog::getText(this, "Registers And Flags",
+                                              caption + " (hexadecimal)", QLineEdit::Normal, current, &ok);
+  if (ok) EditLine(line, typed);
 }
 
 void TRegViewForm::closeEvent(QCloseEvent* event) {

@@ -26,15 +26,29 @@ class TRegViewForm : public QWidget {
   void RefreshRegisterValues();
   void TimerRegViewTimer();
   bool IsMarked(int line) const;  // shown in red
+  // From a debugger stop on, until the next stop, red means "changed since that
+  // stop": the refreshes while the machine runs compare with what it showed then.
+  void KeepStopValues() { holdKept_ = true; }
+  void EndStopValues() { holdKept_ = false; }
+  // The line under a point of the window (caption or value), -1 for none.
+  int LineAt(const QPoint& at) const;
+  // Double-click: a flag flips; a register, pair, PC, SP or F asks for its new
+  // value. Tests call EditLine with the text a user would type.
+  void EditLine(int line, const QString& typed);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   void SetMarked(int line, bool marked);
+  // A label is written only when its text or colour differs from what it shows,
+  // so a refresh repaints just the values that changed.
+  void ShowLine(int line, uint32_t value, bool marked);
   bool captionsWritten_ = false;
+  bool holdKept_ = false;
 };
 
 extern TRegViewForm* RegViewForm;

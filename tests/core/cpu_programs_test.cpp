@@ -44,6 +44,7 @@ std::string Expected(const std::string& name) {
 class CpuProgram : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CpuProgram, PrintsWhatThisInterpreterGives) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string name = GetParam();
   const RunResult r = RunCpm(name + ".COM");
   EXPECT_EQ(r.status, 0);
@@ -104,6 +105,7 @@ std::map<std::string, std::string> ExerciserLines(const std::string& text) {
 }
 
 TEST(CpuPrograms, ExerciserMatchesRealSiliconOutsideTheDeliberateRules) {
+  VOK_SKIP_WITHOUT_SHARED();
   std::ifstream in(voktest::SharedPath("cpu-tests/8080EXM-expected.txt"));
   std::ostringstream real;
   real << in.rdbuf();

@@ -41,4 +41,26 @@ TEST(ProgramFolder, FollowsTheRuleForEveryKindOfCopy) {
         << " writable=" << c.writable << " installed=" << c.installed;
   }
 }
+TEST(SettingsFolder, InstalledCopiesUseTheConfigFolderOthersTheProgramFolder) {
+  const struct {
+    bool perUser;
+    const char* xdgConfigHome;
+    const char* home;
+    const char* expected;
+  } cases[] = {
+      {true, "/cfg", "/home/u", "/cfg/vokemu/"},
+      {true, "/cfg/", nullptr, "/cfg/vokemu/"},
+      {true, nullptr, "/home/u", "/home/u/.config/vokemu/"},
+      {true, "", "/home/u/", "/home/u/.config/vokemu/"},
+      {true, "rel/cfg", "/home/u", "/home/u/.config/vokemu/"},  // relative: ignored
+      {true, nullptr, nullptr, "/data/vokemu/"},
+      // A portable copy, a build folder and $VOKEMU_HOME keep it with their files.
+      {false, "/cfg", "/home/u", "/data/vokemu/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseSettingsFolder("/data/vokemu", c.perUser, c.xdgConfigHome, c.home), c.expected)
+        << c.perUser << " " << (c.xdgConfigHome ? c.xdgConfigHome : "-") << " "
+        << (c.home ? c.home : "-");
+  }
+}
 }  // namespace

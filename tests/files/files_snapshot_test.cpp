@@ -337,6 +337,7 @@ TEST(Snapshot, FailedSaveLeavesTheExistingFileIntact) {
 }
 
 TEST(Snapshot, RunningGameContinuesExactlyAfterReload) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir dir;
   BootMachine();
   ASSERT_TRUE(LoadFromFile(SharedPath("software/aerocobra.sav")));

@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(SharedSoftware, RealDump, testing::ValuesIn(SoftwareFil
 // The dump holds the game at its title picture, waiting for a key; two presses
 // of the space bar lead through the mission text into the game itself.
 TEST(RealGame, KeepsRunningAfterItsDumpIsLoaded) {
+  VOK_SKIP_WITHOUT_SHARED();
   BootMachine();
   ASSERT_TRUE(LoadFromFile(SharedPath("software/aerocobra.sav")));
   RunFrames(250);

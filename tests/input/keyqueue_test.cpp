@@ -1,15 +1,24 @@
-// The key queue: fast press and release pairs reach the matrix in order, each
-// key held two frames and up two frames before it is pressed again.
+// The key queue and the keyboard's modifier hold: keys typed at any pace reach
+// the ROM once each and in order. The matrix rules are checked frame by frame;
+// the timings people and programs type with are checked on the real ROM by
+// what it echoes.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyQueue.h"
+#include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
+#include "vok_test_support.h"
+
+using namespace voktest;
 
 namespace {
+
+constexpr uint8_t Shift = 0x10;
 
 class KeyQueueTest : public ::testing::Test {
  protected:
@@ -17,6 +26,7 @@ class KeyQueueTest : public ::testing::Test {
     SetDefaultKeyTables();
     ResetMachine();
     ClearKeyQueue();
+    ReleaseAllKeys();
   }
   // Which of the test's letters the matrix holds now.
   static std::string Held() {
@@ -25,7 +35,7 @@ class KeyQueueTest : public ::testing::Test {
     if (KeyboardLines[3] & 0x02) held += 'B';  // line 3 bit 1
     return held.empty() ? "-" : held;
   }
-  // The matrix after each of `frames` frames: "A A B B -".
+  // The matrix after each of `frames` frames: "A A - - B B".
   static std::string Frames(int frames) {
     std::string seen = Held();
     for (int i = 0; i < frames; ++i) {
@@ -38,12 +48,12 @@ class KeyQueueTest : public ::testing::Test {
   }
 };
 
-TEST_F(KeyQueueTest, FastPairsArriveInOrderEachHeldTwoFrames) {
+TEST_F(KeyQueueTest, FastPairsArriveInOrderHeldTwoFramesWithTwoFramesBetween) {
   QueueKeyDown('A');
   QueueKeyUp('A');
   QueueKeyDown('B');
   QueueKeyUp('B');
-  EXPECT_EQ(Frames(5), "A A B B - -");
+  EXPECT_EQ(Frames(7), "A A - - B B - -");
   EXPECT_EQ(KeyQueueLength(), 0);
 }
 
@@ -55,11 +65,17 @@ TEST_F(KeyQueueTest, TheSameKeyTwiceIsLetGoBetween) {
   EXPECT_EQ(Frames(7), "A A - - A A - -");
 }
 
-TEST_F(KeyQueueTest, SlowKeysPassAtOnceAndHeldKeysStay) {
+TEST_F(KeyQueueTest, AnOverlappingPressWaitsForTheReleaseButKeysHeldLongCombine) {
   QueueKeyDown('A');
-  EXPECT_EQ(Held(), "A");  // nothing waits: at once
-  Frames(5);
-  QueueKeyDown('B');  // a second key while the first is held
+  QueueKeyDown('B');  // rolled over while A is just down
+  EXPECT_EQ(Held(), "A");
+  QueueKeyUp('A');  // the release goes ahead of the waiting press
+  QueueKeyUp('B');
+  EXPECT_EQ(Frames(7), "A A - - B B - -");
+
+  QueueKeyDown('A');
+  Frames(static_cast<int>(KeyGapFrames + KeyRolloverFrames));
+  QueueKeyDown('B');  // a second key while the first is held long: both
   EXPECT_EQ(Held(), "AB");
   QueueKeyDown('A');  // the host's auto-repeat
   QueueKeyUp('A');
@@ -67,6 +83,33 @@ TEST_F(KeyQueueTest, SlowKeysPassAtOnceAndHeldKeysStay) {
   EXPECT_EQ(Frames(2), "B B B");
   QueueKeyUp('B');
   EXPECT_EQ(Held(), "-");
+}
+
+TEST_F(KeyQueueTest, ShiftStaysDownUntilTheKeyPressedUnderItIsReleased) {
+  const auto shiftHeld = [] { return (KeyboardLines[7] & 0x01) != 0; };
+  KeyDown(Shift);
+  KeyDown('A');
+  KeyUp(Shift);
+  EXPECT_TRUE(shiftHeld());
+  EXPECT_TRUE(ModifierReleasePending());
+  KeyUp('A');
+  EXPECT_FALSE(shiftHeld());
+  EXPECT_FALSE(ModifierReleasePending());
+  // A key pressed before Shift does not hold it.
+  KeyDown('A');
+  KeyDown(Shift);
+  KeyUp(Shift);
+  EXPECT_FALSE(shiftHeld());
+  KeyUp('A');
+  // Shift pressed again while its release waits is simply down.
+  KeyDown(Shift);
+  KeyDown('B');
+  KeyUp(Shift);
+  KeyDown(Shift);
+  KeyUp('B');
+  EXPECT_TRUE(shiftHeld());
+  KeyUp(Shift);
+  EXPECT_FALSE(shiftHeld());
 }
 
 TEST_F(KeyQueueTest, AFullQueuePassesTheOldestOnAndClearingForgetsAll) {
@@ -79,6 +122,117 @@ TEST_F(KeyQueueTest, AFullQueuePassesTheOldestOnAndClearingForgetsAll) {
   ReleaseAllKeys();
   EXPECT_EQ(KeyQueueLength(), 0);
   EXPECT_EQ(Frames(1), "- -");
+}
+
+// ---- on the ROM: what it echoes at the BASIC prompt
+
+struct TimedKey {
+  int ms;  // since the start, at 50 frames a second
+  uint8_t key;
+  bool down;
+};
+
+// Runs the booted ROM through the events, each queued in the frame its time
+// falls in, and returns what the ROM printed.
+std::string TypedThroughQueue(const std::vector<TimedKey>& events) {
+  SetDefaultKeyTables();
+  BootMachine();
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  StartRecordingOutput();
+  size_t next = 0;
+  const int lastMs = events.empty() ? 0 : events.back().ms;
+  for (int frame = 0; frame * 20 <= lastMs + 1000 || next < events.size() || KeyQueueLength() > 0;
+       ++frame) {
+    while (next < events.size() && events[next].ms < (frame + 1) * 20) {
+      const TimedKey& e = events[next++];
+      if (e.down)
+        QueueKeyDown(e.key);
+      else
+        QueueKeyUp(e.key);
+    }
+    PumpKeyQueue();
+    RunCycles(68500);
+    ++FrameCounter;
+  }
+  StopRecordingOutput();
+  return RecordedOutput();
+}
+
+// Each character pressed and released, `step` ms between all events.
+std::vector<TimedKey> Typed(const std::string& text, int step, int start = 0) {
+  std::vector<TimedKey> events;
+  int t = start;
+  for (char c : text) {
+    const uint8_t key = c == ' ' ? 0x20 : static_cast<uint8_t>(c);
+    events.push_back({t, key, true});
+    events.push_back({t += step, key, false});
+    t += step;
+  }
+  return events;
+}
+
+TEST(KeyTimingsOnTheRom, EveryTimingTypesEachCharacterOnceInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<TimedKey> events;
+    const char* echo;
+  };
+  std::vector<Case> cases = {
+      {"Shift let go 25 ms before the key",
+       {{0, Shift, true}, {80, '2', true}, {180, Shift, false}, {205, '2', false}},
+       "\""},
+      {"Shift let go 50 ms before the key",
+       {{0, Shift, true}, {80, '2', true}, {180, Shift, false}, {230, '2', false}},
+       "\""},
+      {"a program's Shift+2, key released first",
+       {{0, Shift, true}, {1, '2', true}, {2, '2', false}, {3, Shift, false}},
+       "\""},
+      {"a program's Shift+2, Shift released first",
+       {{0, Shift, true}, {1, '2', true}, {2, Shift, false}, {3, '2', false}},
+       "\""},
+      {"fast typing, 5 ms between events",
+       Typed("PRINT 1234567890 ABCDEFGHIJKLMNOPQRSTUVWXYZ", 5), "PRINT 1234567890 ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+      {"two keys overlapping",
+       {{0, 'X', true}, {30, 'Y', true}, {60, 'X', false}, {90, 'Y', false}},
+       "XY"},
+  };
+  // One key's release and the next one's press in the same frame, at each
+  // place within the frame.
+  for (int offset = 0; offset < 20; offset += 4) {
+    std::vector<TimedKey> events;
+    int t = offset;
+    for (char c : std::string("XYZ")) {
+      events.push_back({t, static_cast<uint8_t>(c), true});
+      t += 40;
+      events.push_back({t, static_cast<uint8_t>(c), false});
+    }
+    cases.push_back({"release and press in one frame", events, "XYZ"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TypedThroughQueue(c.events), c.echo);
+  }
+}
+
+TEST(KeyTimingsOnTheRom, AScriptedShiftLetGoBeforeItsKeyTypesTheShiftedCharacter) {
+  // shift@10+5 with 2 pressed four frames later and held past Shift's release.
+  for (long hold : {2L, 3L, 5L}) {
+    SCOPED_TRACE(hold);
+    std::vector<ScriptedKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript("shift@10+5 2@14+" + std::to_string(hold), keys, error)) << error;
+    SetDefaultKeyTables();
+    BootMachine();
+    ReleaseAllKeys();
+    StartRecordingOutput();
+    for (long frame = 0; frame < 100; ++frame) {
+      ApplyKeyScript(keys, frame);
+      RunCycles(68500);
+    }
+    StopRecordingOutput();
+    EXPECT_EQ(RecordedOutput(), "\"");
+  }
 }
 
 }  // namespace

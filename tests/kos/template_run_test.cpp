@@ -25,6 +25,7 @@ struct Case {
 class ContinuesAsTheDesktop : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ContinuesAsTheDesktop, SameMachineAndPicture) {
+  VOK_SKIP_WITHOUT_SHARED();
   const Case& c = GetParam();
   voktest::BootMachine();
   if (*c.software) {
@@ -79,6 +80,7 @@ using namespace kostest;
 // What "Create" writes is what runs: KOS.bin read back from the current
 // folder continues a game from the state it was made in.
 TEST(KosFile, WrittenFileContinuesFromItsState) {
+  VOK_SKIP_WITHOUT_SHARED();
   voktest::BootMachine();
   ASSERT_TRUE(LoadFromFile(voktest::SharedPath("software/aerocobra.sav")));
   voktest::StartGameFromTitle();

@@ -20,9 +20,20 @@
 
 namespace voktest {
 
-std::string SharedPath(const std::string& relative) {
-  return std::string(VOKEMU_SHARED_DIR) + "/" + relative;
+std::string SharedDir() {
+  const char* dir = std::getenv("VOKEMU_SHARED_DIR");
+  return dir && *dir ? dir : VOKEMU_SHARED_DIR;
 }
+
+bool SharedDataPresent() {
+  for (const char* sub : {"/software", "/cpu-tests"}) {
+    struct stat st {};
+    if (::stat((SharedDir() + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  }
+  return true;
+}
+
+std::string SharedPath(const std::string& relative) { return SharedDir() + "/" + relative; }
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");

@@ -2,13 +2,21 @@
 // machine, whole-machine comparisons and typing into the running ROM.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace voktest {
 
-// A path below the shared data folder (ROM, real Lvov software).
+// The shared data folder (real Lvov software, CPU tests): $VOKEMU_SHARED_DIR
+// when set, else the folder the build was configured with. A tree without it
+// builds and tests; the tests that need it are skipped.
+std::string SharedDir();
+bool SharedDataPresent();
+
+// A path below the shared data folder.
 std::string SharedPath(const std::string& relative);
 
 // A fresh folder, removed with everything in it at the end of its scope.
@@ -77,3 +85,9 @@ void StartGameFromTitle();
 std::string Packed(const std::string& plain);
 
 }  // namespace voktest
+
+// At the start of a test that reads the shared data folder.
+#define VOK_SKIP_WITHOUT_SHARED()                                                        \
+  if (!::voktest::SharedDataPresent())                                                  \
+  GTEST_SKIP() << "needs the shared data folder " << ::voktest::SharedDir()            \
+               << " (software/, cpu-tests/), which is absent; set VOKEMU_SHARED_DIR"

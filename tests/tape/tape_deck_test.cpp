@@ -117,6 +117,7 @@ TEST_F(TapeDeck, RecordingKeepsTheChangesOfBitZero) {
 }
 
 TEST_F(TapeDeck, SavedRecordingIsASoundFileAndTheImagesOnIt) {
+  VOK_SKIP_WITHOUT_SHARED();
   TapeSignal tape;
   std::string error;
   const std::string a = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));

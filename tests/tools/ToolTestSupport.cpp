@@ -1,5 +1,7 @@
 #include "ToolTestSupport.h"
 
+#include "vok_test_support.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <sys/wait.h>
@@ -157,7 +159,7 @@ std::vector<std::string> BodyLines(const std::vector<std::string>& lines) {
 }
 
 std::string SharedPath(std::string_view relative) {
-  return std::string(VOKEMU_SHARED_DIR) + "/" + std::string(relative);
+  return voktest::SharedPath(std::string(relative));
 }
 
 }  // namespace tooltest

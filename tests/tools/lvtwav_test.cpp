@@ -5,6 +5,7 @@
 #include <random>
 
 #include "ToolTestSupport.h"
+#include "vok_test_support.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
@@ -23,6 +24,7 @@ ToolRun Lvtwav(const std::vector<std::string>& arguments, const TempFolder& dir)
 }  // namespace
 
 TEST(LvtwavCommandLine, ImageToSoundAndBackGivesTheSameBytes) {
+  VOK_SKIP_WITHOUT_SHARED();
   for (const char* name : {"xdev-demolvov.lvt", "xdev-lvov4.lvt"}) {
     SCOPED_TRACE(name);
     TempFolder dir;
@@ -40,6 +42,7 @@ TEST(LvtwavCommandLine, ImageToSoundAndBackGivesTheSameBytes) {
 }
 
 TEST(LvtwavCommandLine, SeveralFilesOnARecordingAreNumbered) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempFolder dir;
   TapeSignal tape;
   std::string error;
@@ -71,8 +74,6 @@ TEST(LvtwavCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
       {{"text.wav", "out.lvt"}, "text.wav"},
       {{"broken.lvt", "out.wav"}, "broken.lvt"},
       {{"noise.wav", "out.lvt"}, "no recorded file"},
-      {{"only-one"}, "Usage"},
-      {{"a", "b", "c"}, "Usage"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments[0]);
@@ -81,6 +82,13 @@ TEST(LvtwavCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
     EXPECT_NE(r.Err.find(c.inMessage), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(dir / "out.wav"));
     EXPECT_FALSE(fs::exists(dir / "out.lvt"));
+  }
+  // Too few or too many names are a usage error.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"only-one"}, std::vector<std::string>{"a", "b", "c"}}) {
+    const ToolRun r = Lvtwav(arguments, dir);
+    EXPECT_EQ(r.ExitStatus, 2);
+    EXPECT_EQ(r.Err, "lvtwav: needs an input and an output file\nTry 'lvtwav --help' for more information.\n");
   }
   const ToolRun help = Lvtwav({"--help"}, dir);
   EXPECT_EQ(help.ExitStatus, 0);

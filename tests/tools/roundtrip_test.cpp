@@ -14,6 +14,7 @@
 
 #include "Tasm.h"
 #include "ToolTestSupport.h"
+#include "vok_test_support.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 struct ImageCase {
   std::string Name;
   std::function<Bytes()> Make;
+  bool Shared = false;  // made from the shared data folder
 };
 
 uint16_t Word(const Bytes& b, size_t at) {
@@ -80,7 +82,7 @@ std::vector<ImageCase> Cases() {
     cases.push_back({"software_" + p.stem().string(), [p] { return ReadBytes(p); }});
   }
   cases.push_back({"rom_C000_to_FFFF", [] {
-                     return TapeImage(0xC000, 0xFFFF, 0xC000, ReadBytes(SharedPath("roms/lvov-v1.rom")),
+                     return TapeImage(0xC000, 0xFFFF, 0xC000, ReadBytes(VOKEMU_SOURCE_DIR "/emulator/core/lvov-v1.rom"),
                                       "ROM   ");
                    }});
   for (const char* com : {"8080PRE.COM", "TST8080.COM", "TST8080-1793.COM", "CPUTEST.COM", "8080EXM.COM"}) {
@@ -88,13 +90,14 @@ std::vector<ImageCase> Cases() {
                        const Bytes program = ReadBytes(SharedPath(std::string("cpu-tests/") + com));
                        return TapeImage(0x0100, static_cast<uint16_t>(0x0100 + program.size() - 1), 0x0100,
                                         program, "CPUTST");
-                     }});
+                     }, true});
   }
   for (const char* dump : {"aerocobra.sav", "bload-ready.sav", "cload-ready.sav"}) {
     cases.push_back({std::string("dump_all_memory_") + dump,
-                     [dump] { return DumpMemory(dump, 0x0000, 0xFFFF, true); }});
+                     [dump] { return DumpMemory(dump, 0x0000, 0xFFFF, true); }, true});
   }
-  cases.push_back({"dump_ram_aerocobra", [] { return DumpMemory("aerocobra.sav", 0x0000, 0xBFFF, false); }});
+  cases.push_back(
+      {"dump_ram_aerocobra", [] { return DumpMemory("aerocobra.sav", 0x0000, 0xBFFF, false); }, true});
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {
     cases.push_back({"dense_references_" + std::to_string(seed),
                      [seed] { return DenseReferences(seed, 0x4000, 3000); }});
@@ -161,6 +164,9 @@ class RoundTrip : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {}
 
 TEST_P(RoundTrip, ImageComesBackByteForByte) {
   const ImageCase& c = AllCases()[std::get<0>(GetParam())];
+  if (c.Shared) {
+    VOK_SKIP_WITHOUT_SHARED();
+  }
   const Lister& lister = Listers[std::get<1>(GetParam())];
   const Bytes image = c.Make();
   TempFolder dir;
@@ -203,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Images, RoundTrip,
                          CaseName);
 
 TEST(RoundTripData, SharedSoftwareHoldsMachineCodeTapeImages) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::vector<fs::path> images = SoftwareTapeImages();
   ASSERT_FALSE(images.empty()) << "no .lvt in " << SharedPath("software");
   for (const fs::path& p : images) {

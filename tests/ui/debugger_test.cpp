@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <cstring>
 #include <set>
@@ -12,10 +13,22 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uTrace.h"
+#include "debug/uWatch.h"
+#include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "ui/uAsmView.h"
+#include "ui/uBreakpointsView.h"
+#include "ui/uTraceViews.h"
+#include <QPlainTextEdit>
+#include <fstream>
+#include <sstream>
+#include <QPushButton>
+#include <QTableWidget>
 #include "ui/uCp1251.h"
 #include "ui/uDebugCommands.h"
+#include "files/uSaveToFile.h"
+#include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uMemoryView.h"
 #include "ui/uRegView.h"
@@ -470,6 +483,299 @@ TEST_F(Debugger, RunToCursorStopsAtTheSelectedRow) {
   EXPECT_EQ(Paused, 1);
   EXPECT_EQ(RgPC, 0x0345);
   EXPECT_EQ(TempStopAddress, -1);
+}
+
+
+// ---------------------------------------------------------------- the debugger in every window
+
+namespace {
+// A paused machine at 0x0100 in all-RAM: CALL 0200 / NOP, where 0200 calls 0210.
+void PlaceNestedCalls() {
+  Ports[0xC2] = 0xFF;
+  const uint8_t program[] = {0xCD, 0x00, 0x02, 0x00};
+  const uint8_t routine[] = {0x3E, 0x05, 0xCD, 0x10, 0x02, 0x3C, 0xC9};  // MVI A,5 CALL 0210 INR A RET
+  const uint8_t inner[] = {0x04, 0xC9};                                  // INR B; RET
+  std::memcpy(MainMemory + 0x100, program, sizeof program);
+  std::memcpy(MainMemory + 0x200, routine, sizeof routine);
+  std::memcpy(MainMemory + 0x210, inner, sizeof inner);
+  RgPC = 0x0100;
+  RgSP = 0x8000;
+  RgB = 0;
+}
+
+void SendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, mods);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods);
+  QCoreApplication::sendEvent(target, &release);
+}
+}  // namespace
+
+TEST_F(Debugger, DebuggerKeysWorkFromEveryWindow) {
+  BootAndPause();
+  SetAsmView(1);
+  SetMemoryView(1);
+  SetRegisterAndFlagsView(1);
+  AsmViewForm->N1->trigger();
+  QWidget* const windows[] = {form->Client, AsmViewForm->StringGridAss, MemoryViewForm->StringGrid1,
+                              RegViewForm};
+  for (QWidget* window : windows) {
+    SCOPED_TRACE(window->metaObject()->className());
+    PlaceNestedCalls();
+    uint64_t counter = InstrCounter;
+    SendKey(window, Qt::Key_F7);  // step into the call
+    EXPECT_EQ(InstrCounter, counter + 1);
+    EXPECT_EQ(RgPC, 0x0200);
+    SendKey(window, Qt::Key_F7);  // MVI A,5
+    SendKey(window, Qt::Key_F8);  // over the inner call: runs until it has returned
+    for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+    EXPECT_EQ(RgPC, 0x0205);
+    EXPECT_EQ(RgB, 1u);
+    SendKey(window, Qt::Key_F8, Qt::ShiftModifier);  // step out: after the RET of 0200
+    for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+    EXPECT_EQ(Paused, 1);
+    EXPECT_EQ(RgPC, 0x0103);
+    EXPECT_EQ(RgA, 6u);
+    EXPECT_EQ(RgSP, 0x8000u);
+    // F4 runs to the listing's selected row, F5 continues.
+    AsmViewForm->GoToAddress(0x0104);
+    SendKey(window, Qt::Key_F4);
+    EXPECT_EQ(Paused, 0);
+    for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+    EXPECT_EQ(RgPC, 0x0104);
+    EXPECT_EQ(Paused, 1);
+    counter = InstrCounter;
+    SendKey(window, Qt::Key_F5);
+    EXPECT_EQ(Paused, 0);
+    setpause_(true);
+    RgB = 0;
+  }
+}
+
+TEST_F(Debugger, DigitKeysAtABreakpointStopOpenNoSnapshot) {
+  BootAndPause();
+  Ports[0xC2] = 0xFF;
+  // A snapshot the digit 0 would reopen: the machine as it is now, but with A = 0x11.
+  RgA = 0x11;
+  const std::string snapshot = Home("mine.VokLVE");
+  SaveToFile_(snapshot, 1, 0x31, PathKind::ProgramOwn);
+  RecentSnapshots[0] = snapshot;
+  std::memset(MainMemory + 0x100, 0, 0x40);
+  RgPC = 0x0100;
+  RgA = 0x22;
+  ToggleBreakpoint(0x0110);
+  setpause_(false);
+  for (int frame = 0; frame < 3 && !Paused; ++frame) form->TimerMainTimer();
+  ASSERT_EQ(Paused, 1);
+  ASSERT_EQ(RgPC, 0x0110);
+  MainFormEmuFormKeyDown(0x30, 0);
+  EXPECT_EQ(RgPC, 0x0110);  // still the machine under test
+  EXPECT_EQ(RgA, 0x22u);
+  EXPECT_TRUE(AsmViewForm->statusBar()->currentMessage().contains("Digit keys"));
+  // A pause the user asked for keeps the digit keys.
+  setpause_(false);
+  ClearBreakpoints();
+  form->TimerMainTimer();
+  PauseCommand();
+  ASSERT_EQ(Paused, 1);
+  RecentSnapshots[0] = snapshot;
+  MainFormEmuFormKeyDown(0x30, 0);
+  EXPECT_EQ(RgA, 0x11u);
+}
+
+TEST_F(Debugger, ViewsFollowALoadAndANewProgramClearsTheBreakpoints) {
+  BootAndPause();
+  SetAsmView(1);
+  SetRegisterAndFlagsView(1);
+  AsmViewForm->N1->trigger();
+  ToggleBreakpoint(0xC000);
+  form->TimerMainTimer();
+  const std::string game = SharedPath("software/xdev-demolvov.lvt");
+  ASSERT_TRUE(LoadFromFile(game));
+  const uint16_t run = RgPC;
+  form->TimerMainTimer();  // paused: only the frame's bookkeeping runs
+  EXPECT_EQ(BreakpointCount, 0);
+  EXPECT_TRUE(AsmViewForm->statusBar()->currentMessage().contains("Breakpoints cleared"));
+  const QString pcText = QString("%1").arg(run, 4, 16, QChar('0')).toUpper();
+  EXPECT_TRUE(RegViewForm->Values[10]->text().startsWith(pcText)) << RegViewForm->Values[10]->text().toStdString();
+  // The listing was made again with a row at PC, and that row is in view.
+  const int pcRow = AsmRowStartingAt(run);
+  ASSERT_GE(pcRow, 0);
+  EXPECT_EQ(AsmListingRows[pcRow].bytes[0], MainMemory[run]);
+  const QRect rowRect = AsmViewForm->StringGridAss->visualRect(AsmViewForm->Model->index(pcRow, 0));
+  EXPECT_TRUE(AsmViewForm->StringGridAss->viewport()->rect().intersects(rowRect));
+  // A reset refreshes too, but keeps breakpoints (a stop in the ROM's start-up stays useful).
+  ToggleBreakpoint(0xC000);
+  ResetMachine();
+  form->TimerMainTimer();
+  EXPECT_EQ(BreakpointCount, 1);
+  EXPECT_TRUE(RegViewForm->Values[10]->text().startsWith("C000"));
+}
+
+TEST_F(Debugger, RedAfterContinueMeansChangedSinceTheLastStop) {
+  BootAndPause();
+  SetRegisterAndFlagsView(1);
+  Ports[0xC2] = 0xFF;
+  // 0100: INR B; MVI A,1; MVI A,0; NOP... breakpoint at 0110. A ends where it was.
+  std::memset(MainMemory + 0x100, 0, 0x40);
+  const uint8_t code[] = {0x04, 0x3E, 0x01, 0x3E, 0x00};
+  std::memcpy(MainMemory + 0x100, code, sizeof code);
+  RgA = 0;
+  RgB = 0;
+  RgPC = 0x0100;
+  RefreshRegView();
+  RefreshRegView();  // nothing marked
+  ToggleBreakpoint(0x0110);
+  DebugContinue();
+  RegViewForm->TimerRegViewTimer();
+  for (int frame = 0; frame < 3 && !Paused; ++frame) {
+    RegViewForm->TimerRegViewTimer();  // refreshes while running do not move the reference
+    form->TimerMainTimer();
+  }
+  ASSERT_EQ(RgPC, 0x0110);
+  EXPECT_TRUE(RegViewForm->IsMarked(1));   // B changed since the last stop
+  EXPECT_FALSE(RegViewForm->IsMarked(0));  // A is back to its value at that stop
+  EXPECT_TRUE(RegViewForm->IsMarked(10));  // PC
+}
+
+TEST_F(Debugger, ClosingTheMainWindowHidesEveryDebuggerWindowAndMenusFollow) {
+  BootAndPause();
+  form->TimerMainTimer();
+  EXPECT_TRUE(form->MenuStep->isEnabled());
+  setpause_(false);
+  form->TimerMainTimer();
+  for (QAction* a : {form->MenuStep, form->MenuStepOver, form->MenuStepOut, form->MenuRunToCursor,
+                     form->MenuContinue}) {
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  }
+  mAssembler();
+  mRegistersAndFlags();
+  mMemory();
+  ProcessEvents();
+  form->TimerMainTimer();
+  EXPECT_TRUE(form->MenuAssembler->isChecked());
+  EXPECT_TRUE(form->MenuMemory->isChecked());
+  // The memory window stands beside the main window, not over its menu bar.
+  const QRect bar(form->menuBar()->mapToGlobal(QPoint(0, 0)), form->menuBar()->size());
+  EXPECT_FALSE(MemoryViewForm->frameGeometry().intersects(bar));
+  form->close();
+  EXPECT_FALSE(AsmViewForm->isVisible());
+  EXPECT_FALSE(RegViewForm->isVisible());
+  EXPECT_FALSE(MemoryViewForm->isVisible());
+}
+
+
+TEST_F(Debugger, TheBreakpointListAddsSwitchesAndRemoves) {
+  BootAndPause();
+  form->MenuBreakpoints->trigger();
+  ASSERT_NE(BreakpointsForm, nullptr);
+  EXPECT_TRUE(BreakpointsForm->isVisible());
+  QString error;
+  EXPECT_FALSE(BreakpointsForm->AddFromText("XYZ", error));
+  EXPECT_FALSE(BreakpointsForm->AddFromText("0105 A==", error));
+  EXPECT_FALSE(error.isEmpty());
+  ASSERT_TRUE(BreakpointsForm->AddFromText("0105 A==3", error)) << error.toStdString();
+  ToggleBreakpoint(0xC000);  // as F2 sets one
+  RefreshBreakpointsView();
+  QTableWidget* table = BreakpointsForm->Breakpoints;
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "0105");
+  EXPECT_EQ(table->item(0, 3)->text(), "A==3");
+  EXPECT_EQ(table->item(1, 0)->text(), "C000");
+  table->item(0, 1)->setCheckState(Qt::Unchecked);  // switched off, kept
+  EXPECT_EQ(BreakpointAt[0x0105], 0);
+  EXPECT_EQ(table->rowCount(), 2);
+  table->setCurrentCell(1, 0);
+  BreakpointsForm->ButtonRemove->click();
+  EXPECT_EQ(BreakpointAt[0xC000], 0);
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_FALSE(BreakpointsForm->AddWatchFromText("9000 10 x", error));
+  ASSERT_TRUE(BreakpointsForm->AddWatchFromText("9000 10 rw", error)) << error.toStdString();
+  ASSERT_EQ(BreakpointsForm->Watches->rowCount(), 1);
+  EXPECT_EQ(BreakpointsForm->Watches->item(0, 2)->text(), "read/write");
+  BreakpointsForm->ButtonClearWatches->click();
+  EXPECT_EQ(BreakpointsForm->Watches->rowCount(), 0);
+  BreakpointsForm->ButtonClear->click();
+  EXPECT_EQ(table->rowCount(), 0);
+  delete BreakpointsForm;
+}
+
+
+TEST_F(Debugger, RegistersAndMemoryAreEditedOnlyWhenAsked) {
+  BootAndPause();
+  SetRegisterAndFlagsView(1);
+  SetMemoryView(1);
+  Ports[0xC2] = 0xFF;
+  RgA = 0x10;
+  RgF = 0x02;
+  RegViewForm->EditLine(0, "5a");          // A
+  RegViewForm->EditLine(9, "9000");        // HL
+  RegViewForm->EditLine(16, QString());    // the Z flag flips
+  RegViewForm->EditLine(1, "100");         // too wide for B: refused
+  RegViewForm->EditLine(10, "xyz");        // not a number: refused
+  EXPECT_EQ(RgA, 0x5A);
+  EXPECT_EQ(RgH, 0x90);
+  EXPECT_EQ(RgL, 0x00);
+  EXPECT_EQ(RgF, 0x42);
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "5A(90)    ");
+  EXPECT_EQ(RegViewForm->LineAt(RegViewForm->Values[9]->geometry().center()), 9);
+
+  // Without the edit mode a typed byte never reaches memory; with it, it does, in red.
+  MainMemory[0x0010] = 0x00;
+  MainMemory[0x0011] = 0x00;
+  TMemoryDumpModel* model = MemoryViewForm->Model;
+  const QModelIndex cell = model->index(1, 0);  // 0010
+  model->setData(cell, "AB", Qt::EditRole);
+  MemoryViewForm->RefreshMemoryView();
+  EXPECT_EQ(MainMemory[0x0010], 0x00);
+  MemoryViewForm->ActionEditMode->trigger();
+  EXPECT_TRUE(model->EditMode);
+  model->setData(cell, "AB", Qt::EditRole);
+  model->setData(model->index(1, 1), "G1", Qt::EditRole);  // not hexadecimal: memory keeps its byte
+  EXPECT_EQ(MainMemory[0x0010], 0xAB);
+  EXPECT_EQ(MainMemory[0x0011], 0x00);
+  EXPECT_EQ(DumpCell(2, 1), "AB");
+  EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  MemoryViewForm->ActionEditMode->trigger();
+  EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+}
+
+TEST_F(Debugger, TheStackMarksReturnAddressesAndTheTraceKeepsTheLastInstructions) {
+  BootAndPause();
+  PlaceNestedCalls();
+  form->MenuStack->trigger();
+  form->MenuTrace->trigger();
+  ASSERT_TRUE(StackViewForm && StackViewForm->isVisible());
+  ASSERT_TRUE(TraceForm && TraceForm->isVisible());
+  for (int i = 0; i < 3; ++i) DebugStep();  // CALL 0200, MVI A,5, CALL 0210
+  const QStringList stack = StackViewForm->Lines->toPlainText().split('\n');
+  ASSERT_EQ(stack.size(), 17);
+  EXPECT_EQ(stack[0], "SP+00 7FFC: 0205  return after CALL at 0202");
+  EXPECT_EQ(stack[1], "SP+02 7FFE: 0103  return after CALL at 0100");
+  const QStringList trace = TraceForm->Lines->toPlainText().split('\n');
+  ASSERT_EQ(trace.size(), 3);
+  EXPECT_TRUE(trace[0].startsWith("0100  CD 00 02")) << trace[0].toStdString();
+  EXPECT_TRUE(trace[1].contains("SP=7FFE")) << trace[1].toStdString();
+  // Running with the trace open keeps exactly the last 10,000.
+  DebugContinue();
+  for (int frame = 0; frame < 4; ++frame) form->TimerMainTimer();
+  setpause_(true);
+  form->TimerMainTimer();
+  EXPECT_EQ(TraceCount(), TraceCapacity);
+  const std::string saved = Home("trace.txt");
+  QString error;
+  ASSERT_TRUE(TraceForm->SaveTrace(QString::fromStdString(saved), error)) << error.toStdString();
+  std::ifstream in(saved);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string lines = text.str();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(TraceCapacity));
+  // Closed, nothing is kept and the loop no longer needs every instruction.
+  form->MenuTrace->trigger();
+  EXPECT_FALSE(Tracing());
+  EXPECT_FALSE(DebugStopsWanted());
+  delete StackViewForm;
+  delete TraceForm;
 }
 
 }  // namespace

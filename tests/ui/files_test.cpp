@@ -1,6 +1,7 @@
 // The file commands and the automatic snapshots, on real files in a temporary
 // program folder.
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -96,6 +97,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   RefreshScreen();
@@ -145,6 +147,7 @@ TEST_F(FileCommands, SaveToWritesSnapshotsAndDumpsInTheProgramFolder) {
 }
 
 TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
   const QString path = QString::fromStdString(Software("xdev-demosprt.lvt"));
@@ -186,6 +189,51 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
   EXPECT_EQ(form->windowTitle(), RunningTitle());
 }
 
+TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x51);
+  mQuickSave();
+  const std::string quick = ReadBytes(QuickSavePath());
+  MarkMachine(0x52);
+  form->TimerAutoSaveTimer();
+  EXPECT_EQ(ReadBytes(QuickSavePath()), quick);
+  ASSERT_TRUE(fs::exists(AutoSavePath()));
+  mQuickOpen();
+  EXPECT_TRUE(HasMark(0x51));
+
+  // A box open in front of the window: the minute passes without a snapshot.
+  fs::remove(AutoSavePath());
+  QMessageBox box(QMessageBox::Warning, "vokemu", "a load failed", QMessageBox::Ok, form);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));
+  box.close();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+}
+
+TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  StartWindow();
+  fs::create_directories(AutoSavePath());  // the folder cannot take the file
+  for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("AutoSave.VokLVE")) << ShownMessages[0].toStdString();
+  EXPECT_EQ(ShownKinds[0], MessageKind::Warning);
+  EXPECT_TRUE(AutoSaveHeld);
+  fs::remove(AutoSavePath());
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));  // still waiting
+  mQuickSave();
+  EXPECT_FALSE(AutoSaveHeld);
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+  EXPECT_EQ(ShownMessages.size(), 1);
+}
+
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
   StartWindow();
   BootMachine();
@@ -201,7 +249,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
     MarkMachine(mark);
     form->TimerAutoSaveTimer();
   }
-  EXPECT_TRUE(fs::exists(QuickSavePath()));
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(RecentSnapshots[i].empty()) << i;
   for (int i = 7; i <= 9; ++i) EXPECT_FALSE(RecentSnapshots[i].empty()) << i;
   EXPECT_EQ(RecentSnapshots[9], LastAutoSavePath);
@@ -225,6 +273,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
   {
@@ -262,6 +311,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
   CloseWindow();  // an on-close snapshot exists, but the command line wins

@@ -148,6 +148,7 @@ TEST(HeadlessOutputs, OversizedOrUnreadablePastesAreRefusedWithTheirName) {
 }
 
 TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
   std::vector<std::unique_ptr<QProcess>> runs;

@@ -81,6 +81,7 @@ TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
 }
 
 TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/aerocobra.sav");
   const std::string title = out.path() + "/title.png", played = out.path() + "/played.png";
@@ -97,6 +98,7 @@ TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
 }
 
 TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
   const std::string first = out.path() + "/a.png", second = out.path() + "/b.png";
@@ -170,10 +172,69 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
                                   o, error))
       << error;
   EXPECT_EQ(o.PasteVariant, 2);
+  // Frames and holds past the bound would overflow when added.
   for (const char* bad : {"space", "space@", "space@x", "space@5+0", "space@5+", "nokey@5",
-                          "space@-1"}) {
+                          "space@-1", "a@9223372036854775807+5", "a@1000000001",
+                          "a@1+1000000001", "a@1000000000+9223372036854775807"}) {
     EXPECT_FALSE(ParseProgramOptions({"--headless", "--keys", bad}, o, error)) << bad;
   }
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste-variant", "3"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--keys", "a@1"}, o, error));  // needs --headless
+}
+
+TEST(Headless, AKeyScriptPastItsBoundIsAUsageError) {
+  TempDir home;
+  const ProgramRun run =
+      RunProgram({"--headless", "--frames", "1", "--keys", "a@9223372036854775807+5"}, home.path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("a@9223372036854775807+5"), std::string::npos) << run.errors;
+}
+
+TEST(ProgramOptionsTest, ShortFormsQtOptionsAndTheReasonsOfUsageErrors) {
+  ProgramOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseProgramOptions({"-hV"}, o, error)) << error;
+  EXPECT_TRUE(o.Help && o.Version);
+  // Qt's options go to the window, whatever their place; the file stays the file.
+  ASSERT_TRUE(ParseProgramOptions({"-platform", "offscreen", "game.lvt", "-style=fusion", "-reverse"},
+                                  o, error))
+      << error;
+  EXPECT_EQ(o.QtArgs, (std::vector<std::string>{"-platform", "offscreen", "-style=fusion", "-reverse"}));
+  EXPECT_EQ(o.Rest, std::vector<std::string>{"game.lvt"});
+  ASSERT_TRUE(ParseProgramOptions({"--", "-platform", "-h"}, o, error));
+  EXPECT_TRUE(o.QtArgs.empty());
+  EXPECT_EQ(o.Rest, (std::vector<std::string>{"-platform", "-h"}));
+  EXPECT_FALSE(o.Help);
+
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } bad[] = {
+      {{"--bogus"}, "unrecognized option '--bogus'"},
+      {{"--bogus=3"}, "unrecognized option '--bogus'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"--headless", "--frames"}, "option '--frames' requires an argument"},
+      {{"--headless=1"}, "option '--headless' doesn't allow an argument"},
+      {{"--headless", "--paste"}, "option '--paste' requires an argument"},
+      {{"--headless", "--re"}, "option '--re' is ambiguous"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(ParseProgramOptions(c.args, o, error)) << c.reason;
+    EXPECT_EQ(error, c.reason);
+  }
+}
+
+TEST(Headless, ShortOptionsAnswerAndUsageErrorsAreOneLineAndStatusTwo) {
+  TempDir home;
+  EXPECT_EQ(RunProgram({"-h"}, home.path()).exitCode, 0);  // no more a file name
+  EXPECT_EQ(RunProgram({"-V"}, home.path()).exitCode, 0);
+  for (const QStringList& args : {QStringList{"--bogus"}, QStringList{"--headless", "-x", "game.lvt"}}) {
+    const ProgramRun run = RunProgram(args, home.path());
+    EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_NE(run.errors.find("vokemu: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("\nTry 'vokemu --help' for more information.\n"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+  }
+  EXPECT_TRUE(fs::is_empty(home.path()));
 }

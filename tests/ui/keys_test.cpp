@@ -144,3 +144,21 @@ TEST(VirtualKeys, ScanCodesAndQtKeysGiveWindowsVirtualKeys) {
   EXPECT_EQ(VirtualKeyFromQtKey(0x042E /* Ю */, false), 0xBE);
   EXPECT_EQ(VirtualKeyFromQtKey(0x0401 /* Ё */, false), 0xC0);
 }
+
+TEST_F(Keys, LosingTheKeyboardLetsGoOfEveryKey) {
+  StartWindow();
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_Shift, 50);
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_B, 56);  // waits behind Shift's first frame
+  ASSERT_TRUE(MatrixBit(6, 4));
+  ASSERT_GT(KeyboardLines[7] & 0x01, 0);
+  // Another window takes the keyboard; the releases happen there.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(form->isActiveWindow());
+  for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
+  LetTheHoldPass(form, 4);  // nothing that waited comes back
+  for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
+}

@@ -54,6 +54,7 @@ int RunVokemu(const QStringList& arguments, const std::string& home, std::string
 }  // namespace
 
 TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   TapeEject();
   QMenu* tape = TapeMenu(form);
@@ -85,6 +86,7 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
 }
 
 TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   TapeSignal tape;
   std::string error;
@@ -105,6 +107,7 @@ TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
 }
 
 TEST_F(TapeWindow, SaveRecordingWritesTheSoundAndTheImagesAndSaysWhere) {
+  VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   TapeEject();
   QMenu* tape = TapeMenu(form);

@@ -32,24 +32,27 @@ std::optional<std::vector<uint8_t>> MoveHeader(std::span<const uint8_t> input) {
 }
 
 int RunHeaderMover(int argc, char** argv) {
-  if (AnswerInfoOption(argc, argv, "KLEMB",
+  std::vector<std::string> files;
+  if (const int status = ParseToolArguments(argc, argv, "KLEMB",
                        "Usage: KLEMB [IN.KLEMB [OUT.lvt]]\n"
                        "Turns the output of the TASM build of a Lvov program (the tape header\n"
                        "written after the body, marked \"KLEMB\") into a tape image.\n"
                        "Without arguments reads _res.KLEMB; the image goes to OUT.lvt, by\n"
                        "default _res.LVT, which is replaced only once it is complete.\n"
-                       "  --help     show this text and exit\n"
-                       "  --version  show the version and exit\n")) {
-    return 0;
+                       "  -h, --help     show this text and exit\n"
+                       "  -V, --version  show the version and exit\n",
+                       files);
+      status >= 0) {
+    return status;
   }
-  const int arguments = argc - 1;
+  const size_t arguments = files.size();
   std::string input = DefaultInput;
   std::string output = DefaultOutput;
   if (arguments == 0) {
     if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
   } else {
-    input = argv[1];
-    if (arguments == 2) output = argv[2];
+    input = files[0];
+    if (arguments == 2) output = files[1];
   }
 
   std::vector<uint8_t> file;

@@ -4,29 +4,33 @@
 // The direction follows the input's content (a tape image is known by its magic
 // text). Messages go to standard error; a failure exits with status 1.
 #include <cstdio>
-#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/IoError.h"
+#include "files/uCommandLine.h"
 #include "files/uFileIo.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
+#include "uToolFiles.h"
 
 namespace {
 
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
     "       lvtwav IN.wav OUT.lvt\n"
-    "       lvtwav --help | --version\n"
+    "       lvtwav -h | --help | -V | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
-    "OUT-2.lvt, ...\n";
+    "OUT-2.lvt, ...\n"
+    "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
 
-int Fail(const std::string& message) {
+int FailWith(const std::string& message) {
   std::fprintf(stderr, "lvtwav: %s\n", message.c_str());
   return 1;
 }
@@ -34,7 +38,7 @@ int Fail(const std::string& message) {
 int ImageToSound(const std::string& bytes, const std::string& in, const std::string& out) {
   TapeSignal tape;
   std::string error;
-  if (!AppendTapeImage(bytes, tape, error)) return Fail(in + ": " + error);
+  if (!AppendTapeImage(bytes, tape, error)) return FailWith(in + ": " + error);
   WriteWavFile(out, TapeSignalToSamples(tape), TapeWavRate);
   return 0;
 }
@@ -42,7 +46,7 @@ int ImageToSound(const std::string& bytes, const std::string& in, const std::str
 int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out) {
   WavSound sound;
   std::string error;
-  if (!ReadWavBytes(bytes, in, sound, error)) return Fail(error);
+  if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
   const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound));
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
   if (decoded.Images.empty()) return 1;
@@ -61,25 +65,26 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(Usage, stdout);
-    return 0;
+  std::vector<std::string> files;
+  if (const int status = ParseToolArguments(argc, argv, "lvtwav", Usage, files); status >= 0) {
+    return status;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("lvtwav " VOKEMU_VERSION);
-    return 0;
+  if (files.size() != 2) {
+    std::fputs(UsageErrorText("lvtwav", "needs an input and an output file").c_str(), stderr);
+    return UsageErrorStatus;
   }
-  if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
-    std::fputs(Usage, stderr);
-    return 1;
-  }
-  const std::string in = argv[1], out = argv[2];
+  const std::string in = files[0], out = files[1];
   try {
     std::string bytes;
-    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes)) return Fail(in + ": no such file");
+    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
+      return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out);
   } catch (const IoError& e) {
-    return Fail(e.what());
+    return FailWith(e.what());
+  } catch (const std::bad_alloc&) {
+    return FailWith(in + ": not enough memory to convert it");
+  } catch (const std::exception& e) {
+    return FailWith(in + ": " + e.what());
   }
 }

@@ -37,17 +37,20 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
       (numeric ? "Operands are written as numbers.\n" : "Operands that are addresses get labels.\n") +
       "Without arguments reads _res.LVT; the listing goes to OUT.asm, by default Project.asm,\n"
       "which is replaced only once it is complete.\n"
-      "  --help     show this text and exit\n"
-      "  --version  show the version and exit\n";
-  if (AnswerInfoOption(argc, argv, program, usage.c_str())) return 0;
-  const int arguments = argc - 1;
+      "  -h, --help     show this text and exit\n"
+      "  -V, --version  show the version and exit\n";
+  std::vector<std::string> files;
+  if (const int status = ParseToolArguments(argc, argv, program, usage, files); status >= 0) {
+    return status;
+  }
+  const size_t arguments = files.size();
   std::string input = DefaultInput;
   std::string output = DefaultOutput;
   if (arguments == 0) {
     if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
   } else if (arguments <= 2) {
-    input = argv[1];
-    if (arguments == 2) output = argv[2];
+    input = files[0];
+    if (arguments == 2) output = files[1];
   }
 
   std::vector<uint8_t> file;

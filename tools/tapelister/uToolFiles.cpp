@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <string_view>
 
 #include "core/IoError.h"
+#include "files/uCommandLine.h"
 #include "files/uFileIo.h"
 
 bool CanOpenForReadWrite(const std::string& path) {
@@ -54,16 +54,29 @@ std::string IoFailure(const char* what, const std::string& name, int error) {
   return std::string(what) + name + "\nIOresult = " + std::to_string(error);
 }
 
-bool AnswerInfoOption(int argc, char** argv, const char* program, const char* usage) {
-  if (argc != 2) return false;
-  const std::string_view arg = argv[1];
-  if (arg == "--help") {
-    std::fputs(usage, stdout);
+int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
+                       std::vector<std::string>& files) {
+  enum { Help, Version };
+  static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
+                                              {"version", 'V', false, Version}};
+  bool help = false, version = false;
+  std::string error;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto take = [&](int id, const std::string&, std::string&) {
+    (id == Help ? help : version) = true;
     return true;
+  };
+  if (!ParseCommandLine(args, Options, take, files, error)) {
+    std::fputs(UsageErrorText(program, error).c_str(), stderr);
+    return UsageErrorStatus;
   }
-  if (arg == "--version") {
+  if (help) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  if (version) {
     std::printf("%s %s\n", program, VOKEMU_VERSION);
-    return true;
+    return 0;
   }
-  return false;
+  return -1;
 }

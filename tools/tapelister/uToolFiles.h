@@ -27,6 +27,9 @@ int Fail(const std::string& message);
 // "<what><name>" and a second line "IOresult = <error>", as the tools report I/O failures.
 std::string IoFailure(const char* what, const std::string& name, int error);
 
-// --help and --version as the only argument: prints `usage` or the version to
-// standard output and returns true; the program then ends with status 0.
-bool AnswerInfoOption(int argc, char** argv, const char* program, const char* usage);
+// The options every tool takes: -h/--help prints `usage`, -V/--version the
+// version, and the program ends with status 0; an unknown option prints one
+// line and a hint on standard error, status 2. Returns -1 to go on, with the
+// other arguments in `files`, or the status to end with.
+int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
+                       std::vector<std::string>& files);

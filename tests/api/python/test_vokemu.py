@@ -10,7 +10,12 @@ import zlib
 
 from vokemu import Emulator
 
-SOFTWARE = os.environ.get("VOKEMU_SOFTWARE", "")
+# The real programs of the shared data folder; $VOKEMU_SHARED_DIR, when set,
+# names the folder at run time. Without it the tests that need it are skipped.
+_SHARED = os.environ.get("VOKEMU_SHARED_DIR", "")
+SOFTWARE = os.path.join(_SHARED, "software") if _SHARED else os.environ.get("VOKEMU_SOFTWARE", "")
+if not os.path.isdir(SOFTWARE):
+    SOFTWARE = ""
 
 
 class BindingTest(unittest.TestCase):
@@ -79,7 +84,7 @@ class BindingTest(unittest.TestCase):
         self.emu.type_text("PRINT 6*7\n")
         self.assertIn(" 42", self.emu.printed())
 
-    @unittest.skipUnless(SOFTWARE, "no software folder")
+    @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
     def test_load_a_real_program(self):
         path = os.path.join(SOFTWARE, "xdev-demolvov.lvt")
         with open(path, "rb") as f:
