@@ -102,6 +102,7 @@ TEST_F(Breakpoints, AGuestCallStopsAtABreakpointAndGoesOnWhenResumed) {
   static std::vector<uint16_t> stops;
   stops.clear();
   const CoreHookTable saved = CoreHooks;
+  CoreHooks.ProcessMessages = [] {};
   CoreHooks.WaitMessages = [] {  // the window: takes the stop, then continues
     if (DebugStopped) {
       stops.push_back(RgPC);
