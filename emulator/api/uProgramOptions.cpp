@@ -22,7 +22,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Tape, RecordTape, Asm
+  PasteVariant, Keys, Tape, RecordTape, Force, Asm
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -38,6 +38,7 @@ constexpr CommandOption Options[] = {
     {"tty-raw", 0, true, TtyRaw},
     {"tape", 0, true, Tape},
     {"record-tape", 0, true, RecordTape},
+    {"force", 0, false, Force},
     {"wav", 0, true, Wav},
     {"real-speed", 0, false, RealSpeed},
     {"asm", 0, true, Asm},
@@ -130,6 +131,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       }
       case Tape: options.Tape = value; break;
       case RecordTape: options.RecordTape = value; break;
+      case Force: options.Force = true; break;
       case Asm: options.Asm = value; break;
     }
     return true;
@@ -145,7 +147,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
     error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
-            "--tty-raw, --tape, --record-tape, --wav, --real-speed and --asm need --headless";
+            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed and --asm need "
+            "--headless";
     return false;
   }
   return true;
@@ -191,7 +194,10 @@ const char* ProgramUsage() {
          "  --tty-raw F         the same in the computer's characters as Windows-1251\n"
          "  --tape F            play the tape F (.lvt or a WAV recording) from the start\n"
          "  --record-tape F.wav record the tape output; at the end write F.wav and each\n"
-         "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"
+         "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...);\n"
+         "                      refused when such a .lvt exists, unless --force is given\n"
+         "  --force             let --record-tape replace the .lvt files of an earlier run\n"
+         "                      (never the file the run loaded)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
          "  --asm F.asm         assemble F.asm (8080, TASM dialect) and run it from its\n"

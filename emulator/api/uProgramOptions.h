@@ -21,6 +21,7 @@ struct ProgramOptions {
   std::string Keys;      // key script, see uKeyScript.h
   std::string Tape;        // inserted and played from the start
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
+  bool Force = false;      // the recording may replace the tape images of an earlier run
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
   std::string Asm;         // a source assembled and loaded after the start (and FILE)
