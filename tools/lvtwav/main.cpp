@@ -22,13 +22,19 @@ namespace {
 
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
-    "       lvtwav IN.wav OUT.lvt\n"
+    "       lvtwav [--keep-damaged] [--channel=best|left|right|mix] IN.wav OUT.lvt\n"
     "       lvtwav -h | --help | -V | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
-    "OUT-2.lvt, ...\n"
-    "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
+    "OUT-2.lvt, ... Every file found is reported with its name and level.\n"
+    "  --keep-damaged  also write files with bytes that did not decode, as\n"
+    "                  OUT.damaged.lvt (damaged bytes are zeros; their offsets are\n"
+    "                  reported); without it such a file is only reported\n"
+    "  --channel=C     the channel of a stereo recording to read; by default the\n"
+    "                  one that decodes best\n"
+    "Exit status: 0 when a file was written, 1 on a failure or when none was,\n"
+    "2 on a usage error.\n";
 
 int FailWith(const std::string& message) {
   std::fprintf(stderr, "lvtwav: %s\n", message.c_str());
@@ -43,31 +49,83 @@ int ImageToSound(const std::string& bytes, const std::string& in, const std::str
   return 0;
 }
 
-int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out) {
+std::string Offsets(const std::vector<size_t>& offsets) {
+  std::string text;
+  constexpr size_t Shown = 32;
+  for (size_t i = 0; i < offsets.size() && i < Shown; ++i) text += (i ? ", " : "") + std::to_string(offsets[i]);
+  if (offsets.size() > Shown) text += ", ... (" + std::to_string(offsets.size()) + " in all)";
+  return text;
+}
+
+int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out, bool keepDamaged,
+                  TapeChannel channel) {
   WavSound sound;
   std::string error;
   if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
-  const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound));
+  TapeChannel chosen = channel;
+  const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound, channel, &chosen));
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
-  if (decoded.Images.empty()) return 1;
+  std::vector<const TapeFile*> kept;
+  for (const TapeFile& f : decoded.Files)
+    if (f.Damaged.empty() || keepDamaged) kept.push_back(&f);
   std::string base = out;
   if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
     base.resize(base.size() - 4);
-  const std::vector<std::string> paths = TapeImagePaths(base, decoded.Images.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    ReplaceFile(paths[i], decoded.Images[i].data(), decoded.Images[i].size());
-    if (paths.size() > 1) std::fprintf(stderr, "lvtwav: wrote %s\n", paths[i].c_str());
+  std::vector<std::string> paths = TapeImagePaths(base, kept.size());
+  size_t next = 0;
+  for (const TapeFile& f : decoded.Files) {
+    char level[32];
+    std::snprintf(level, sizeof level, "%.0f dB", TapeSoundLevelDb(sound, chosen, f.Start, f.End));
+    std::string line = in + ": file " + f.Name + ", " + std::to_string(f.Image.size() - 16) + " bytes at " +
+                       std::to_string(f.Start / TapeCyclesPerSecond) + " s, level " + level;
+    if (next < kept.size() && kept[next] == &f) {
+      std::string path = paths[next++];
+      if (!f.Damaged.empty()) path = path.substr(0, path.size() - 4) + ".damaged.lvt";
+      ReplaceFile(path, f.Image.data(), f.Image.size());
+      line += ": wrote " + path;
+      if (!f.Damaged.empty()) line += "; damaged bytes at offsets " + Offsets(f.Damaged);
+    } else {
+      line += ": damaged from byte " + std::to_string(f.Damaged[0]) + ", not written (--keep-damaged keeps it)";
+    }
+    std::fprintf(stderr, "lvtwav: %s\n", line.c_str());
   }
-  return 0;
+  return kept.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
+  enum { Help, Version, KeepDamaged, Channel };
+  static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
+                                              {"version", 'V', false, Version},
+                                              {"keep-damaged", 0, false, KeepDamaged},
+                                              {"channel", 0, true, Channel}};
+  bool help = false, version = false, keepDamaged = false;
+  TapeChannel channel = TapeChannel::Best;
   std::vector<std::string> files;
-  if (const int status = ParseToolArguments(argc, argv, "lvtwav", Usage, files); status >= 0) {
-    return status;
+  std::string usageError;
+  const auto take = [&](int id, const std::string& value, std::string& why) {
+    if (id == Help) help = true;
+    if (id == Version) version = true;
+    if (id == KeepDamaged) keepDamaged = true;
+    if (id == Channel && !ParseTapeChannel(value, channel)) {
+      why = "--channel is best, left, right or mix";
+      return false;
+    }
+    return true;
+  };
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), Options, take, files, usageError)) {
+    std::fputs(UsageErrorText("lvtwav", usageError).c_str(), stderr);
+    return UsageErrorStatus;
+  }
+  if (help) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("lvtwav %s\n", VOKEMU_VERSION);
+    return 0;
   }
   if (files.size() != 2) {
     std::fputs(UsageErrorText("lvtwav", "needs an input and an output file").c_str(), stderr);
@@ -79,7 +137,7 @@ int main(int argc, char** argv) {
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
       return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
-    return SoundToImages(bytes, in, out);
+    return SoundToImages(bytes, in, out, keepDamaged, channel);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {
