@@ -155,6 +155,7 @@ int Run(const ProgramOptions& options) {
   for (long frame = 0; frame < options.Frames; ++frame) {
     ApplyKeyScript(keys, frame);
     RunCycles(CyclesPerFrame);
+    TapeDeckIdle();
     ++FrameCounter;
     if (Recorded) RecordSoundFrame(Recording);
   }

@@ -7,6 +7,8 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyboard.h"
+#include "tape/uTapeDeck.h"
+#include "tape/uTapeSignal.h"
 #include "video/uScreen.h"
 
 uint8_t PasteMode = 0;
@@ -120,6 +122,7 @@ constexpr int32_t ShiftLeadCycles = 32000;  // Shift down before its key
 constexpr int32_t EchoStepCycles = 10000;
 constexpr int32_t EchoWaitLimit = 7000000;
 constexpr int32_t AfterEchoCycles = 20000;
+constexpr int64_t TapeWaitLimit = int64_t{TapeCyclesPerSecond} * 60 * 45;
 constexpr int ProgressEvery = 300;
 
 const char TitleProgress[] =
@@ -200,10 +203,19 @@ void WaitForEcho(uint16_t key) {
 // Variant 2, before the next key: the ROM has finished what the last key made
 // it do (a line it printed, a screen it scrolled) and scans the keyboard again.
 // A key pressed earlier is lost to it.
+// A tape command (CLOAD, CSAVE, BLOAD, BSAVE, LOAD, SAVE) takes far longer:
+// while the deck runs or the ROM is in its tape routines the wait goes on, up
+// to the length of a long cassette side.
 void WaitForKeyboardScan() {
   if (!PasteOps.InKeyboardScan) return;
-  for (int32_t ran = 0; !PasteOps.InKeyboardScan() && ran < EchoWaitLimit; ran += EchoStepCycles)
+  int64_t tapeRan = 0;
+  for (int32_t ran = 0; !PasteOps.InKeyboardScan() && ran < EchoWaitLimit; ran += EchoStepCycles) {
     Run(EchoStepCycles);
+    if (TapeInUse() && tapeRan < TapeWaitLimit) {
+      tapeRan += EchoStepCycles;
+      ran = 0;
+    }
+  }
 }
 
 void TypeKey(uint16_t key, bool shift) {
