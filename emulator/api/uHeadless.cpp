@@ -18,6 +18,7 @@
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "input/uCharSet.h"
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
@@ -25,6 +26,7 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "ui/uCp1251.h"
+#include "uAsmRun.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
 
@@ -94,8 +96,14 @@ QByteArray TtyAsUtf8(const std::string& printed1251) {
   return FromCp1251(text).toUtf8();
 }
 
-int OpenFileFailure(const std::string& path) {
-  PrintError(FromCp1251(Texts::OpenFileError) + QString::fromLocal8Bit(path.c_str()));
+// Names the file (or the files) and why nothing was loaded.
+int OpenFileFailure(const std::vector<std::string>& files) {
+  QString names;
+  for (const std::string& file : files)
+    names += (names.isEmpty() ? "" : " ") + QString::fromLocal8Bit(file.c_str());
+  const QString reason = files.size() == 1 ? FromCp1251(LoadRefusalReason(files[0]))
+                                           : QString::fromLatin1(Texts::OneFileAtATime);
+  PrintError(FromCp1251(Texts::OpenFileError) + names + ": " + reason);
   return 1;
 }
 
@@ -123,13 +131,30 @@ int Run(const ProgramOptions& options) {
   if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
 
-  if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
+  if (options.Rest.size() >= 2) return OpenFileFailure(options.Rest);
+  if (!options.RecordTape.empty()) {
+    // Refused before anything runs: the run's end would be too late to ask.
+    const std::string why =
+        TapeOutputRefusal(TapeImageBase(options.RecordTape), {options.RecordTape},
+                          options.Rest.empty() ? std::string() : options.Rest[0], options.Force);
+    if (!why.empty()) {
+      PrintError("vokemu: " + QString::fromLocal8Bit(why.c_str()));
+      return 1;
+    }
+  }
   ResetAndStartRom();
   if (options.Rest.size() == 1) {
     const std::string& file = options.Rest[0];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
-      return OpenFileFailure(file);
+      return OpenFileFailure({file});
+    if (!LoadWarning.empty())
+      PrintError("vokemu: " + QString::fromLocal8Bit(file.c_str()) + ": " + FromCp1251(LoadWarning));
+  }
+  if (!options.Asm.empty()) {
+    const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);
+    for (const std::string& m : assembled.Messages) PrintError(QString::fromLocal8Bit(m.c_str()));
+    if (!assembled.Loaded) return 1;
   }
   std::vector<ScriptedKey> keys;
   std::string keysError;
@@ -177,8 +202,14 @@ int Run(const ProgramOptions& options) {
                 QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
   if (!options.RecordTape.empty()) {
     TapeStop();
-    for (const std::string& m : TapeSaveRecording(options.RecordTape).Messages)
+    const TapeSaveResult saved = TapeSaveRecording(options.RecordTape, true);
+    for (const std::string& m : saved.Messages)
       PrintError("vokemu: " + QString::fromLocal8Bit((options.RecordTape + ": " + m).c_str()));
+    PrintError("vokemu: wrote " + QString::fromLocal8Bit(options.RecordTape.c_str()));
+    for (const std::string& path : saved.ImagePaths)
+      PrintError("vokemu: wrote " + QString::fromLocal8Bit(path.c_str()));
+    for (const std::string& path : saved.Removed)
+      PrintError("vokemu: removed " + QString::fromLocal8Bit(path.c_str()) + " (an earlier run's)");
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uOpcodeLengths.h"
+#include "uTrace.h"
 #include "uWatch.h"
 
 uint8_t BreakpointAt[65536];
@@ -14,23 +15,45 @@ int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
 uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
+uint16_t PassStopPC = 0;
+uint64_t PassStopInstrCounter = 0;
 
 namespace {
 int32_t CheckedPC = -1;  // the instruction asked about last: the one that ran since
 
-// The instruction loop takes the single step and asks before every instruction
-// only while there is a stop to find; without one it runs at full speed.
+// Breakpoints and the temporary stop are marks in the instruction loop's stop
+// map: the loop asks DebugStopHere before an instruction at a marked address
+// and runs at full speed everywhere else. Only the stops that must look at
+// every instruction take the single step.
+constexpr uint8_t BreakpointBit = 0x01;
+constexpr uint8_t TempStopBit = 0x02;
+
 void UpdateSeam() {
   StopBeforeInstruction = DebugStopHere;
-  SlowPathWanted = DebugStopsWanted() ? 1 : 0;
+  SlowPathWanted = DebugNeedsEveryInstruction() ? 1 : 0;
+}
+
+void SetTempStop(int32_t address, int32_t minSP) {
+  if (TempStopAddress >= 0)
+    SetStopAddressBits(static_cast<uint16_t>(TempStopAddress), TempStopBit, false);
+  TempStopAddress = address;
+  TempStopMinSP = minSP;
+  if (address >= 0) SetStopAddressBits(static_cast<uint16_t>(address), TempStopBit, true);
 }
 }  // namespace
+
+void PassStopHere() {
+  PassStopOnce = 1;
+  PassStopPC = RgPC;
+  PassStopInstrCounter = InstrCounter;
+}
 
 void RefreshDebugSeam() { UpdateSeam(); }
 
 bool ToggleBreakpoint(uint16_t address) {
   BreakpointAt[address] ^= 1;
   BreakpointCount += BreakpointAt[address] ? 1 : -1;
+  SetStopAddressBits(address, BreakpointBit, BreakpointAt[address] != 0);
   UpdateSeam();
   return BreakpointAt[address] != 0;
 }
@@ -38,25 +61,26 @@ bool ToggleBreakpoint(uint16_t address) {
 void ClearBreakpoints() {
   std::memset(BreakpointAt, 0, sizeof BreakpointAt);
   BreakpointCount = 0;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  ClearStopAddressBits(BreakpointBit);
+  SetTempStop(-1, -1);
   StepOutSP = -1;
   ClearBreakpointEntries();
   UpdateSeam();
 }
 
-bool DebugNeedsEveryInstruction() {
-  return TempStopAddress >= 0 || StepOutSP >= 0 || WatchpointsSet();
+bool DebugNeedsEveryInstruction() { return StepOutSP >= 0 || WatchpointsSet() || Tracing(); }
+bool DebugStopsWanted() {
+  return BreakpointCount > 0 || TempStopAddress >= 0 || DebugNeedsEveryInstruction();
 }
-bool DebugStopsWanted() { return BreakpointCount > 0 || DebugNeedsEveryInstruction(); }
 
-bool DebugStopHere() {
+namespace {
+bool DebugStopCheck() {
   const int32_t ran = CheckedPC;
   CheckedPC = RgPC;
   // A watched access is found once it has happened, before the next instruction.
   if (WatchpointsSet() && WatchpointHit()) {
     DebugStopped = 1;
-    PassStopOnce = 1;
+    PassStopHere();
     UpdateSeam();
     return true;
   }
@@ -66,13 +90,15 @@ bool DebugStopHere() {
     StopReason = "stepped out";
     StepOutSP = -1;
     DebugStopped = 1;
-    PassStopOnce = 1;
+    PassStopHere();
     UpdateSeam();
     return true;
   }
   if (PassStopOnce) {
+    // Only the very instruction the machine was resumed at passes: anything
+    // else means the machine has moved on since.
     PassStopOnce = 0;
-    return false;
+    if (RgPC == PassStopPC && InstrCounter == PassStopInstrCounter) return false;
   }
   bool stop = BreakpointAt[RgPC] != 0 && BreakpointTakes(RgPC);
   if (TempStopAddress == RgPC && (TempStopMinSP < 0 || (RgSP & 0xFFFF) >= TempStopMinSP)) {
@@ -80,15 +106,23 @@ bool DebugStopHere() {
     stop = true;
   }
   if (!stop) return false;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  SetTempStop(-1, -1);
   DebugStopped = 1;
-  PassStopOnce = 1;
+  PassStopHere();
   UpdateSeam();
   return true;
 }
 
+}  // namespace
+
+bool DebugStopHere() {
+  const bool stop = DebugStopCheck();
+  if (!stop) TraceInstruction();  // what runs now
+  return stop;
+}
+
 void StepInstruction() {
+  TraceInstruction();
   CheckPcTraps();
   PrefetchInstruction();
   ExecuteInstruction();
@@ -107,18 +141,17 @@ bool IsCallOpcode(uint8_t opcode) {
 bool IsReturnOpcode(uint8_t opcode) { return opcode == 0xC9 || opcode == 0xD9 || (opcode & 0xC7) == 0xC0; }
 
 void PrepareContinue() {
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  SetTempStop(-1, -1);
   StepOutSP = -1;
   CheckedPC = -1;
   ForgetWatchedAccess();
-  PassStopOnce = 1;
+  PassStopHere();
   UpdateSeam();
 }
 
 void PrepareRunTo(uint16_t address) {
   PrepareContinue();
-  TempStopAddress = address;
+  SetTempStop(address, -1);
   UpdateSeam();
 }
 
@@ -126,8 +159,7 @@ bool PrepareStepOver() {
   const uint8_t opcode = ReadMemory(RgPC);
   if (!IsCallOpcode(opcode)) return false;
   PrepareContinue();
-  TempStopAddress = (RgPC + OpcodeLength[opcode]) & 0xFFFF;
-  TempStopMinSP = RgSP & 0xFFFF;
+  SetTempStop((RgPC + OpcodeLength[opcode]) & 0xFFFF, RgSP & 0xFFFF);
   UpdateSeam();
   return true;
 }

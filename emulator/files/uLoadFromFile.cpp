@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -268,8 +269,18 @@ bool ReadTapeImage() {
     // The data copy follows the stack set-up, so a range over the two stack
     // cells replaces the return address. A short file gives what it holds.
     if (end >= start) {
-      const uint32_t count = std::min<uint32_t>(end - start + 1u, Loaded() - TapeCodeHeaderSize);
+      const uint32_t wanted = end - start + 1u;
+      const uint32_t count = std::min<uint32_t>(wanted, Loaded() - TapeCodeHeaderSize);
       std::memcpy(MainMemory + start, FileBuffer[1] + TapeCodeHeaderSize, count);
+      if (count < wanted) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the tape image is %u bytes short: its header gives %04X-%04X, "
+                      "the file ends after %04X; the rest was not loaded",
+                      static_cast<unsigned>(wanted - count), start, end,
+                      static_cast<unsigned>(start + count - 1u) & 0xFFFFu);
+        LoadWarning = text;
+      }
     }
     return true;
   }
@@ -282,12 +293,10 @@ bool ReadTapeImage() {
 }
 
 uint32_t FilesLoadedCount = 0;
+std::string LoadWarning;
 
 namespace {
-bool LoadRecognisedFile(const char* path) {
-  if (!path) return false;
-  PackedSelect(1);
-  BufferLoadFromFile(1, path);
+bool ReadLoadedBuffer() {
   if (LoadFailed[1]) return false;
   Position[1] = 0;
   RebuildFileHeader();
@@ -297,15 +306,29 @@ bool LoadRecognisedFile(const char* path) {
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
 }
-}  // namespace
 
-bool LoadFromFileOrThrow(const char* path) {
-  const bool loaded = LoadRecognisedFile(path);
+bool CountLoad(bool loaded) {
   if (loaded) {
     ++MachineReplacedCount;
     ++FilesLoadedCount;
   }
   return loaded;
+}
+}  // namespace
+
+bool LoadFromFileOrThrow(const char* path) {
+  LoadWarning.clear();
+  if (!path) return false;
+  PackedSelect(1);
+  BufferLoadFromFile(1, path);
+  return CountLoad(ReadLoadedBuffer());
+}
+
+bool LoadFromBytes(const uint8_t* data, size_t size) {
+  LoadWarning.clear();
+  PackedSelect(1);
+  BufferLoadFromBytes(1, data, size);
+  return CountLoad(ReadLoadedBuffer());
 }
 
 extern "C" bool LoadFromFile(const char* path) {

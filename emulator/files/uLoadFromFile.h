@@ -2,6 +2,8 @@
 // is recognised by the magic text at the file's start, never by its extension.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
@@ -12,7 +14,13 @@ extern "C" bool LoadFromFile(const char* path);
 bool LoadFromFileOrThrow(const char* path);
 // Files put into the machine so far (each also counts in MachineReplacedCount).
 extern uint32_t FilesLoadedCount;
+// What the last load took with a warning (a tape image shorter than its
+// header says), Windows-1251; empty when it was whole. The caller shows it
+// with the file's name.
+extern std::string LoadWarning;
 inline bool LoadFromFile(const std::string& path) { return LoadFromFileOrThrow(path.c_str()); }
+// The same for a file's bytes already in memory (an assembled program's tape image).
+bool LoadFromBytes(const uint8_t* data, size_t size);
 bool ReadTapeImage();
 bool ReadSnapshot();
 bool ReadDump();

@@ -10,6 +10,7 @@
 #include "debug/uWatch.h"
 #include "uAsmView.h"
 #include "uBreakpointsView.h"
+#include "uTraceViews.h"
 #include "uMainFormEmu.h"
 #include "uMemoryView.h"
 #include "uRegView.h"
@@ -62,6 +63,8 @@ void UpdateDebugCommands() {
   tick(MainFormEmu->MenuRegistersAndFlags, RegViewForm && RegViewForm->isVisible());
   tick(MainFormEmu->MenuMemory, MemoryViewForm && MemoryViewForm->isVisible());
   tick(MainFormEmu->MenuBreakpoints, BreakpointsForm && BreakpointsForm->isVisible());
+  tick(MainFormEmu->MenuStack, StackViewForm && StackViewForm->isVisible());
+  tick(MainFormEmu->MenuTrace, TraceForm && TraceForm->isVisible());
 }
 
 // A load or reset replaced the machine: every open view shows the new one, and a
@@ -90,6 +93,8 @@ void CreateDebuggerWindows() {
 
 void CloseDebuggerWindows() {
   if (BreakpointsForm) BreakpointsForm->hide();
+  if (StackViewForm) StackViewForm->hide();
+  if (TraceForm) TraceForm->hide();
   if (AsmViewForm) AsmViewForm->hide();
   if (RegViewForm) RegViewForm->hide();
   if (MemoryViewForm) MemoryViewForm->hide();
@@ -107,12 +112,13 @@ void RefreshDebugViews() {
     RegViewLastInstrCounter = InstrCounter;
   }
   if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
+  RefreshTraceViews(Paused != 0);
 }
 
 void DebugStep() {
   if (!Paused) return;
   StepInstruction();
-  PassStopOnce = 1;  // a Continue from here runs the instruction it stands on
+  PassStopHere();  // a Continue from here runs the instruction it stands on
   DebuggerStopActive = true;
   RefreshDebugViews();
 }
@@ -173,6 +179,7 @@ void DebugAfterFrame() {
     AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes
   }
   if (!Paused) DebuggerStopActive = false;
+  if (!Paused) RefreshTraceViews(false);
   UpdateDebugCommands();
   LastPaused = Paused;
 }

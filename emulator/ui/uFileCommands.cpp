@@ -57,8 +57,16 @@ QString PathText(const std::string& nativePath) {
   return QFile::decodeName(QByteArray::fromStdString(nativePath));
 }
 
+void ReportLoadWarning(const std::string& path) {
+  if (!LoadWarning.empty())
+    ShowUserMessage(PathText(path) + ":\n" + FromCp1251(LoadWarning), MessageKind::Warning);
+}
+
 bool LoadWithReport(const std::string& path) {
-  if (LoadFromFile(path)) return true;
+  if (LoadFromFile(path)) {
+    ReportLoadWarning(path);
+    return true;
+  }
   ShowErrorReport(FromCp1251(LoadRefusalTexts::NotLoaded) + "\n" + PathText(path) + "\n" +
                   FromCp1251(LoadRefusalReason(path)));
   return false;
@@ -86,8 +94,18 @@ bool StartWithFiles() {
       if (loaded) RefreshScreen();
     }
     Restorepause_();
-    if (!loaded && RunMode != 2)
-      ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
+    if (loaded) ReportLoadWarning(CommandLineFile);
+    if (!loaded && RunMode != 2) {
+      // The message names every file given and says why none was loaded.
+      QString names, reason;
+      for (const std::string& argument : ProgramArguments)
+        names += (names.isEmpty() ? "" : " ") + PathText(argument);
+      if (ProgramArguments.size() != 1)
+        reason = QString::fromLatin1(Texts::OneFileAtATime);
+      else
+        reason = FromCp1251(LoadRefusalReason(CommandLineFile));
+      ShowErrorReport(FromCp1251(Texts::OpenFileError) + names + "\n" + reason);
+    }
     return loaded;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
@@ -106,7 +124,13 @@ bool StartWithFiles() {
 
 void UpdateRecentSnapshots() {
   if (LastAutoSavePath.empty()) return;
-  for (int i = 1; i <= 8; ++i) RecentSnapshots[i] = RecentSnapshots[i + 1];
+  // The newest copy goes last; a name already listed moves there instead of
+  // being listed twice.
+  int from = 1;
+  for (int i = 1; i <= 9; ++i)
+    if (RecentSnapshots[i] == LastAutoSavePath) from = i;
+  if (RecentSnapshots[from] != LastAutoSavePath) from = 1;
+  for (int i = from; i <= 8; ++i) RecentSnapshots[i] = RecentSnapshots[i + 1];
   RecentSnapshots[9] = LastAutoSavePath;
   RecentSnapshots[0] = OnPausePath();
 }

@@ -40,7 +40,9 @@
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
+#include "uQuitSignals.h"
 #include "uSoundOutput.h"
+#include "uTapeCommands.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -165,6 +167,7 @@ TMainFormEmu::TMainFormEmu() {
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
   AutoSaveHeld = false;
+  TapeRecordingUnsaved = false;
   FormClosed = false;
   FirstStart();
 }
@@ -473,6 +476,12 @@ void TMainFormEmu::FormResize() {
 // ---------------------------------------------------------------- closing and drops
 
 void TMainFormEmu::closeEvent(QCloseEvent* event) {
+  // A recording not yet saved is not thrown away without asking; a logout or
+  // kill cannot wait for an answer.
+  if (!QuitSignalReceived && !MayDropTheRecording()) {
+    event->ignore();
+    return;
+  }
   // A snapshot that cannot be written is reported, and the window still closes.
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);

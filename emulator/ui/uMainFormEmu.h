@@ -87,11 +87,14 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuQuickOpen = nullptr;
   QAction* MenuQuickSave = nullptr;
   QAction* MenuSave = nullptr;
+  QAction* MenuAssembleAndRun = nullptr;
   QAction* MenuGenerateToKOS = nullptr;
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
   QAction* MenuBreakpoints = nullptr;
+  QAction* MenuStack = nullptr;
+  QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;

@@ -10,9 +10,11 @@
 
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
+#include "uAsmCommands.h"
 #include "uCp1251.h"
 #include "uBreakpointsView.h"
 #include "uDebugCommands.h"
+#include "uTraceViews.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
@@ -209,6 +211,8 @@ void TMainFormEmu::BuildMenu() {
   MenuOpen->setIcon(ToolIcon(4));
   MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
   MenuReOpen->setEnabled(false);
+  MenuAssembleAndRun =
+      entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
   MenuFile->addSeparator();
   MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
@@ -273,6 +277,8 @@ void TMainFormEmu::BuildMenu() {
   MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
   MenuMemory = entry(MenuTools, "Memory", mMemory);
   MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuTools, "Stack", [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuTools, "Trace", [] { WithErrorReport(ToggleTraceView); });
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state

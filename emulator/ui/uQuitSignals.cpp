@@ -31,6 +31,8 @@ void Drain() {
 
 }  // namespace
 
+bool QuitSignalReceived = false;
+
 void CatchQuitSignals() {
   if (QuitPipe[0] >= 0) return;
   if (::pipe2(QuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the default actions stay
@@ -49,6 +51,7 @@ void OnQuitSignal(std::function<void()> action) {
   Notifier = new QSocketNotifier(QuitPipe[0], QSocketNotifier::Read);
   QObject::connect(Notifier, &QSocketNotifier::activated, [] {
     Drain();
+    QuitSignalReceived = true;
     // A message box or dialog left open would hold the close behind it: they
     // are dismissed first, and the close runs once their loops have ended.
     for (int i = 0; i < 16; ++i) {

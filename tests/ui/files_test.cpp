@@ -6,11 +6,13 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "files/uSaveToFile.h"
 #include "ui/uCp1251.h"
 #include "ui/uFileCommands.h"
@@ -64,6 +66,27 @@ TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
   mQuickOpen();
   EXPECT_TRUE(HasMark(0x5A));
   EXPECT_EQ(Paused, 0);
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+// Quick saves within one second keep a copy each, and the recent list (the
+// digits while paused) names each once, the newest last.
+TEST_F(FileCommands, QuickSavesInOneSecondKeepACopyEachListedOnce) {
+  StartWindow();
+  BootMachine();
+  std::vector<std::string> copies;
+  for (uint8_t mark : {0x21, 0x22, 0x23}) {
+    MarkMachine(mark);
+    mQuickSave();
+    copies.push_back(LastAutoSavePath);
+  }
+  EXPECT_EQ(std::set<std::string>(copies.begin(), copies.end()).size(), 3u);
+  EXPECT_EQ(RecentSnapshots[7], copies[0]);
+  EXPECT_EQ(RecentSnapshots[8], copies[1]);
+  EXPECT_EQ(RecentSnapshots[9], copies[2]);
+  SetPause(1);
+  PausedKey('8', 0);
+  EXPECT_TRUE(HasMark(0x22)) << "digit 8 restores the second save, not another";
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 
@@ -328,12 +351,46 @@ TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing));
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing) +
+                                 "\n" + FromCp1251(LoadRefusalTexts::NotFound));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError));
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) +
+                                  QString::fromStdString(Software("xdev-demosprt.lvt") + " " +
+                                                         Software("xdev-lvov4.lvt")) +
+                                  "\n" + Texts::OneFileAtATime);
   EXPECT_EQ(Paused, 0);
+}
+
+TEST_F(CommandLine, ATapeImageShorterThanItsHeaderLoadsWithAWarningNamingTheMissingBytes) {
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string whole = ReadBytes(Software("xdev-demosprt.lvt"));
+  ASSERT_EQ(static_cast<uint8_t>(whole[9]), 0xD0);
+  const std::string cut = Home("cut.lvt");
+  WriteBytes(cut, whole.substr(0, 30));  // the header and 8 bytes of the program
+  StartWindow(true, {cut});
+  EXPECT_FALSE(form->StartFailed);  // loaded as far as it goes, as the loader always did
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_EQ(ShownKinds[0], MessageKind::Warning);
+  const unsigned start = static_cast<uint8_t>(whole[16]) | static_cast<uint8_t>(whole[17]) << 8;
+  const unsigned end = static_cast<uint8_t>(whole[18]) | static_cast<uint8_t>(whole[19]) << 8;
+  const QString missing = QString::number(end - start + 1 - 8);
+  EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(cut))) << ShownMessages[0].toStdString();
+  EXPECT_TRUE(ShownMessages[0].contains(missing + " bytes short")) << ShownMessages[0].toStdString();
+
+  // Opened from the menu the same; a whole image says nothing.
+  ShownMessages.clear();
+  OpenAnswer = QString::fromStdString(cut);
+  const auto dialog = AskOpenFileName;
+  AskOpenFileName = AnswerOpen;
+  mOpen();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains(missing + " bytes short"));
+  OpenAnswer = QString::fromStdString(Software("xdev-demosprt.lvt"));
+  mOpen();
+  AskOpenFileName = dialog;
+  EXPECT_EQ(ShownMessages.size(), 1);
 }

@@ -22,15 +22,20 @@ namespace {
 
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
-    "       lvtwav [--keep-damaged] [--channel=best|left|right|mix] IN.wav OUT.lvt\n"
+    "       lvtwav [-f | --force] [--keep-damaged] [--channel=best|left|right|mix] IN.wav OUT.lvt\n"
     "       lvtwav -h | --help | -V | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
-    "OUT-2.lvt, ... Every file found is reported with its name and level.\n"
+    "OUT-2.lvt, ... Every file found is reported on standard error with its name\n"
+    "and level, and each file written is named. An existing OUT.lvt or OUT-N.lvt\n"
+    "is not replaced unless -f (--force) is given; then the earlier files of that\n"
+    "series that the new run does not write are removed. The input itself is\n"
+    "never written over.\n"
     "  --keep-damaged  also write files with bytes that did not decode, as\n"
-    "                  OUT.damaged.lvt (damaged bytes are zeros; their offsets are\n"
-    "                  reported); without it such a file is only reported\n"
+    "                  OUT.damaged.lvt or OUT-N.damaged.lvt (damaged bytes are\n"
+    "                  zeros; their offsets are reported); without it such a\n"
+    "                  file is only reported, with its first bad byte\n"
     "  --channel=C     the channel of a stereo recording to read; by default the\n"
     "                  one that decodes best\n"
     "Exit status: 0 when a file was written, 1 on a failure or when none was,\n"
@@ -41,11 +46,15 @@ int FailWith(const std::string& message) {
   return 1;
 }
 
+void Wrote(const std::string& path) { std::fprintf(stderr, "lvtwav: wrote %s\n", path.c_str()); }
+
 int ImageToSound(const std::string& bytes, const std::string& in, const std::string& out) {
+  if (IsSameFile(in, out)) return FailWith(out + ": the file this run loaded is never written over");
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(bytes, tape, error)) return FailWith(in + ": " + error);
   WriteWavFile(out, TapeSignalToSamples(tape), TapeWavRate);
+  Wrote(out);
   return 0;
 }
 
@@ -57,57 +66,70 @@ std::string Offsets(const std::vector<size_t>& offsets) {
   return text;
 }
 
-int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out, bool keepDamaged,
-                  TapeChannel channel) {
+int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out, bool force,
+                  bool keepDamaged, TapeChannel channel) {
+  std::string base = out;
+  if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
+    base.resize(base.size() - 4);
+  // Asked before the decoding, which a long recording makes slow.
+  if (const std::string why = TapeOutputRefusal(base, {}, in, force); !why.empty()) return FailWith(why);
   WavSound sound;
   std::string error;
   if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
   TapeChannel chosen = channel;
   const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound, channel, &chosen));
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
-  std::vector<const TapeFile*> kept;
+  // Whole files form the series OUT.lvt, OUT-N.lvt; damaged ones kept beside it.
+  std::vector<const TapeFile*> damaged;
   for (const TapeFile& f : decoded.Files)
-    if (f.Damaged.empty() || keepDamaged) kept.push_back(&f);
-  std::string base = out;
-  if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
-    base.resize(base.size() - 4);
-  std::vector<std::string> paths = TapeImagePaths(base, kept.size());
-  size_t next = 0;
+    if (!f.Damaged.empty() && keepDamaged) damaged.push_back(&f);
+  std::vector<std::string> damagedPaths = TapeImagePaths(base, damaged.size());
+  for (std::string& p : damagedPaths) p = p.substr(0, p.size() - 4) + ".damaged.lvt";
+  if (const std::string why = TapeOutputRefusal(base, damagedPaths, in, force); !why.empty())
+    return FailWith(why);
   for (const TapeFile& f : decoded.Files) {
     char level[32];
     std::snprintf(level, sizeof level, "%.0f dB", TapeSoundLevelDb(sound, chosen, f.Start, f.End));
     std::string line = in + ": file " + f.Name + ", " + std::to_string(f.Image.size() - 16) + " bytes at " +
                        std::to_string(f.Start / TapeCyclesPerSecond) + " s, level " + level;
-    if (next < kept.size() && kept[next] == &f) {
-      std::string path = paths[next++];
-      if (!f.Damaged.empty()) path = path.substr(0, path.size() - 4) + ".damaged.lvt";
-      ReplaceFile(path, f.Image.data(), f.Image.size());
-      line += ": wrote " + path;
-      if (!f.Damaged.empty()) line += "; damaged bytes at offsets " + Offsets(f.Damaged);
-    } else {
+    if (f.Damaged.empty())
+      line += ", whole";
+    else if (!keepDamaged)
       line += ": damaged from byte " + std::to_string(f.Damaged[0]) + ", not written (--keep-damaged keeps it)";
-    }
     std::fprintf(stderr, "lvtwav: %s\n", line.c_str());
   }
-  return kept.empty() ? 1 : 0;
+  if (!decoded.Images.empty()) {
+    const std::vector<std::string> removed = WriteTapeImages(base, decoded.Images, true);
+    for (const std::string& path : TapeImagePaths(base, decoded.Images.size())) Wrote(path);
+    for (const std::string& path : removed)
+      std::fprintf(stderr, "lvtwav: removed %s (an earlier run's)\n", path.c_str());
+  }
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    ReplaceFile(damagedPaths[i], damaged[i]->Image.data(), damaged[i]->Image.size());
+    std::fprintf(stderr, "lvtwav: wrote %s, damaged bytes at offsets %s\n", damagedPaths[i].c_str(),
+                 Offsets(damaged[i]->Damaged).c_str());
+  }
+  return decoded.Images.empty() && damaged.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
-  enum { Help, Version, KeepDamaged, Channel };
+  enum { Help, Version, Force, KeepDamaged, Channel };
   static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
                                               {"version", 'V', false, Version},
+                                              {"force", 'f', false, Force},
                                               {"keep-damaged", 0, false, KeepDamaged},
                                               {"channel", 0, true, Channel}};
-  bool help = false, version = false, keepDamaged = false;
+  bool help = false, version = false, force = false, keepDamaged = false;
   TapeChannel channel = TapeChannel::Best;
   std::vector<std::string> files;
   std::string usageError;
   const auto take = [&](int id, const std::string& value, std::string& why) {
     if (id == Help) help = true;
     if (id == Version) version = true;
+    if (id == Force) force = true;
     if (id == KeepDamaged) keepDamaged = true;
     if (id == Channel && !ParseTapeChannel(value, channel)) {
       why = "--channel is best, left, right or mix";
@@ -137,7 +159,7 @@ int main(int argc, char** argv) {
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
       return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
-    return SoundToImages(bytes, in, out, keepDamaged, channel);
+    return SoundToImages(bytes, in, out, force, keepDamaged, channel);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {
