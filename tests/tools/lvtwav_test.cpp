@@ -119,12 +119,12 @@ TEST(LvtwavCommandLine, DamagedFilesAreReportedAndKeptOnlyOnRequest) {
   EXPECT_NE(r.Err.find("file \"AsmTes\""), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("level -"), std::string::npos) << r.Err;
   EXPECT_NE(r.Err.find("damaged from byte "), std::string::npos) << r.Err;
-  EXPECT_FALSE(fs::exists(dir / "out-2.damaged.lvt"));
+  EXPECT_FALSE(fs::exists(dir / "out.damaged.lvt"));
 
   r = Lvtwav({"--keep-damaged", "worn.wav", "kept.lvt"}, dir);
   EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-  EXPECT_EQ(ReadBytes(dir / "kept-1.lvt"), good);
-  const Bytes kept = ReadBytes(dir / "kept-2.damaged.lvt");
+  EXPECT_EQ(ReadBytes(dir / "kept.lvt"), good);
+  const Bytes kept = ReadBytes(dir / "kept.damaged.lvt");
   ASSERT_EQ(kept.size(), hit.size());
   EXPECT_NE(r.Err.find("damaged bytes at offsets "), std::string::npos) << r.Err;
 
