@@ -20,7 +20,9 @@ for f in /usr/bin/vokemu /usr/bin/tapedasm /usr/bin/tapedasm0 /usr/bin/KLEMB \
 done
 grep -q '/libvokemu.so.1' "$work/contents" || fail "libvokemu missing from the package"
 grep -qx /usr/include/vokemu.h "$work/contents" || fail "vokemu.h missing from the package"
-grep -qx /usr/lib/python3/dist-packages/vokemu.py "$work/contents" || fail "the Python binding missing from the package"
+grep -qx /usr/lib/python3/dist-packages/vokemu/__init__.py "$work/contents" || fail "the Python package missing from the package"
+grep -q "/pkgconfig/vokemu.pc$" "$work/contents" || fail "vokemu.pc missing from the package"
+grep -q "/cmake/vokemu/vokemuConfig.cmake$" "$work/contents" || fail "the CMake package missing from the package"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* && $depends == *libc6* ]] || fail "dependencies: '$depends'"
 echo "package ok: $(basename "$deb"), Depends: $depends"
