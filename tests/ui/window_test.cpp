@@ -405,7 +405,7 @@ TEST_F(WindowPicture, AModeLargerThanTheScreenIsScaledDownToFitAndSaysSo) {
     form->SetIntegerScaling(integer);
     for (const Mode& m : modes) {
       SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << (integer ? " integer" : ""));
-      SetGraphicMode(m.w, m.h);
+      SetPictureMode(m.w, m.h);
       form->ApplySettings();
       ProcessEvents();
       EXPECT_LE(form->frameGeometry().height(), room.height());
