@@ -17,8 +17,22 @@
  * Call QuickResetCompAndRetRgPCD7D9() (or load a snapshot) first: the machine
  * is not booted by InitDLL.
  *
- * Threads: one emulated machine per process and no locks. Every function must
- * be called on the thread that called InitDLL (or StartEmulator).
+ * Threads: one emulated machine per process. Every function must be called on
+ * the thread that called InitDLL (or StartEmulator); a call from any other
+ * thread touches neither the machine nor the window: it returns its failure
+ * value at once and its message is handed over on that thread's next call.
+ * Only VokVersion, VokLastError, VokClearError, VokSetMessageHandler,
+ * VokExportByOrdinal, UpCase_, DownCase_, KoiToAnsi, AnsiToKoi and the
+ * time-stamp counter may be called from any thread.
+ *
+ * Before InitDLL the setters of options (SetFreq, SetMenu, SetGraphicMode,
+ * SetOpenOnClose, ...), the registers, ports and memory, the string utilities
+ * and the file module work; every call that runs the machine or acts on the
+ * window (the guest calls, Pause, WaitClose, the m... commands, the key
+ * calls, PasteString, RefreshRegView, QuickResetComp...) returns at once with
+ * the message "NAME: the emulator is not started (call InitDLL first)".
+ * InitDLL after the window was closed starts a new window (the machine keeps
+ * its state); the hosted start does not read the host process's command line.
  *
  * Texts are 8-bit, Windows-1251. Text arguments are zero-terminated; a null
  * pointer counts as the empty text. Text results are delivered through a last
@@ -31,10 +45,17 @@
  *
  * Booleans are bytes, 1 or 0; byte arguments count as true when non-zero.
  *
- * Errors: loaders return false and show nothing. A file, log or snapshot
- * that cannot be written is reported as the window's own commands report it,
- * in its (modal) message box, and the call returns; no error reaches the host
- * as an exception or a status.
+ * Errors: no call ends or freezes the host; each returns its failure value
+ * (false, 0, nothing done, or the empty text) instead. Loaders return false
+ * and show nothing; the reason is kept for VokLastError. A file, log or
+ * snapshot that cannot be written, a refused call, a text utility asked for
+ * more than 16 MiB (16,777,216 characters), a read of more than that,
+ * SetGraphicMode past 4096 x 4096, the paste's length limit: each is a
+ * message. Messages go to the handler of VokSetMessageHandler when one is
+ * set; otherwise the window shows them in a message box, except when the
+ * platform is offscreen or minimal (or no window exists yet), where they are
+ * written to standard error as "vokemu: " and the text. Errors and warnings
+ * are also kept as the last error.
  */
 #ifndef VOKEMU_H
 #define VOKEMU_H
@@ -48,9 +69,34 @@
 #define VOKEMU_API
 #endif
 
+/* The version of the library; VokVersion() gives the one of the library
+ * actually loaded. The library's file name carries the ABI number (SONAME
+ * libvokemu.so.1), which stays while the interface stays compatible. */
+#define VOKEMU_VERSION_MAJOR 1
+#define VOKEMU_VERSION_MINOR 44
+#define VOKEMU_VERSION "1.44"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* ---- The library itself ------------------------------------------------ */
+/* Its version text, as VOKEMU_VERSION; any thread. */
+VOKEMU_API const char* VokVersion(void);
+/* Kinds of messages: */
+#define VOKEMU_MESSAGE_INFORMATION 0
+#define VOKEMU_MESSAGE_WARNING 1
+#define VOKEMU_MESSAGE_ERROR 2
+/* Receives every message of the library (errors, notices, the paste limit,
+ * About) instead of a message box, on the thread of InitDLL, text in UTF-8,
+ * valid during the call. A null handler gives the messages back to the
+ * window (or standard error). */
+typedef void (*VokMessageHandler)(const char* text, int kind, void* user);
+VOKEMU_API void VokSetMessageHandler(VokMessageHandler handler, void* user);
+/* The text of the last error or warning (UTF-8; empty when none), owned by
+ * the library and valid until this thread calls it again. */
+VOKEMU_API const char* VokLastError(void);
+VOKEMU_API void VokClearError(void);
 
 /* ---- Snapshot and dump writer ---------------------------------------- */
 /* 1: kind 1 snapshot (variant 0x01, 0x02, 0x31, 0x32), kind 2 memory dump (1..4). */
@@ -233,6 +279,28 @@ VOKEMU_API void SetRgPSW(uint16_t v);               /* 156: A high, F low */
 VOKEMU_API void SetRgSP(uint16_t v);                /* 157 */
 VOKEMU_API void SetPorts(uint8_t index, uint8_t value); /* 158: port latch cell, no decoding */
 VOKEMU_API uint8_t GetPorts(uint8_t index);         /* 159 */
+
+/* ---- Debugger (no ordinals) ------------------------------------------------
+ * Breakpoints and watchpoints stop the machine as the window's debugger does:
+ * it pauses before the instruction at the breakpoint, or after the instruction
+ * that made a watched access, and a running guest call returns there. They are
+ * not saved in snapshots; loading a tape image clears the breakpoints. */
+/* Sets a breakpoint at address, with a condition ("" or NULL: always), e.g.
+ * "A==3", "HL>=9000", "[BE1D]&80" (hexadecimal numbers, registers A..L F BC DE
+ * HL SP PC, [x] a byte of memory, operators || && == != < <= > >= | ^ & + - ! ~).
+ * 1 when set; 0 when the condition is not one (a warning message says why). */
+VOKEMU_API int VokSetBreakpoint(uint16_t address, const char* condition);
+VOKEMU_API void VokClearBreakpoint(uint16_t address);
+VOKEMU_API void VokClearBreakpoints(void);
+/* Watches length bytes from start (1..65536, wrapping) for reads (kind 1),
+ * writes (2) or both (3); at most 16. 1 when set, 0 refused (with a warning).
+ * While a watchpoint is set every instruction takes the single step. */
+VOKEMU_API int VokSetWatchpoint(uint16_t start, uint32_t length, uint8_t kind);
+VOKEMU_API void VokClearWatchpoints(void);
+/* Why the machine stopped last: "" before any stop, "breakpoint C000",
+ * "breakpoint 0105 (A==3)", "watchpoint: write 9000 00->FF at PC 0105",
+ * "stepped out". Library-owned, valid until the next call. */
+VOKEMU_API const char* VokStopReason(void);
 
 /* ---- Start-up ------------------------------------------------------------ */
 VOKEMU_API void StartEmulator(void);  /* 160: stand-alone start; returns when the window has closed */

@@ -1,12 +1,15 @@
 // The exports over the Qt-free modules that take or give texts: the string
 // utilities, both copies of the file and log module, the snapshot writer, the
 // register window's info line, and the direct access to memory, screen and
-// paste. Input/output failures are reported in the window's message box, as
-// for the window's own commands, and never reach the host as exceptions.
+// paste. Input/output failures are reported as the window's own commands
+// report them (the host's handler, the message box or standard error) and
+// never reach the host as exceptions.
 #include "vokemu.h"
 
 #include <cstring>
+#include <string>
 
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "files/uSaveToFile.h"
 #include "files/uVOKCharStringLV.h"
@@ -20,16 +23,32 @@
 #include "video/uScreen.h"
 
 namespace {
+// Every export below is a boundary: the thread check, then whatever the work
+// throws is reported and the failure value returned.
+#define Reported(...) HostCall(__func__, false, __VA_ARGS__)
+
+// A text result: the empty text when the call is refused or fails.
 template <class F>
-void Reported(F&& f) {
-  WithErrorReport(std::forward<F>(f));
+void Deliver(const char* name, TextResult& slot, char** out, F&& make) {
+  std::string text;
+  HostCall(name, false, [&] { text = make(); });
+  slot.Deliver(text, out);
 }
 
-void DeliverReported(TextResult& slot, char** out, std::string (*make)(const std::string&),
-                     const char* arg) {
-  std::string text;
-  Reported([&] { text = make(TextArg(arg)); });
-  slot.Deliver(text, out);
+void DeliverReported(const char* name, TextResult& slot, char** out,
+                     std::string (*make)(const std::string&), const char* arg) {
+  Deliver(name, slot, out, [&] { return make(TextArg(arg)); });
+}
+
+// A length a host asks a text utility to build up to; past the bound it
+// cannot be meant and is refused.
+bool LengthAllowed(const char* name, uint32_t length) {
+  if (length <= HostTextLimit) return true;
+  HookShowMessage(std::string(name) + ": " + std::to_string(length) +
+                      " characters are more than a text may hold (" +
+                      std::to_string(HostTextLimit) + ")",
+                  MessageKind::Error);
+  return false;
 }
 }  // namespace
 
@@ -46,19 +65,21 @@ void DeliverReported(TextResult& slot, char** out, std::string (*make)(const std
   }                                                                                         \
   void GetTimeStr(char** result) {                                                          \
     static TextResult slot;                                                                 \
-    slot.Deliver(M::GetTimeStr(), result);                                                  \
+    Deliver("GetTimeStr", slot, result, [] { return M::GetTimeStr(); });                    \
   }                                                                                         \
   void WriteS(const char* name, const char* text) {                                         \
     Reported([&] { M::WriteS(TextArg(name), TextArg(text)); });                             \
   }                                                                                         \
   void LoadStringFromFile(const char* name, char** result) {                                \
     static TextResult slot;                                                                 \
-    DeliverReported(slot, result, M::LoadStringFromFile, name);                             \
+    DeliverReported("LoadStringFromFile", slot, result, M::LoadStringFromFile, name);                             \
   }                                                                                         \
   void SaveStringToFile(const char* name, const char* text) {                               \
     Reported([&] { M::SaveStringToFile(TextArg(name), TextArg(text)); });                   \
   }                                                                                         \
-  void SetReportFileName(const char* name) { M::SetReportFileName(TextArg(name)); }         \
+  void SetReportFileName(const char* name) {                                                \
+    Reported([&] { M::SetReportFileName(TextArg(name)); });                                 \
+  }                                                                                         \
   void Report(const char* text) {                                                           \
     Reported([&] { M::Report(TextArg(text)); });                                            \
   }                                                                                         \
@@ -72,13 +93,15 @@ void DeliverReported(TextResult& slot, char** out, std::string (*make)(const std
     Reported([&] { reported = M::MinutlyReport(TextArg(text)); });                          \
     return reported ? 1 : 0;                                                                \
   }                                                                                         \
-  void SetLogFileName(const char* name) { M::SetLogFileName(TextArg(name)); }               \
+  void SetLogFileName(const char* name) {                                                   \
+    Reported([&] { M::SetLogFileName(TextArg(name)); });                                    \
+  }                                                                                         \
   void Log(const char* text) {                                                              \
     Reported([&] { M::Log(TextArg(text)); });                                               \
   }                                                                                         \
   void ZERKALKA(const char* text, char** result) {                                          \
     static TextResult slot;                                                                 \
-    slot.Deliver(M::ZERKALKA(TextArg(text)), result);                                       \
+    Deliver("ZERKALKA", slot, result, [&] { return M::ZERKALKA(TextArg(text)); });          \
   }
 
 extern "C" {
@@ -86,7 +109,7 @@ VOKEMU_FILE_MODULE_EXPORTS(uVOKFiles)
 
 void ReadS(const char* name, char** result) {
   static TextResult slot;
-  DeliverReported(slot, result, uVOKFiles::ReadS, name);
+  DeliverReported("ReadS", slot, result, uVOKFiles::ReadS, name);
 }
 }
 
@@ -100,10 +123,11 @@ VOKEMU_FILE_MODULE_EXPORTS(uVOKFilesLV)
 #define VOKEMU_TEXT1(NAME)                          \
   void NAME(const char* s, char** result) {         \
     static TextResult slot;                         \
-    slot.Deliver(::NAME(TextArg(s)), result);       \
+    Deliver(#NAME, slot, result, [&] { return ::NAME(TextArg(s)); }); \
   }
 
 extern "C" {
+// Pure table lookups, safe on any thread.
 uint8_t UpCase_(uint8_t c) { return static_cast<uint8_t>(UpCase_(static_cast<char>(c))); }
 uint8_t DownCase_(uint8_t c) { return static_cast<uint8_t>(DownCase_(static_cast<char>(c))); }
 VOKEMU_TEXT1(StrUpCase)
@@ -117,35 +141,41 @@ VOKEMU_TEXT1(AnsiToAsc)
 
 void StrDelRemark(const char* marker, const char* s, char** result) {
   static TextResult slot;
-  slot.Deliver(StrDelRemark(TextArg(marker), TextArg(s)), result);
+  Deliver(__func__, slot, result, [&] { return StrDelRemark(TextArg(marker), TextArg(s)); });
 }
 void StrDELStr(const char* part, const char* s, uint8_t exactCase, char** result) {
   static TextResult slot;
-  slot.Deliver(StrDELStr(TextArg(part), TextArg(s), exactCase), result);
+  Deliver(__func__, slot, result, [&] { return StrDELStr(TextArg(part), TextArg(s), exactCase); });
 }
 void StrDElALLStr(const char* part, const char* s, uint8_t exactCase, char** result) {
   static TextResult slot;
-  slot.Deliver(StrDElALLStr(TextArg(part), TextArg(s), exactCase), result);
+  Deliver(__func__, slot, result, [&] { return StrDElALLStr(TextArg(part), TextArg(s), exactCase); });
 }
 void StrReplace(const char* oldPart, const char* newPart, const char* s, char** result) {
   static TextResult slot;
-  slot.Deliver(StrReplace(TextArg(oldPart), TextArg(newPart), TextArg(s)), result);
+  Deliver(__func__, slot, result, [&] { return StrReplace(TextArg(oldPart), TextArg(newPart), TextArg(s)); });
 }
 void StrReplaceALL(const char* oldPart, const char* newPart, const char* s, char** result) {
   static TextResult slot;
-  slot.Deliver(StrReplaceALL(TextArg(oldPart), TextArg(newPart), TextArg(s)), result);
+  Deliver(__func__, slot, result, [&] { return StrReplaceALL(TextArg(oldPart), TextArg(newPart), TextArg(s)); });
 }
 void EnlargeStrInEnd(const char* filler, const char* s, uint32_t length, char** result) {
   static TextResult slot;
-  slot.Deliver(EnlargeStrInEnd(TextArg(filler), TextArg(s), length), result);
+  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, length))
+    return slot.Deliver({}, result);
+  Deliver(__func__, slot, result, [&] { return EnlargeStrInEnd(TextArg(filler), TextArg(s), length); });
 }
 void EnlargeStrInBegin(const char* filler, const char* s, uint32_t length, char** result) {
   static TextResult slot;
-  slot.Deliver(EnlargeStrInBegin(TextArg(filler), TextArg(s), length), result);
+  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, length))
+    return slot.Deliver({}, result);
+  Deliver(__func__, slot, result, [&] { return EnlargeStrInBegin(TextArg(filler), TextArg(s), length); });
 }
 void StrToCener(const char* s, uint32_t width, char** result) {
   static TextResult slot;
-  slot.Deliver(StrToCener(TextArg(s), width), result);
+  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, width))
+    return slot.Deliver({}, result);
+  Deliver(__func__, slot, result, [&] { return StrToCener(TextArg(s), width); });
 }
 
 // ---- snapshot writer, register window text
@@ -155,34 +185,35 @@ void SaveToFile_(const char* path, uint8_t kind, uint8_t variant) {
 
 void GetInfo(char** result) {
   static TextResult slot;
-  slot.Deliver(RegViewInfo, result);
+  Deliver(__func__, slot, result, [] { return RegViewInfo; });
 }
 
 // ---- direct access for hosts
 void GetMainMemoryBlock(uint16_t address, uint8_t* buffer, uint32_t length) {
-  if (!buffer) return;
+  if (!HostCallAllowed(__func__, false) || !buffer) return;
   for (uint32_t i = 0; i < length; ++i)
     buffer[i] = MainMemory[static_cast<uint16_t>(address + i)];
 }
 void SetMainMemoryBlock(uint16_t address, const uint8_t* buffer, uint32_t length) {
-  if (!buffer) return;
+  if (!HostCallAllowed(__func__, false) || !buffer) return;
   for (uint32_t i = 0; i < length; ++i)
     MainMemory[static_cast<uint16_t>(address + i)] = buffer[i];
 }
 void GetVideoMemoryBlock(uint16_t offset, uint8_t* buffer, uint32_t length) {
-  if (!buffer) return;
+  if (!HostCallAllowed(__func__, false) || !buffer) return;
   for (uint32_t i = 0; i < length; ++i) buffer[i] = VideoMemory[(offset + i) % VideoMemorySize];
 }
 void SetVideoMemoryBlock(uint16_t offset, const uint8_t* buffer, uint32_t length) {
-  if (!buffer) return;
+  if (!HostCallAllowed(__func__, false) || !buffer) return;
   for (uint32_t i = 0; i < length; ++i) VideoMemory[(offset + i) % VideoMemorySize] = buffer[i];
 }
 void GetScreenBitmap(uint32_t* pixels) {
-  if (!pixels) return;
+  if (!HostCallAllowed(__func__, false) || !pixels) return;
   UpdatePicture();
   std::memcpy(pixels, ScreenBitmap, sizeof ScreenBitmap);
 }
 void PasteString(const char* text, uint8_t variant) {
+  if (!HostCallAllowed(__func__, true)) return;
   // Host texts end lines with LF or CR LF; the paste types CR as Enter.
   const std::string in = TextArg(text);
   std::string typed;
@@ -194,6 +225,6 @@ void PasteString(const char* text, uint8_t variant) {
     }
     typed.push_back(in[i]);
   }
-  Reported([&] { InPauseBracket([&] { PasteText(typed, variant); }); });
+  HostCall(__func__, true, [&] { InPauseBracket([&] { PasteText(typed, variant); }); });
 }
 }

@@ -19,6 +19,7 @@
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "input/uCharSet.h"
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
@@ -95,8 +96,14 @@ QByteArray TtyAsUtf8(const std::string& printed1251) {
   return FromCp1251(text).toUtf8();
 }
 
-int OpenFileFailure(const std::string& path) {
-  PrintError(FromCp1251(Texts::OpenFileError) + QString::fromLocal8Bit(path.c_str()));
+// Names the file (or the files) and why nothing was loaded.
+int OpenFileFailure(const std::vector<std::string>& files) {
+  QString names;
+  for (const std::string& file : files)
+    names += (names.isEmpty() ? "" : " ") + QString::fromLocal8Bit(file.c_str());
+  const QString reason = files.size() == 1 ? FromCp1251(LoadRefusalReason(files[0]))
+                                           : QString::fromLatin1(Texts::OneFileAtATime);
+  PrintError(FromCp1251(Texts::OpenFileError) + names + ": " + reason);
   return 1;
 }
 
@@ -131,13 +138,15 @@ int Run(const ProgramOptions& options) {
   if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
 
-  if (options.Rest.size() >= 2) return OpenFileFailure(std::string());
+  if (options.Rest.size() >= 2) return OpenFileFailure(options.Rest);
   ResetAndStartRom();
   if (options.Rest.size() == 1) {
     const std::string& file = options.Rest[0];
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
-      return OpenFileFailure(file);
+      return OpenFileFailure({file});
+    if (!LoadWarning.empty())
+      PrintError("vokemu: " + QString::fromLocal8Bit(file.c_str()) + ": " + FromCp1251(LoadWarning));
   }
   std::vector<ScriptedKey> keys;
   std::string keysError;

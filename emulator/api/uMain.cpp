@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "ParamCount_.h"
 #include "core/IoError.h"
 #include "core/uExecuteLV.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uCommandLine.h"
@@ -26,7 +28,7 @@ namespace {
 std::vector<std::string> ProcessArguments() {
   std::string all;
   try {
-    ReadWholeFile("/proc/self/cmdline", all);
+    ReadWholeFile("/proc/self/cmdline", all, size_t{64} << 20);
   } catch (const IoError&) {
     // What was read before the failure is used.
   }
@@ -137,7 +139,14 @@ int RunStandAlone() {
 
 extern "C" {
 void StartEmulator() {
-  const int status = RunStandAlone();
+  if (!HostCallAllowed("StartEmulator", false)) return;
+  ClaimHostThread();
+  int status = 1;
+  try {
+    status = RunStandAlone();
+  } catch (...) {
+    ReportAtBoundary("StartEmulator", std::current_exception());
+  }
   if (status != 0) {
     std::fflush(stdout);
     std::exit(status);
@@ -145,35 +154,46 @@ void StartEmulator() {
 }
 
 void InitDLL() {
-  // One machine and one window per process: a second start shows the first window.
-  if (MainFormEmu) {
-    MainFormEmu->show();
-    return;
-  }
-  IgnoreFileSizeSignal();
-  RunMode = 2;
-  const std::vector<std::string> args = ProcessArguments();
-  EnsureApplication(args);
-  ProgramArguments = WithoutOptions(std::vector<std::string>(args.begin() + 1, args.end()));
-  auto* form = new TMainFormEmu();
-  CreateToolWindows(false);
-  form->show();
+  if (!HostCallAllowed("InitDLL", false)) return;
+  HostCall("InitDLL", false, [] {
+    // One machine and one window per process: a second start shows the first
+    // window, and one after it was closed starts it anew.
+    if (MainFormEmu && !FormClosed) {
+      MainFormEmu->show();
+      return;
+    }
+    delete MainFormEmu;
+    ClaimHostThread();
+    IgnoreFileSizeSignal();
+    RunMode = 2;
+    // The host's command line is the host's: the library's window starts the
+    // same whatever program hosts it (a host loads files by LoadFromFile).
+    EnsureApplication({"vokemu"});
+    ProgramArguments.clear();
+    auto* form = new TMainFormEmu();
+    CreateToolWindows(false);
+    form->show();
+  });
 }
 
 void WaitClose() {
-  QCoreApplication::processEvents();
-  while (!FormClosed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  HostCall("WaitClose", true, [] {
+    QCoreApplication::processEvents();
+    while (!FormClosed) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  });
 }
 
 constexpr uint64_t QuickResetInstructions = 2'000'000;
 constexpr uint16_t RomReadyAddress = 0xD7D9;
 
 void QuickResetComp() {
+  if (!HostCallAllowed("QuickResetComp", true)) return;
   ResetMachine();
   QuickRunAndRetCom(QuickResetInstructions);
 }
 
 void QuickResetCompAndRetRgPCD7D9() {
+  if (!HostCallAllowed("QuickResetCompAndRetRgPCD7D9", true)) return;
   ResetMachine();
   QuickRunAndRetRgPC(RomReadyAddress);
 }

@@ -6,9 +6,19 @@
 #include <cstdint>
 #include <string>
 
+#include "core/uHooks.h"
+
 class TextResult {
  public:
+  // A text the 4-byte prefix cannot count is refused with a message, and the
+  // host gets the empty text instead of a wrong length.
   void Deliver(const std::string& text, char** out) {
+    if (text.size() > UINT32_MAX) {
+      HookShowMessage("The text is too long to be handed over: " + std::to_string(text.size()) +
+                      " bytes, at most " + std::to_string(UINT32_MAX));
+      Deliver(std::string(), out);
+      return;
+    }
     const uint32_t n = static_cast<uint32_t>(text.size());
     storage_.assign(4, '\0');
     for (int i = 0; i < 4; ++i) storage_[i] = static_cast<char>((n >> (8 * i)) & 0xFF);

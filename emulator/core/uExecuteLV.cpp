@@ -4,6 +4,8 @@
 // on entry. No ROM traps are checked here: those belong to the frame loop.
 #include "uExecuteLV.h"
 
+#include "uHostBoundary.h"
+
 #include "uDelays.h"
 #include "uHooks.h"
 #include "uI8080.h"
@@ -61,35 +63,47 @@ struct CountDone {
 extern "C" {
 
 void RunInMemLV(uint16_t address) {
-  RgPC = address;
-  GuestPasses(PacedStep{}, [] { return false; });
+  HostCall("RunInMemLV", true, [&] {
+    RgPC = address;
+    GuestPasses(PacedStep{}, [] { return false; });
+  });
 }
 
 void CallInMemLV(uint16_t address) {
-  RgPC = CallInMemMark;
-  const uint16_t mark = RgPC;
-  RgSP = (RgSP - 2) & 0xFFFF;
-  RgPC = static_cast<uint16_t>(mark + 3);
-  WriteMemory(static_cast<uint16_t>(RgSP), static_cast<uint8_t>(RgPC & 0xFF));
-  WriteMemory(static_cast<uint16_t>(RgSP + 1), static_cast<uint8_t>(RgPC >> 8));
-  RgPC = address;
-  const uint16_t back = static_cast<uint16_t>(mark + 3);
-  GuestPasses(PacedStep{}, [back] { return RgPC == back; });
+  HostCall("CallInMemLV", true, [&] {
+    RgPC = CallInMemMark;
+    const uint16_t mark = RgPC;
+    RgSP = (RgSP - 2) & 0xFFFF;
+    RgPC = static_cast<uint16_t>(mark + 3);
+    WriteMemory(static_cast<uint16_t>(RgSP), static_cast<uint8_t>(RgPC & 0xFF));
+    WriteMemory(static_cast<uint16_t>(RgSP + 1), static_cast<uint8_t>(RgPC >> 8));
+    RgPC = address;
+    const uint16_t back = static_cast<uint16_t>(mark + 3);
+    GuestPasses(PacedStep{}, [back] { return RgPC == back; });
+  });
 }
 
-void RunAndRetCom(uint64_t count) { GuestPasses(PacedStep{}, CountDone{count}); }
+void RunAndRetCom(uint64_t count) {
+  HostCall("RunAndRetCom", true, [&] { GuestPasses(PacedStep{}, CountDone{count}); });
+}
 
 void QuickRunAndRetCom(uint64_t count) {
-  GuestPasses(MakeQuickStep(QuickCountPumpsPerSecond), CountDone{count});
+  HostCall("QuickRunAndRetCom", true,
+           [&] { GuestPasses(MakeQuickStep(QuickCountPumpsPerSecond), CountDone{count}); });
 }
 
 void RunAndRetRgPC(uint16_t address) {
-  GuestPasses(PacedStep{}, [address] { return RgPC == address; });
+  HostCall("RunAndRetRgPC", true,
+           [&] { GuestPasses(PacedStep{}, [address] { return RgPC == address; }); });
 }
 
 void QuickRunAndRetRgPC(uint16_t address) {
-  GuestPasses(MakeQuickStep(QuickAddressPumpsPerSecond), [address] { return RgPC == address; });
+  HostCall("QuickRunAndRetRgPC", true, [&] {
+    GuestPasses(MakeQuickStep(QuickAddressPumpsPerSecond), [address] { return RgPC == address; });
+  });
 }
 
-void SetExitUnderCloseForm(uint8_t flag) { ExitUnderCloseForm = flag; }
+void SetExitUnderCloseForm(uint8_t flag) {
+  HostCall("SetExitUnderCloseForm", false, [&] { ExitUnderCloseForm = flag; });
+}
 }

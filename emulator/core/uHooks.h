@@ -1,6 +1,7 @@
 // The few services of the window that the Qt-free code needs. The front end
 // installs them at start; tests and tools install their own. Every hook may be
-// left empty, in which case the service does nothing.
+// left empty, in which case the service does nothing (a message then goes to
+// the host's handler or to standard error).
 #pragma once
 
 #include <cstdint>
@@ -41,9 +42,21 @@ inline void HookWaitMessages() {
   else
     HookProcessMessages();
 }
+// With no window to show it, the message goes to the host's handler or to
+// standard error.
+void ShowMessageWithoutWindow(const std::string& text1251, MessageKind kind);
 inline void HookShowMessage(const std::string& text1251, MessageKind kind = MessageKind::Error) {
-  if (CoreHooks.ShowMessage) CoreHooks.ShowMessage(text1251, kind);
+  if (CoreHooks.ShowMessage)
+    CoreHooks.ShowMessage(text1251, kind);
+  else
+    ShowMessageWithoutWindow(text1251, kind);
 }
+// A message raised while the processor runs (a trap whose file failed) waits
+// for the end of the frame, so that the frame itself is never cut short; the
+// frame's owner shows what waits once the frame's work is done.
+void DeferMessage(const std::string& text1251);
+void ShowDeferredMessages();
+
 inline void HookSetTitle(const std::string& text1251) {
   if (CoreHooks.SetTitle) CoreHooks.SetTitle(text1251);
 }

@@ -5,6 +5,8 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uOpcodeLengths.h"
+#include "uTrace.h"
+#include "uWatch.h"
 
 uint8_t BreakpointAt[65536];
 int BreakpointCount = 0;
@@ -25,6 +27,8 @@ void UpdateSeam() {
 }
 }  // namespace
 
+void RefreshDebugSeam() { UpdateSeam(); }
+
 bool ToggleBreakpoint(uint16_t address) {
   BreakpointAt[address] ^= 1;
   BreakpointCount += BreakpointAt[address] ? 1 : -1;
@@ -38,17 +42,30 @@ void ClearBreakpoints() {
   TempStopAddress = -1;
   TempStopMinSP = -1;
   StepOutSP = -1;
+  ClearBreakpointEntries();
   UpdateSeam();
 }
 
-bool DebugStopsWanted() { return BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0; }
+bool DebugNeedsEveryInstruction() {
+  return TempStopAddress >= 0 || StepOutSP >= 0 || WatchpointsSet() || Tracing();
+}
+bool DebugStopsWanted() { return BreakpointCount > 0 || DebugNeedsEveryInstruction(); }
 
-bool DebugStopHere() {
+namespace {
+bool DebugStopCheck() {
   const int32_t ran = CheckedPC;
   CheckedPC = RgPC;
+  // A watched access is found once it has happened, before the next instruction.
+  if (WatchpointsSet() && WatchpointHit()) {
+    DebugStopped = 1;
+    PassStopOnce = 1;
+    UpdateSeam();
+    return true;
+  }
   const bool steppedOut = StepOutSP >= 0 && ran >= 0 && (RgSP & 0xFFFF) > StepOutSP &&
                           IsReturnOpcode(ReadMemory(static_cast<uint16_t>(ran)));
   if (steppedOut) {
+    StopReason = "stepped out";
     StepOutSP = -1;
     DebugStopped = 1;
     PassStopOnce = 1;
@@ -59,8 +76,9 @@ bool DebugStopHere() {
     PassStopOnce = 0;
     return false;
   }
-  bool stop = BreakpointAt[RgPC] != 0;
+  bool stop = BreakpointAt[RgPC] != 0 && BreakpointTakes(RgPC);
   if (TempStopAddress == RgPC && (TempStopMinSP < 0 || (RgSP & 0xFFFF) >= TempStopMinSP)) {
+    if (!stop) StopReason = "stopped at the temporary stop";
     stop = true;
   }
   if (!stop) return false;
@@ -72,7 +90,16 @@ bool DebugStopHere() {
   return true;
 }
 
+}  // namespace
+
+bool DebugStopHere() {
+  const bool stop = DebugStopCheck();
+  if (!stop) TraceInstruction();  // what runs now
+  return stop;
+}
+
 void StepInstruction() {
+  TraceInstruction();
   CheckPcTraps();
   PrefetchInstruction();
   ExecuteInstruction();
@@ -95,6 +122,7 @@ void PrepareContinue() {
   TempStopMinSP = -1;
   StepOutSP = -1;
   CheckedPC = -1;
+  ForgetWatchedAccess();
   PassStopOnce = 1;
   UpdateSeam();
 }

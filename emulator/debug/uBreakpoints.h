@@ -25,8 +25,14 @@ extern uint8_t PassStopOnce;
 
 bool ToggleBreakpoint(uint16_t address);  // true when it is set now
 void ClearBreakpoints();
-// Any breakpoint, the temporary stop or a step out: the loop must check every instruction.
+// Any breakpoint, the temporary stop, a step out or a watchpoint: the loop
+// must ask DebugStopHere.
 bool DebugStopsWanted();
+// The stops that need every instruction looked at, not only those at an
+// address of BreakpointAt: the temporary stop, a step out, watchpoints.
+bool DebugNeedsEveryInstruction();
+// Tells the instruction loop that the set of stops changed.
+void RefreshDebugSeam();
 
 // True: stop before the instruction at RgPC (and DebugStopped is set).
 bool DebugStopHere();

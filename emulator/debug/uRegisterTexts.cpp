@@ -41,6 +41,33 @@ uint32_t RegisterLineValue(int line) {
   }
 }
 
+void SetRegisterLineValue(int line, uint32_t value) {
+  const int32_t low = static_cast<int32_t>(value & 0xFF);
+  const int32_t high = static_cast<int32_t>((value >> 8) & 0xFF);
+  constexpr uint8_t flagBits[] = {0x01, 0x04, 0x10, 0x40, 0x80};
+  switch (line) {
+    case 0: RgA = low; break;
+    case 1: RgB = low; break;
+    case 2: RgC = low; break;
+    case 3: RgD = low; break;
+    case 4: RgE = low; break;
+    case 5: RgH = low; break;
+    case 6: RgL = low; break;
+    case 7: RgB = high; RgC = low; break;
+    case 8: RgD = high; RgE = low; break;
+    case 9: RgH = high; RgL = low; break;
+    case 10: RgPC = static_cast<uint16_t>(value); break;
+    case 11: RgSP = static_cast<int32_t>(value & 0xFFFF); break;
+    case 12: RgF = low; break;
+    case 13: case 14: case 15: case 16: case 17: {
+      const uint8_t bit = flagBits[line - 13];
+      RgF = value ? (RgF | bit) : (RgF & ~bit & 0xFF);
+      break;
+    }
+    default: break;
+  }
+}
+
 std::string RegisterValueText(int line, uint32_t value) {
   if (line < 0 || line >= RegisterLineCount) return {};
   const int digits = RegisterLines[line].hexDigits;

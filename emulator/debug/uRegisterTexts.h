@@ -18,6 +18,8 @@ struct RegisterLine {
 extern const RegisterLine RegisterLines[RegisterLineCount];
 
 uint32_t RegisterLineValue(int line);
+// Puts a value into the register, pair or flag of a line (masked to its width).
+void SetRegisterLineValue(int line, uint32_t value);
 // "3F(63)" and the blanks that pad it (three to five), or "1"/"0" for a flag.
 std::string RegisterValueText(int line, uint32_t value);
 

@@ -124,11 +124,13 @@ void InterceptBsave() {
     // The name comes from the guest: a link planted in the folder is refused.
     ReplaceFile(BloadBsaveFileName(MainMemory + NameCell), image.data(), image.size(),
                 PathKind::ProgramOwn);
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
     // The guest is told as a failed tape would tell it, and is not left at
-    // the trap address where the next frame would trap again.
+    // the trap address where the next frame would trap again; the user is
+    // told once the frame is over.
     TakeFailurePath();
-    throw;
+    DeferMessage(e.what());
+    return;
   }
   ResumeRom(ResumeFrom, ResumeUntil);
 }
@@ -142,9 +144,10 @@ void InterceptBload() {
     // it too, and is reported.
     ReadBoundedFile(BloadBsaveFileName(MainMemory + NameCell), data, MaxImageSize,
                     PathKind::ProgramOwn);
-  } catch (const IoError&) {
+  } catch (const IoError& e) {
     TakeFailurePath();
-    throw;
+    DeferMessage(e.what());
+    return;
   }
   if (data.size() < HeaderSize + 1 || data.compare(0, TapeMagicLength, TapeMagic) != 0 ||
       static_cast<uint8_t>(data[TapeMagicLength]) != MachineCodeType) {

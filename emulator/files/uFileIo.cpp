@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "core/IoError.h"
+#include "core/uHooks.h"
 
 const char* const TempFilePrefix = ".vokemu-save-";
 
@@ -26,6 +29,7 @@ int RealRename(const char* from, const char* to) { return ::rename(from, to); }
 
 FileIoCalls RealFileIoCalls() { return {RealWrite, RealFsync, RealRename}; }
 FileIoCalls FileIoSystem = RealFileIoCalls();
+bool UnnamedTempFiles = true;
 
 namespace {
 
@@ -60,8 +64,12 @@ IoError NotRegular(const std::string& path) { return IoError(path, NotRegularTex
 
 // Opening never waits: a pipe or device with no partner would hold the open
 // forever. A folder opens on this system but is no file to load.
+// A file of the program's own is read, as it is written, never through a link
+// in its last component.
 int OpenForReading(const std::string& path, PathKind kind, int* openError) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  if (kind == PathKind::ProgramOwn) flags |= O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), flags);
   if (fd < 0) {
     if (openError) *openError = errno;
     return -1;
@@ -112,12 +120,14 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-mode_t NewFileMode(const std::string& path) {
+// A replaced file keeps its mode. A new one gets what the kernel gave the
+// temporary file created with 0666 (the process's umask applied), so the mask
+// is never changed, not even for a moment, under the other threads.
+bool ExistingMode(const std::string& path, mode_t& mode) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  mode = st.st_mode & 07777;
+  return true;
 }
 
 // A device or pipe is written in place; a rename would replace the node itself.
@@ -159,20 +169,93 @@ std::string RandomSuffix() {
   return s;
 }
 
-// The one way a temporary file comes to be: a new unique name in the target's
-// folder, created exclusively, so a planted file or link there is never used
-// and two writers of one target never share a temporary file.
+// The named way a temporary file comes to be: a new unique name in the
+// target's folder, created exclusively, so a planted file or link there is
+// never used and two writers of one target never share a temporary file.
 int CreateTempBeside(const std::string& target, const std::string& reportedPath,
                      std::string& tempPath) {
   const std::string folder = FolderOf(target) + "/" + TempFilePrefix;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = folder + RandomSuffix();
     const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+                          0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) throw IoError::FromErrno(reportedPath);
   }
   throw IoError(reportedPath, "No unused temporary file name", EEXIST);
+}
+
+// Gives a complete unnamed file a unique temporary name. False when it cannot
+// be linked (no /proc, a refusing file system): the caller writes a named one.
+bool LinkUnnamed(int fd, const std::string& target, std::string& tempPath) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string folder = FolderOf(target) + "/" + TempFilePrefix;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) break;
+  }
+  tempPath.clear();
+  return false;
+}
+
+void FillAndSync(int fd, const std::string& reportedPath, const void* data, size_t size,
+                 const mode_t* keptMode) {
+  if (keptMode && ::fchmod(fd, *keptMode) != 0) throw IoError::FromErrno(reportedPath);
+  WriteAll(fd, reportedPath, static_cast<const uint8_t*>(data), size);
+  if (FileIoSystem.fsync(fd) != 0) throw IoError::FromErrno(reportedPath);
+}
+
+// Writes the bytes into a new file in the target's folder, on disk, and returns
+// its temporary name, ready to take the target's place. Where the file system
+// has unnamed files (O_TMPFILE) the name exists only for that moment, so a kill
+// during the write leaves nothing behind; elsewhere it is a unique named file.
+std::string WriteTempBeside(const std::string& target, const std::string& reportedPath,
+                            const void* data, size_t size) {
+  RemoveStaleTempFiles(FolderOf(target), StaleTempFileAge);
+  mode_t mode = 0;
+  const mode_t* keptMode = ExistingMode(target, mode) ? &mode : nullptr;
+  std::string temp;
+  if (UnnamedTempFiles) {
+    FileDescriptor fd(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) {
+      FillAndSync(fd.get(), reportedPath, data, size, keptMode);
+      if (LinkUnnamed(fd.get(), target, temp)) {
+        if (fd.release() != 0) {
+          const IoError e = IoError::FromErrno(reportedPath);
+          ::unlink(temp.c_str());
+          throw e;
+        }
+        return temp;
+      }
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      // Unsupported file systems and kernels say one of those; anything else
+      // (no permission, a full disk, no folder) is the save's failure.
+      throw IoError::FromErrno(reportedPath);
+    }
+  }
+  FileDescriptor fd(CreateTempBeside(target, reportedPath, temp));
+  try {
+    FillAndSync(fd.get(), reportedPath, data, size, keptMode);
+    if (fd.release() != 0) throw IoError::FromErrno(reportedPath);
+  } catch (...) {
+    // The error is already taken; the clean-up cannot change it.
+    ::unlink(temp.c_str());
+    throw;
+  }
+  return temp;
+}
+
+// The file is in place; only the folder's record of it may not be on disk yet.
+// That is no lost file, so it is said as a warning and the save stands.
+void WarnUnconfirmed(const std::string& reportedPath, int error) {
+  const std::string text = reportedPath + ": the file was saved but is not confirmed on disk (" +
+                           std::strerror(error) + ")";
+  if (CoreHooks.ShowMessage)
+    HookShowMessage(text, MessageKind::Warning);
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 // The rename itself lives in the folder: it is on disk once the folder is.
@@ -181,7 +264,46 @@ void SyncFolderOf(const std::string& target, const std::string& reportedPath) {
   FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return;
   if (FileIoSystem.fsync(folder.get()) != 0 && errno != EINVAL && errno != EROFS)
-    throw IoError::FromErrno(reportedPath);
+    WarnUnconfirmed(reportedPath, errno);
+}
+
+// Checks a program-own target before it is written: no link, folder or device.
+void CheckProgramOwnTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (S_ISLNK(st.st_mode)) throw IoError(path, "Too many levels of symbolic links", ELOOP);
+  if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
+  if (!S_ISREG(st.st_mode)) throw NotRegular(path);
+}
+
+IoError TooLarge(const std::string& path, size_t limit) {
+  return IoError(path, "File too large (more than " + std::to_string(limit) + " bytes)", EFBIG);
+}
+
+// A regular file's size is checked before anything is read; a stream (a pipe,
+// a device) is refused as soon as it passes the limit, or as soon as its start
+// shows it is nothing the reader can use.
+void ReadAllBounded(int fd, const std::string& path, std::string& out, size_t limit,
+                    StreamStartCheck check) {
+  struct stat st {};
+  bool stream = true;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<uint64_t>(st.st_size) > limit) throw TooLarge(path, limit);
+    out.reserve(static_cast<size_t>(st.st_size));
+    stream = false;
+  }
+  std::string block(TransferBlock < limit + 1 ? TransferBlock : limit + 1, '\0');
+  bool startChecked = !stream || !check;
+  for (;;) {
+    const size_t n = ReadSome(fd, path, reinterpret_cast<uint8_t*>(block.data()), block.size());
+    if (n == 0) return;
+    if (n > limit - out.size()) throw TooLarge(path, limit);
+    out.append(block.data(), n);
+    if (!startChecked && out.size() >= StreamStartBytes) {
+      startChecked = true;
+      if (const char* why = check(out)) throw IoError(path, why, EINVAL);
+    }
+  }
 }
 
 }  // namespace
@@ -205,21 +327,16 @@ bool ReadFilePrefix(const std::string& path, void* out, size_t limit, size_t& go
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
+bool ReadWholeFile(const std::string& path, std::string& out, size_t limit) {
   out.clear();
   FileDescriptor fd(OpenForReading(path, PathKind::UserNamed, nullptr));
   if (fd.get() < 0) return false;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  std::string block(TransferBlock, '\0');
-  for (;;) {
-    const size_t n = ReadSome(fd.get(), path, reinterpret_cast<uint8_t*>(block.data()), block.size());
-    if (n == 0) return true;
-    out.append(block.data(), n);
-  }
+  ReadAllBounded(fd.get(), path, out, limit, nullptr);
+  return true;
 }
 
-bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit, PathKind kind) {
+bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit, PathKind kind,
+                     StreamStartCheck check) {
   out.clear();
   int openError = 0;
   FileDescriptor fd(OpenForReading(path, kind, &openError));
@@ -228,30 +345,17 @@ bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit, Pa
     errno = openError;
     throw IoError::FromErrno(path);
   }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > limit)
-    throw IoError(path, "File too large (more than " + std::to_string(limit) + " bytes)", EFBIG);
-  std::string block(TransferBlock < limit + 1 ? TransferBlock : limit + 1, '\0');
-  for (;;) {
-    const size_t n = ReadSome(fd.get(), path, reinterpret_cast<uint8_t*>(block.data()), block.size());
-    if (n == 0) return true;
-    if (n > limit - out.size())
-      throw IoError(path, "File too large (more than " + std::to_string(limit) + " bytes)", EFBIG);
-    out.append(block.data(), n);
-  }
+  ReadAllBounded(fd.get(), path, out, limit, check);
+  return true;
 }
 
 void ReplaceFile(const std::string& path, const void* data, size_t size, PathKind kind) {
   std::string target = path;
-  struct stat st {};
   if (kind == PathKind::ProgramOwn) {
-    if (::lstat(path.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode)) throw IoError(path, "Too many levels of symbolic links", ELOOP);
-      if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
-      if (!S_ISREG(st.st_mode)) throw NotRegular(path);
-    }
+    CheckProgramOwnTarget(path);
   } else {
     target = ResolvedTarget(path);
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
       if (!S_ISREG(st.st_mode)) {
@@ -260,20 +364,33 @@ void ReplaceFile(const std::string& path, const void* data, size_t size, PathKin
       }
     }
   }
-  std::string temp;
-  FileDescriptor fd(CreateTempBeside(target, path, temp));
-  try {
-    if (::fchmod(fd.get(), NewFileMode(target)) != 0) throw IoError::FromErrno(path);
-    WriteAll(fd.get(), path, static_cast<const uint8_t*>(data), size);
-    if (FileIoSystem.fsync(fd.get()) != 0) throw IoError::FromErrno(path);
-    if (fd.release() != 0) throw IoError::FromErrno(path);
-    if (FileIoSystem.rename(temp.c_str(), target.c_str()) != 0) throw IoError::FromErrno(path);
-  } catch (...) {
-    // The error is already taken; the clean-up cannot change it.
+  const std::string temp = WriteTempBeside(target, path, data, size);
+  if (FileIoSystem.rename(temp.c_str(), target.c_str()) != 0) {
+    const IoError e = IoError::FromErrno(path);
     ::unlink(temp.c_str());
-    throw;
+    throw e;
   }
   SyncFolderOf(target, path);
+}
+
+bool CreateNewFile(const std::string& path, const void* data, size_t size, PathKind kind) {
+  if (kind == PathKind::ProgramOwn) CheckProgramOwnTarget(path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  const std::string temp = WriteTempBeside(path, path, data, size);
+  // A link never replaces a name; file systems without hard links have the
+  // rename that refuses to.
+  int linked = ::link(temp.c_str(), path.c_str());
+  if (linked != 0 && errno != EEXIST)
+    linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  const int error = errno;
+  ::unlink(temp.c_str());
+  if (linked != 0) {
+    if (error == EEXIST) return false;
+    throw IoError(path, std::strerror(error), error);
+  }
+  SyncFolderOf(path, path);
+  return true;
 }
 
 void AppendToFile(const std::string& path, const void* data, size_t size, PathKind kind) {

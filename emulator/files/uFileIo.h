@@ -2,7 +2,9 @@
 // headless outputs and the tools. A replacing write goes to a new temporary
 // file in the target's folder and is renamed over the target only once it is
 // complete and on disk, so a failed save leaves the previous file as it was.
-// Every failure is an IoError that names the file.
+// Every failure is an IoError that names the file. A save whose folder cannot
+// be synced after the rename stands, and the warning goes to the message hook
+// (to standard error where none is installed).
 #pragma once
 
 #include <cstddef>
@@ -27,25 +29,43 @@ bool ReadFilePrefix(const std::string& path, void* out, size_t limit, size_t& go
                     bool* longer = nullptr, int* openError = nullptr,
                     PathKind kind = PathKind::UserNamed);
 
-// Reads the whole file; false when it cannot be opened (as above).
-bool ReadWholeFile(const std::string& path, std::string& out);
+// Reads the whole file of at most `limit` bytes; false when it cannot be opened
+// (as above). A longer file raises IoError, a regular one before it is read.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t limit);
+
+// Looks at the first StreamStartBytes of a stream (a pipe or device the user
+// named, whose size is unknown): nullptr when reading on is worth it, else why not.
+using StreamStartCheck = const char* (*)(const std::string& start);
+constexpr size_t StreamStartBytes = 65536;
 
 // Reads the whole file of at most `limit` bytes. False only when the file does
 // not exist; any other failure (a folder, no permission, not a regular file
-// where one is required, longer than `limit`) raises IoError naming the file.
+// where one is required, longer than `limit`, a stream that `check` refuses)
+// raises IoError naming the file.
 bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit,
-                     PathKind kind = PathKind::UserNamed);
+                     PathKind kind = PathKind::UserNamed, StreamStartCheck check = nullptr);
+
+// The most a text read for a host (ReadS, LoadStringFromFile) takes.
+constexpr size_t TextFileMaxBytes = size_t{16} << 20;
 
 // Creates or replaces the file with exactly these bytes, atomically.
 void ReplaceFile(const std::string& path, const void* data, size_t size,
                  PathKind kind = PathKind::UserNamed);
+
+// Creates the file with exactly these bytes, complete or not at all, unless
+// something (even a link) already has the name: then returns false and nothing
+// is written. Two writers of one name never replace each other.
+bool CreateNewFile(const std::string& path, const void* data, size_t size,
+                   PathKind kind = PathKind::UserNamed);
 
 // Appends these bytes to the file, creating it when it does not exist.
 void AppendToFile(const std::string& path, const void* data, size_t size,
                   PathKind kind = PathKind::UserNamed);
 
 // The name pattern of our temporary files: a file whose name starts with this
-// lies in a folder only while a save is under way (or after one was killed).
+// lies in a folder only while a save is under way (or after one was killed on a
+// file system without unnamed files). Every writer first removes those of its
+// target's folder that are older than StaleTempFileAge.
 extern const char* const TempFilePrefix;
 
 // Removes temporary files of our own naming in `folder` whose last change is
@@ -67,5 +87,8 @@ struct FileIoCalls {
   int (*rename)(const char* from, const char* to);
 };
 extern FileIoCalls FileIoSystem;
+// Whether a save writes an unnamed file first (O_TMPFILE, where the file system
+// has it); tests turn it off to see the named way.
+extern bool UnnamedTempFiles;
 // The real system calls.
 FileIoCalls RealFileIoCalls();

@@ -10,11 +10,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "input/uCodePage1251.h"
+#include "uLoadRefusal.h"
 #include "uMachineImage.h"
 #include "uVOKFilesBuffer.h"
 
@@ -276,8 +282,18 @@ bool ReadTapeImage() {
     // The data copy follows the stack set-up, so a range over the two stack
     // cells replaces the return address. A short file gives what it holds.
     if (end >= start) {
-      const uint32_t count = std::min<uint32_t>(end - start + 1u, Loaded() - TapeCodeHeaderSize);
+      const uint32_t wanted = end - start + 1u;
+      const uint32_t count = std::min<uint32_t>(wanted, Loaded() - TapeCodeHeaderSize);
       std::memcpy(MainMemory + start, FileBuffer[1] + TapeCodeHeaderSize, count);
+      if (count < wanted) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the tape image is %u bytes short: its header gives %04X-%04X, "
+                      "the file ends after %04X; the rest was not loaded",
+                      static_cast<unsigned>(wanted - count), start, end,
+                      static_cast<unsigned>(start + count - 1u) & 0xFFFFu);
+        LoadWarning = text;
+      }
     }
     return true;
   }
@@ -290,9 +306,11 @@ bool ReadTapeImage() {
 }
 
 uint32_t FilesLoadedCount = 0;
+std::string LoadWarning;
 
 namespace {
 bool LoadRecognisedFile(const char* path) {
+  LoadWarning.clear();
   if (!path) return false;
   PackedSelect(1);
   BufferLoadFromFile(1, path);
@@ -307,13 +325,31 @@ bool LoadRecognisedFile(const char* path) {
 }
 }  // namespace
 
-extern "C" bool LoadFromFile(const char* path) {
+bool LoadFromFileOrThrow(const char* path) {
   const bool loaded = LoadRecognisedFile(path);
   if (loaded) {
     ++MachineReplacedCount;
     ++FilesLoadedCount;
   }
   return loaded;
+}
+
+extern "C" bool LoadFromFile(const char* path) {
+  if (!HostCallAllowed("LoadFromFile", false)) return false;
+  if (!path) {
+    SetHostLastError("LoadFromFile: no file name");
+    return false;
+  }
+  // A loader shows nothing: why it refused is kept as the last error.
+  try {
+    if (LoadFromFileOrThrow(path)) return true;
+    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+  } catch (const std::exception& e) {
+    SetHostLastError(e.what());
+  } catch (...) {
+    SetHostLastError(std::string(path) + ": not loaded");
+  }
+  return false;
 }
 
 void LoadQuickSave() {

@@ -6,10 +6,17 @@
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
 
+// The export: false for any failure, whose reason is kept as the host's last error.
 extern "C" bool LoadFromFile(const char* path);
+// The program's own: an input/output failure rises as IoError to its caller.
+bool LoadFromFileOrThrow(const char* path);
 // Files put into the machine so far (each also counts in MachineReplacedCount).
 extern uint32_t FilesLoadedCount;
-inline bool LoadFromFile(const std::string& path) { return LoadFromFile(path.c_str()); }
+// What the last load took with a warning (a tape image shorter than its
+// header says), Windows-1251; empty when it was whole. The caller shows it
+// with the file's name.
+extern std::string LoadWarning;
+inline bool LoadFromFile(const std::string& path) { return LoadFromFileOrThrow(path.c_str()); }
 bool ReadTapeImage();
 bool ReadSnapshot();
 bool ReadDump();

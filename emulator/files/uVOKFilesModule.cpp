@@ -31,7 +31,9 @@ std::string VOKFilesModule::GetTimeStr() const {
 
 std::string VOKFilesModule::ReadS(const std::string& name) {
   std::string text;
-  if (!ReadWholeFile(name, text)) text.clear();
+  // A file that cannot be opened reads as empty; one past the bound (a device
+  // that never ends among them) is refused with its name.
+  if (!ReadWholeFile(name, text, TextFileMaxBytes)) text.clear();
   return text;
 }
 

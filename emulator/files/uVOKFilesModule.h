@@ -20,7 +20,8 @@ class VOKFilesModule {
 
   void GetDateTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& millisecond) const;
   std::string GetTimeStr() const;
-  // The whole file; empty when it cannot be opened.
+  // The whole file; empty when it cannot be opened. A file longer than
+  // TextFileMaxBytes raises IoError.
   static std::string ReadS(const std::string& name);
   // Creates or replaces the file with exactly these bytes (atomically).
   static void WriteS(const std::string& name, const std::string& text);

@@ -68,6 +68,20 @@ constexpr int MaxChannels = 64;
 
 }  // namespace
 
+bool LooksLikeSoundStart(const std::string& start) {
+  MemoryFile file{start, 0};
+  SF_VIRTUAL_IO io = MemoryIo();
+  SF_INFO info{};
+  SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
+  if (!sf) return false;
+  sf_close(sf);
+  return true;
+}
+
+const char* RefuseNonSoundStart(const std::string& start) {
+  return LooksLikeSoundStart(start) ? nullptr : "not a sound file";
+}
+
 bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& sound,
                   std::string& error) {
   sound = WavSound{};
@@ -104,6 +118,10 @@ bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& s
       float sum = 0;
       for (size_t c = 0; c < channels; ++c) sum += block[static_cast<size_t>(i) * channels + c];
       sound.Samples.push_back(sum / static_cast<float>(channels));
+      if (channels >= 2) {
+        sound.Left.push_back(block[static_cast<size_t>(i) * channels]);
+        sound.Right.push_back(block[static_cast<size_t>(i) * channels + 1]);
+      }
     }
   }
   if (sound.Samples.empty()) {
@@ -118,7 +136,7 @@ bool ReadWavFile(const std::string& path, WavSound& sound, std::string& error) {
   sound = WavSound{};
   std::string bytes;
   try {
-    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes)) {
+    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonSoundStart)) {
       error = path + ": cannot open the file";
       return false;
     }

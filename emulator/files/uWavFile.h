@@ -12,12 +12,20 @@
 struct WavSound {
   int SampleRate = 0;          // frames per second
   std::vector<float> Samples;  // mono, channels averaged, full scale = +-1
+  // The first two channels on their own, for a file of two or more (empty
+  // otherwise): a cassette captured in stereo often has one good channel.
+  std::vector<float> Left, Right;
 };
 
 // The longest sound read, in frames (about 50 minutes at 44.1 kHz).
 constexpr size_t WavMaxFrames = size_t{1} << 27;
 // The largest file read (a cassette side at CD quality is about 300 MB).
 constexpr size_t WavMaxFileBytes = size_t{1} << 30;
+
+// Whether these first bytes of a file open as a sound (libsndfile's own test).
+bool LooksLikeSoundStart(const std::string& start);
+// For ReadBoundedFile: a stream that is no sound is refused at its start.
+const char* RefuseNonSoundStart(const std::string& start);
 
 // Reads the whole sound. Returns false, with a message for the user in `error`,
 // when the file cannot be opened, is no sound file, or is empty or too long;

@@ -42,12 +42,14 @@ bool KeyByName(const std::string& name, uint8_t& key) {
   return false;
 }
 
+// A number of at most KeyScriptMaxFrame, so that a frame and its hold add up
+// without overflow.
 bool WholeNumber(const std::string& text, long& value) {
   if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   errno = 0;
   char* end = nullptr;
   value = std::strtol(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
+  return errno == 0 && *end == '\0' && value <= KeyScriptMaxFrame;
 }
 }  // namespace
 
@@ -71,11 +73,13 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std
     const std::string frame = item.substr(at + 1, plus == std::string::npos ? std::string::npos
                                                                             : plus - at - 1);
     if (!WholeNumber(frame, k.frame)) {
-      error = "--keys: \"" + item + "\" needs a whole frame number after @";
+      error = "--keys: \"" + item + "\" needs a whole frame number, 0 to " +
+              std::to_string(KeyScriptMaxFrame) + ", after @";
       return false;
     }
     if (plus != std::string::npos && (!WholeNumber(item.substr(plus + 1), k.hold) || k.hold < 1)) {
-      error = "--keys: \"" + item + "\" needs a number of frames, 1 or more, after +";
+      error = "--keys: \"" + item + "\" needs a number of frames, 1 to " +
+              std::to_string(KeyScriptMaxFrame) + ", after +";
       return false;
     }
     keys.push_back(k);

@@ -14,6 +14,9 @@ struct ScriptedKey {
   long hold;     // frames held, at least 1
 };
 
+// The largest frame and hold a script may name (more than a year of frames).
+constexpr long KeyScriptMaxFrame = 1'000'000'000;
+
 // Parses the script; on a bad item returns false with a one-line reason.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std::string& error);
 

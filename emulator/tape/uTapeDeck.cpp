@@ -80,7 +80,7 @@ void TapeDeckOutput(uint8_t portC) {
 bool TapeInsertFile(const std::string& path, std::string& error) {
   std::string bytes;
   try {
-    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes)) {
+    if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart)) {
       error = path + ": cannot open the file";
       return false;
     }

@@ -48,6 +48,9 @@ bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& erro
     const unsigned start = byteAt(16) | (byteAt(17) << 8), end = byteAt(18) | (byteAt(19) << 8);
     const size_t count = end >= start ? end - start + 1 : 1;
     body.resize(std::min(body.size(), 6 + count));
+  } else if (type == TapeTextType) {
+    if (body.empty()) body.push_back(TapeTextFill);
+    body.resize((body.size() + TapeTextBlock - 1) / TapeTextBlock * TapeTextBlock, TapeTextFill);
   } else {
     body.append(TapeBasicPadding, '\0');
   }
@@ -57,9 +60,17 @@ bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& erro
   AppendTapePilot(out, TapeHeaderPilot);
   for (int i = 0; i < 10; ++i) AppendTapeByte(out, type);
   for (size_t i = 10; i < 16; ++i) AppendTapeByte(out, byteAt(i));
-  out.Hold(0, TapeHeaderGap);
-  AppendTapePilot(out, TapeBlockPilot);
-  for (char c : body) AppendTapeByte(out, static_cast<uint8_t>(c));
+  if (type == TapeTextType) {
+    for (size_t at = 0; at < body.size(); at += TapeTextBlock) {
+      out.Hold(0, TapeTextGap);
+      AppendTapePilot(out, TapeBlockPilot);
+      for (size_t i = at; i < at + TapeTextBlock; ++i) AppendTapeByte(out, static_cast<uint8_t>(body[i]));
+    }
+  } else {
+    out.Hold(0, TapeHeaderGap);
+    AppendTapePilot(out, TapeBlockPilot);
+    for (char c : body) AppendTapeByte(out, static_cast<uint8_t>(c));
+  }
   out.Hold(0, TapeTrailSilence);
   return true;
 }

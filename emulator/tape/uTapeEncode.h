@@ -1,8 +1,9 @@
-// A tape image (.lvt) played as the signal the computer's own BSAVE or CSAVE
+// A tape image (.lvt) played as the signal the computer's own BSAVE, CSAVE or SAVE
 // would have recorded at the default speed (BAUD 0): silence, the long pilot,
 // ten type bytes and the name, a pause, the short pilot, the data block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,13 @@ constexpr uint64_t TapeHeaderGap = 3'146'775;    // header end to body pilot
 constexpr uint64_t TapeTrailSilence = 1'573'700;
 // After a BASIC program the writer adds seven zero bytes.
 constexpr int TapeBasicPadding = 7;
+// The program text of SAVE goes in blocks of 256 bytes, each after its own
+// short pilot and a pause as long as the ROM's (measured on its writer); the
+// last block is filled up with end-of-text marks.
+constexpr uint8_t TapeTextType = 0xEA;
+constexpr size_t TapeTextBlock = 256;
+constexpr char TapeTextFill = 0x1A;
+constexpr uint64_t TapeTextGap = 3'327'200;
 
 // One byte in its frame: start bit, eight data bits LSB first, two stop bits.
 void AppendTapeByte(TapeSignalWriter& out, uint8_t byte);

@@ -12,6 +12,7 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "uBreakpointsView.h"
 #include "uDebugCommands.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
@@ -226,6 +227,7 @@ void TAsmViewForm::ToggleBreakpointOnSelectedRow() {
   const int address = SelectedAddress();
   if (address < 0) return;
   ToggleBreakpoint(static_cast<uint16_t>(address));
+  RefreshBreakpointsView();
   const int row = StringGridAss->currentIndex().row();
   Model->RefreshRows(row, row);
 }

@@ -7,7 +7,10 @@
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
 #include "files/uLoadFromFile.h"
+#include "debug/uWatch.h"
 #include "uAsmView.h"
+#include "uBreakpointsView.h"
+#include "uTraceViews.h"
 #include "uMainFormEmu.h"
 #include "uMemoryView.h"
 #include "uRegView.h"
@@ -59,6 +62,9 @@ void UpdateDebugCommands() {
   tick(MainFormEmu->MenuAssembler, AsmViewForm && AsmViewForm->isVisible());
   tick(MainFormEmu->MenuRegistersAndFlags, RegViewForm && RegViewForm->isVisible());
   tick(MainFormEmu->MenuMemory, MemoryViewForm && MemoryViewForm->isVisible());
+  tick(MainFormEmu->MenuBreakpoints, BreakpointsForm && BreakpointsForm->isVisible());
+  tick(MainFormEmu->MenuStack, StackViewForm && StackViewForm->isVisible());
+  tick(MainFormEmu->MenuTrace, TraceForm && TraceForm->isVisible());
 }
 
 // A load or reset replaced the machine: every open view shows the new one, and a
@@ -69,6 +75,7 @@ void FollowReplacedMachine() {
     if (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0) {
       ClearBreakpoints();
       ShowDebugInfo("Breakpoints cleared: another file was loaded");
+      RefreshBreakpointsView();
     }
     DebuggerStopActive = false;
   }
@@ -85,6 +92,9 @@ void CreateDebuggerWindows() {
 }
 
 void CloseDebuggerWindows() {
+  if (BreakpointsForm) BreakpointsForm->hide();
+  if (StackViewForm) StackViewForm->hide();
+  if (TraceForm) TraceForm->hide();
   if (AsmViewForm) AsmViewForm->hide();
   if (RegViewForm) RegViewForm->hide();
   if (MemoryViewForm) MemoryViewForm->hide();
@@ -102,6 +112,7 @@ void RefreshDebugViews() {
     RegViewLastInstrCounter = InstrCounter;
   }
   if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
+  RefreshTraceViews(Paused != 0);
 }
 
 void DebugStep() {
@@ -161,11 +172,14 @@ void DebugAfterFrame() {
     DebuggerStopActive = true;
     if (RegViewForm) RegViewForm->EndStopValues();
     RefreshDebugViews();
-    ShowDebugInfo(QString("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper());
+    ShowDebugInfo(StopReason.empty() ? QString("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
+                                     : QString::fromStdString(StopReason));
+    RefreshBreakpointsView();  // the hit counts
   } else if (Paused != LastPaused && AsmViewShown()) {
     AsmViewForm->RefreshMarks(Paused != 0);  // the row of RgPC comes or goes
   }
   if (!Paused) DebuggerStopActive = false;
+  if (!Paused) RefreshTraceViews(false);
   UpdateDebugCommands();
   LastPaused = Paused;
 }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
@@ -55,14 +57,24 @@ QString PathText(const std::string& nativePath) {
   return QFile::decodeName(QByteArray::fromStdString(nativePath));
 }
 
+void ReportLoadWarning(const std::string& path) {
+  if (!LoadWarning.empty())
+    ShowUserMessage(PathText(path) + ":\n" + FromCp1251(LoadWarning), MessageKind::Warning);
+}
+
 bool LoadWithReport(const std::string& path) {
-  if (LoadFromFile(path)) return true;
+  if (LoadFromFile(path)) {
+    ReportLoadWarning(path);
+    return true;
+  }
   ShowErrorReport(FromCp1251(LoadRefusalTexts::NotLoaded) + "\n" + PathText(path) + "\n" +
                   FromCp1251(LoadRefusalReason(path)));
   return false;
 }
 
 std::string QuickSavePath() { return ProgramFolder + "QuickSave.VokLVE"; }
+std::string AutoSavePath() { return ProgramFolder + "AutoSave.VokLVE"; }
+bool AutoSaveHeld = false;
 std::string OnPausePath() { return ProgramFolder + "onPause.VokLVE"; }
 std::string OnResetPath() { return ProgramFolder + "OnReset.VokLVE"; }
 std::string OnClosePath() { return ProgramFolder + "OnClose.VokLVE"; }
@@ -82,8 +94,18 @@ bool StartWithFiles() {
       if (loaded) RefreshScreen();
     }
     Restorepause_();
-    if (!loaded && RunMode != 2)
-      ShowErrorReport(FromCp1251(Texts::OpenFileError) + PathText(CommandLineFile));
+    if (loaded) ReportLoadWarning(CommandLineFile);
+    if (!loaded && RunMode != 2) {
+      // The message names every file given and says why none was loaded.
+      QString names, reason;
+      for (const std::string& argument : ProgramArguments)
+        names += (names.isEmpty() ? "" : " ") + PathText(argument);
+      if (ProgramArguments.size() != 1)
+        reason = QString::fromLatin1(Texts::OneFileAtATime);
+      else
+        reason = FromCp1251(LoadRefusalReason(CommandLineFile));
+      ShowErrorReport(FromCp1251(Texts::OpenFileError) + names + "\n" + reason);
+    }
     return loaded;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
@@ -111,10 +133,20 @@ void OnPausedByCommand() {
   if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
 }
 
+// The minute's snapshot has a file of its own, so that it never replaces what
+// the player put into the quick-save slot. A failed write is said once; the
+// snapshots then wait for a save that works, instead of failing every minute.
 void OnAutoSaveTick() {
-  if (WindowSettings.SaveOnTimer) {
-    SaveSnapshotFile(QuickSavePath(), 1, PathKind::ProgramOwn);
-    UpdateRecentSnapshots();
+  if (WindowSettings.SaveOnTimer && !AutoSaveHeld) {
+    try {
+      SaveSnapshotFile(AutoSavePath(), 1, PathKind::ProgramOwn);
+      UpdateRecentSnapshots();
+    } catch (const std::exception& e) {
+      AutoSaveHeld = true;
+      std::fprintf(stderr, "vokemu: %s\n", e.what());
+      ShowUserMessage(QString::fromLocal8Bit(e.what()) + "\n\n" + FromCp1251(Texts::AutoSavePaused),
+                      MessageKind::Warning);
+    }
   }
   TtyLogFlush();
 }
@@ -177,13 +209,17 @@ void QuickSaveCommand() {
   InPauseBracket([] {
     SaveSnapshotFile(QuickSavePath(), 1, PathKind::ProgramOwn);
     UpdateRecentSnapshots();
+    AutoSaveHeld = false;  // the folder takes files again
   });
 }
 
 void SaveCommand() {
   InPauseBracket([] {
     const QString chosen = AskSaveFileName(PathText(ProgramFolder));
-    if (!chosen.isEmpty()) SaveToFile_(NativePath(chosen), 1, 0x31);
+    if (!chosen.isEmpty()) {
+      SaveToFile_(NativePath(chosen), 1, 0x31);
+      AutoSaveHeld = false;
+    }
   });
 }
 

@@ -14,9 +14,15 @@ extern std::string
 // LoadFromFile, and when it refuses the file a message naming the file and
 // the reason (the machine stays as it was).
 bool LoadWithReport(const std::string& path);
+// After a load that worked: the loader's warning (a short tape image), if any,
+// with the file's name.
+void ReportLoadWarning(const std::string& path);
 
 // The snapshot and dump files in ProgramFolder.
 std::string QuickSavePath();
+std::string AutoSavePath();  // the minute's automatic snapshot
+// An automatic snapshot could not be written: they wait until a save succeeds.
+extern bool AutoSaveHeld;
 std::string OnPausePath();
 std::string OnResetPath();
 std::string OnClosePath();

@@ -3,10 +3,12 @@
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QMenuBar>
@@ -16,12 +18,14 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
 #include "core/uBIOS.h"
 #include "core/uHooks.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
@@ -37,7 +41,9 @@
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
+#include "uQuitSignals.h"
 #include "uSoundOutput.h"
+#include "uTapeCommands.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uVirtualKeys.h"
@@ -49,7 +55,21 @@ bool PrevPaused = false;
 bool PauseBlink = false;
 
 namespace {
+// A hosted window that nobody sees (offscreen, minimal) must not wait for a
+// box to be closed: its messages go to standard error.
+bool BoxesUnseen() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (RunMode != 2) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform == "offscreen" || platform == "minimal";
+}
+
 void BoxPresenter(const QString& text, MessageKind kind) {
+  if (BoxesUnseen()) {
+    std::fprintf(stderr, "vokemu: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return;
+  }
   const QString title = QCoreApplication::applicationName();
   switch (kind) {
     case MessageKind::Information:
@@ -87,7 +107,10 @@ void EnableTimer(QTimer& timer, bool on) {
 
 void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
-void ShowUserMessage(const QString& text, MessageKind kind) { MessagePresenter(text, kind); }
+void ShowUserMessage(const QString& text, MessageKind kind) {
+  if (DeliverToHost(text.toStdString(), kind)) return;
+  MessagePresenter(text, kind);
+}
 void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
 void ShowInformation(const QString& text) { ShowUserMessage(text, MessageKind::Information); }
 void ShowMessage1251(const std::string& text1251, MessageKind kind) {
@@ -111,6 +134,7 @@ QIcon ProgramIcon() {
 
 TMainFormEmu::TMainFormEmu() {
   MainFormEmu = this;
+  ClaimHostThread();
   setWindowIcon(ProgramIcon());
   Client = new TClientArea(this);
   setCentralWidget(Client);
@@ -143,6 +167,8 @@ TMainFormEmu::TMainFormEmu() {
   SetRunningTitle();
   BuildColourTable();
   for (std::string& entry : RecentSnapshots) entry.clear();
+  AutoSaveHeld = false;
+  TapeRecordingUnsaved = false;
   FormClosed = false;
   FirstStart();
 }
@@ -338,6 +364,7 @@ void TMainFormEmu::TimerMainTimer() {
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
+  ShowDeferredMessages();
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -349,8 +376,14 @@ void TMainFormEmu::TimerRDTSCTimer() {
     PumpKeyQueue();
     DebugAfterFrame();
   }
+  ShowDeferredMessages();
 }
-void TMainFormEmu::TimerAutoSaveTimer() { OnAutoSaveTick(); }
+// Behind an open message box the machine may stand anywhere (a failed load,
+// a reset before it): no snapshot of that; the next minute takes one.
+void TMainFormEmu::TimerAutoSaveTimer() {
+  if (QApplication::activeModalWidget()) return;
+  OnAutoSaveTick();
+}
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
 void TMainFormEmu::TimerPauseTimer() {
@@ -425,14 +458,14 @@ void TMainFormEmu::PresentScreen() {
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
   if (ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
-  WithErrorReport([&] { MainFormEmuFormKeyDown(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
   if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
-  WithErrorReport([&] { MainFormEmuFormKeyUp(VirtualKeyOf(event), ShiftStateOf(event)); });
+  ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
 void TMainFormEmu::FormResize() {
@@ -452,6 +485,12 @@ void TMainFormEmu::FormResize() {
 // ---------------------------------------------------------------- closing and drops
 
 void TMainFormEmu::closeEvent(QCloseEvent* event) {
+  // A recording not yet saved is not thrown away without asking; a logout or
+  // kill cannot wait for an answer.
+  if (!QuitSignalReceived && !MayDropTheRecording()) {
+    event->ignore();
+    return;
+  }
   // A snapshot that cannot be written is reported, and the window still closes.
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);

@@ -91,6 +91,9 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
+  QAction* MenuBreakpoints = nullptr;
+  QAction* MenuStack = nullptr;
+  QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;

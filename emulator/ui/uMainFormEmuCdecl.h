@@ -49,5 +49,11 @@ void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift);
 void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift = 0);
 }
 
+// The key handling behind the two key exports. The window's own keys go
+// through the key queue (queued), which holds each key long enough for the
+// ROM's scan; a host's calls reach the matrix at once.
+void FormKeyDown(uint16_t key, uint8_t shift, bool queued);
+void FormKeyUp(uint16_t key, uint8_t shift, bool queued);
+
 // The clipboard's text in Windows-1251, line ends as CR LF; typed by the paste.
 void PasteClipboard(uint8_t mode);

@@ -11,7 +11,9 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uCp1251.h"
+#include "uBreakpointsView.h"
 #include "uDebugCommands.h"
+#include "uTraceViews.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
@@ -271,6 +273,9 @@ void TMainFormEmu::BuildMenu() {
   MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
   MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
   MenuMemory = entry(MenuTools, "Memory", mMemory);
+  MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuTools, "Stack", [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuTools, "Trace", [] { WithErrorReport(ToggleTraceView); });
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -68,6 +69,11 @@ bool TMemoryDumpModel::SetCell(int gridRow, int gridColumn, const QString& text)
 
 QVariant TMemoryDumpModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
+  if (role == Qt::ForegroundRole && index.column() < 16) {
+    const int address = index.row() * 16 + index.column();
+    if (edited_[static_cast<size_t>(address)]) return QColor(Qt::red);
+    return {};
+  }
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   return Cell(index.row() + 1, index.column() + 1);
 }
@@ -86,8 +92,29 @@ Qt::ItemFlags TMemoryDumpModel::flags(const QModelIndex& index) const {
 // it never reaches memory.
 bool TMemoryDumpModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || role != Qt::EditRole) return false;
+  if (EditMode && index.column() < 16) {
+    const QString typed = value.toString().trimmed();
+    bool ok = false;
+    const uint byte = typed.toUInt(&ok, 16);
+    if (ok && !typed.isEmpty() && typed.size() <= 2 && byte <= 0xFF) {
+      const int address = index.row() * 16 + index.column();
+      MainMemory[address] = static_cast<uint8_t>(byte);
+      edited_[static_cast<size_t>(address)] = true;
+      SetCell(index.row() + 1, index.column() + 1, QString::fromLatin1(DumpByteText(static_cast<uint8_t>(byte))));
+      emit dataChanged(index, index, {Qt::ForegroundRole});
+      return true;
+    }
+  }
   SetCell(index.row() + 1, index.column() + 1, value.toString());
   return true;
+}
+
+void TMemoryDumpModel::SetEditMode(bool on) {
+  EditMode = on;
+  if (!on) {
+    std::fill(edited_.begin(), edited_.end(), false);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
+  }
 }
 
 // ---------------------------------------------------------------- form
@@ -141,6 +168,23 @@ TMemoryViewForm::TMemoryViewForm() {
   goTo->setShortcutContext(Qt::WindowShortcut);
   connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
   addAction(goTo);
+  goTo->setText("Go to address...");
+  ActionEditMode = new QAction("Edit memory", this);
+  ActionEditMode->setCheckable(true);
+  ActionEditMode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  ActionEditMode->setShortcutContext(Qt::WindowShortcut);
+  connect(ActionEditMode, &QAction::toggled, this, [this](bool on) {
+    Model->SetEditMode(on);
+    setWindowTitle(on ? "Memory (editing)" : "Memory");
+  });
+  addAction(ActionEditMode);
+  StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this, goTo](const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(ActionEditMode);
+    menu.addAction(goTo);
+    menu.exec(StringGrid1->viewport()->mapToGlobal(at));
+  });
 
   TimerMemoryView.setTimerType(Qt::PreciseTimer);
   TimerMemoryView.setInterval(20);

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
+
+class QAction;
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +30,17 @@ class TMemoryDumpModel : public QAbstractTableModel {
   // Sets a grid cell's text when it differs; true when it did.
   bool SetCell(int gridRow, int gridColumn, const QString& text);
 
+  // In the edit mode a byte typed into a cell (one or two hexadecimal digits)
+  // is written to memory, and the bytes written are shown in red until the mode
+  // is switched off. Without it the view only shows.
+  bool EditMode = false;
+  void SetEditMode(bool on);
+  bool Edited(uint16_t address) const { return edited_[address]; }
+
  private:
   QString& Shown(int gridRow, int gridColumn) const;
   mutable std::vector<QString> shown_;  // null until a cell is first produced
+  std::vector<bool> edited_ = std::vector<bool>(65536);
 };
 
 class TMemoryViewForm : public QWidget {
@@ -48,6 +58,7 @@ class TMemoryViewForm : public QWidget {
   int VisibleRows() const;  // rows shown whole
   void GoToAddress(uint16_t address);
   void GoToAddressCommand();
+  QAction* ActionEditMode = nullptr;  // "Edit memory", Ctrl+E and the context menu
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 
 namespace {
@@ -28,6 +31,8 @@ void Drain() {
 
 }  // namespace
 
+bool QuitSignalReceived = false;
+
 void CatchQuitSignals() {
   if (QuitPipe[0] >= 0) return;
   if (::pipe2(QuitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the default actions stay
@@ -46,6 +51,19 @@ void OnQuitSignal(std::function<void()> action) {
   Notifier = new QSocketNotifier(QuitPipe[0], QSocketNotifier::Read);
   QObject::connect(Notifier, &QSocketNotifier::activated, [] {
     Drain();
-    if (Action) Action();
+    QuitSignalReceived = true;
+    // A message box or dialog left open would hold the close behind it: they
+    // are dismissed first, and the close runs once their loops have ended.
+    for (int i = 0; i < 16; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+      else
+        modal->close();
+    }
+    QTimer::singleShot(0, [] {
+      if (Action) Action();
+    });
   });
 }

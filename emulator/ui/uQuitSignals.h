@@ -13,3 +13,6 @@ void CatchQuitSignals();
 // What a caught signal does once the event loop sees it. Needs the application
 // object; replaces any earlier action.
 void OnQuitSignal(std::function<void()> action);
+
+// A quit signal came: the close asks no questions.
+extern bool QuitSignalReceived;

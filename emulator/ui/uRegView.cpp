@@ -1,11 +1,14 @@
 #include "uRegView.h"
 
 #include <QCloseEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uCp1251.h"
+#include "uDebugCommands.h"
 #include "uDebugFonts.h"
 #include "uMainFormEmu.h"
 #include "uToolWindows.h"
@@ -120,6 +123,39 @@ void TRegViewForm::TimerRegViewTimer() {
   if (InstrCounter == RegViewLastInstrCounter) return;  // the processor stands still
   RegViewLastInstrCounter = InstrCounter;
   RefreshRegisterValues();
+}
+
+int TRegViewForm::LineAt(const QPoint& at) const {
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    if (Values[i]->geometry().contains(at) || Captions[i]->geometry().contains(at)) return i;
+  }
+  return -1;
+}
+
+void TRegViewForm::EditLine(int line, const QString& typed) {
+  if (line < 0 || line >= RegisterLineCount) return;
+  const int digits = RegisterLines[line].hexDigits;
+  bool ok = digits == 0;
+  uint value = digits == 0 ? (RegisterLineValue(line) ^ 1u) : typed.trimmed().toUInt(&ok, 16);
+  if (!ok || value > (digits == 2 ? 0xFFu : 0xFFFFu)) return;
+  SetRegisterLineValue(line, value);
+  RefreshDebugViews();
+}
+
+void TRegViewForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  const int line = LineAt(event->position().toPoint());
+  if (line < 0) return;
+  if (RegisterLines[line].hexDigits == 0) {
+    EditLine(line, QString());
+    return;
+  }
+  bool ok = false;
+  const QString caption = QString::fromLatin1(RegisterLines[line].caption);
+  const QString current = QString("%1").arg(RegisterLineValue(line), RegisterLines[line].hexDigits, 16,
+                                            QChar('0')).toUpper();
+  const QString typed = QInputDialog::getText(this, "Registers And Flags",
+                                              caption + " (hexadecimal)", QLineEdit::Normal, current, &ok);
+  if (ok) EditLine(line, typed);
 }
 
 void TRegViewForm::closeEvent(QCloseEvent* event) {

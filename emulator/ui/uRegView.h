@@ -30,9 +30,15 @@ class TRegViewForm : public QWidget {
   // stop": the refreshes while the machine runs compare with what it showed then.
   void KeepStopValues() { holdKept_ = true; }
   void EndStopValues() { holdKept_ = false; }
+  // The line under a point of the window (caption or value), -1 for none.
+  int LineAt(const QPoint& at) const;
+  // Double-click: a flag flips; a register, pair, PC, SP or F asks for its new
+  // value. Tests call EditLine with the text a user would type.
+  void EditLine(int line, const QString& typed);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 

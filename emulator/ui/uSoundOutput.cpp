@@ -28,10 +28,18 @@ constexpr int DeadbandMs = 8;     // drift of that level that is left alone
 constexpr int CushionMs = 15;     // silence written first when the output had run dry
 constexpr double LongestFrameSeconds = 0.25;  // longer runs (paste, load) are not heard
 
+// While the output is lost (the audio server went away), a new one is tried
+// this often, in frames.
+constexpr int RetryFrames = 100;
+
 struct Output {
   bool Tried = false;
   QAudioSink* Sink = nullptr;
   QIODevice* Device = nullptr;
+  SoundOutputFake* Fake = nullptr;  // the tests' stand-in for the audio server
+  bool Lost = false;                // it was open and failed; silent until a retry opens it
+  bool SaidLost = false;
+  int RetryIn = 0;
   QAudioFormat Format;
   AudioRenderer Renderer;
   std::vector<int16_t> Samples;
@@ -48,8 +56,54 @@ void SayOnce(const char* text) {
   std::fprintf(stderr, "vokemu: %s\n", text);
 }
 
+bool Failed() {
+  if (Out.Fake) return Out.Fake->failed;
+  return Out.Sink->error() != QAudio::NoError || Out.Sink->state() == QAudio::StoppedState;
+}
+
+qsizetype BytesFree() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bytesFree(); }
+qsizetype BufferSize() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bufferSize(); }
+
+void Close() {
+  if (Out.Sink) {
+    Out.Sink->disconnect();
+    Out.Sink->stop();
+    delete Out.Sink;
+  }
+  Out.Sink = nullptr;
+  Out.Device = nullptr;
+  Out.Fake = nullptr;
+}
+
+void Started(QAudioSink* sink, QIODevice* io, const QAudioFormat& format) {
+  Out.Sink = sink;
+  Out.Device = io;
+  Out.Format = format;
+  Out.Lost = false;
+  ClearSpeakerEvents();
+  StartAudioRenderer(Out.Renderer, format.sampleRate(), EmulatedCycles(), SpeakerLevel);
+}
+
+// The audio server went away (or the device did): nothing more is written to
+// the sink, whose device the server's loss may already have destroyed.
+void Lose() {
+  Close();
+  Out.Lost = true;
+  Out.RetryIn = RetryFrames;
+  if (!Out.SaidLost) {
+    Out.SaidLost = true;
+    std::fprintf(stderr, "vokemu: the audio output was lost; running silent until it returns\n");
+  }
+}
+
 void Open() {
   Out.Tried = true;
+  if (SoundOutputFakeForTest) {
+    if (SoundOutputFakeForTest->failed) return;
+    Out.Fake = SoundOutputFakeForTest;
+    Started(nullptr, Out.Fake->device, Out.Fake->format);
+    return;
+  }
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) {
     SayOnce("no audio output device; running without sound");
@@ -75,11 +129,13 @@ void Open() {
     SayOnce("the audio output cannot be opened; running without sound");
     return;
   }
-  Out.Sink = sink;
-  Out.Device = io;
-  Out.Format = format;
-  ClearSpeakerEvents();
-  StartAudioRenderer(Out.Renderer, format.sampleRate(), EmulatedCycles(), SpeakerLevel);
+  // The server's end of the stream can fail between two frames; the next frame
+  // must not write to what it leaves behind.
+  QObject::connect(sink, &QAudioSink::stateChanged, [sink](QAudio::State state) {
+    if (state == QAudio::StoppedState && sink->error() != QAudio::NoError && Out.Sink == sink)
+      Out.Device = nullptr;
+  });
+  Started(sink, io, format);
 }
 
 // The frame's samples stretched or squeezed to `count` (by a fifth of a per cent at
@@ -115,9 +171,9 @@ void Append(const int16_t* samples, size_t count) {
 void Write(const std::vector<int16_t>& frame) {
   const double rate = Out.Format.sampleRate();
   const int bytesPerFrame = Out.Format.bytesPerFrame();
-  const qsizetype free = Out.Sink->bytesFree();
+  const qsizetype free = BytesFree();
   const double queued =
-      static_cast<double>(std::max<qsizetype>(0, Out.Sink->bufferSize() - free) / bytesPerFrame);
+      static_cast<double>(std::max<qsizetype>(0, BufferSize() - free) / bytesPerFrame);
   const double aim = rate * AheadMs / 1000;
   Out.Bytes.clear();
   size_t count = frame.size();
@@ -132,7 +188,9 @@ void Write(const std::vector<int16_t>& frame) {
     const double drift = aim - Out.AheadLevel;
     if (std::abs(drift) > rate * DeadbandMs / 1000) {
       const double limit = std::max(1.0, static_cast<double>(count) / 500);
-      count = static_cast<size_t>(static_cast<double>(count) + std::clamp(drift / 16, -limit, limit));
+      // A frame of no or one sample can be squeezed below zero: none then.
+      const double fitted = static_cast<double>(count) + std::clamp(drift / 16, -limit, limit);
+      count = static_cast<size_t>(std::max(0.0, fitted));
     }
   }
   const std::vector<int16_t>& fitted = Fit(frame, count);
@@ -145,8 +203,16 @@ void Write(const std::vector<int16_t>& frame) {
 
 void SoundOutputFrame() {
   const bool audible = WindowSettings.Sound && Paused == 0 && Turbo == 0 && RunMode == 1;
+  if (Out.Lost && --Out.RetryIn <= 0) {
+    Out.RetryIn = RetryFrames;
+    if (audible) Open();
+    if (Out.Device && Out.SaidLost) std::fprintf(stderr, "vokemu: the audio output is back\n");
+    if (Out.Device) Out.SaidLost = false;
+  }
   if (audible && !Out.Tried) Open();
-  if (!Out.Sink) {
+  if (Out.Device == nullptr && (Out.Sink || Out.Fake)) Lose();
+  if (Out.Device && Failed()) Lose();
+  if (!Out.Device) {
     ClearSpeakerEvents();
     return;
   }
@@ -162,20 +228,20 @@ void SoundOutputFrame() {
 }
 
 void StopSoundOutput() {
-  if (Out.Sink) {
-    Out.Sink->stop();
-    delete Out.Sink;
-  }
-  Out.Sink = nullptr;
-  Out.Device = nullptr;
+  Close();
   Out.Tried = false;
+  Out.Lost = false;
+  Out.SaidLost = false;
 }
 
-bool SoundOutputOpen() { return Out.Sink != nullptr; }
+bool SoundOutputOpen() { return Out.Device != nullptr; }
+bool SoundOutputLost() { return Out.Lost; }
+
+SoundOutputFake* SoundOutputFakeForTest = nullptr;
 
 int SoundOutputQueuedMs() {
-  if (!Out.Sink) return 0;
-  const qsizetype queued = std::max<qsizetype>(0, Out.Sink->bufferSize() - Out.Sink->bytesFree());
+  if (!Out.Device) return 0;
+  const qsizetype queued = std::max<qsizetype>(0, BufferSize() - BytesFree());
   return static_cast<int>(Out.Format.durationForBytes(static_cast<qint32>(queued)) / 1000);
 }
 

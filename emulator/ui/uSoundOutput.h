@@ -6,12 +6,19 @@
 // says so once on standard error.
 #pragma once
 
+#include <QAudioFormat>
+#include <QIODevice>
+
 // Called after every frame the window runs.
 void SoundOutputFrame();
 // Closes the audio output (the window is going away).
 void StopSoundOutput();
 // An audio device is open.
 bool SoundOutputOpen();
+// The output was open and failed (the audio server went away): the window
+// runs silent, says so once on standard error, and tries again every two
+// seconds until an output opens.
+bool SoundOutputLost();
 // Milliseconds of sound written and not yet played.
 int SoundOutputQueuedMs();
 
@@ -19,3 +26,14 @@ int SoundOutputQueuedMs();
 // program folder's settings file.
 void LoadSoundSetting();
 void SaveSoundSetting();
+
+// Tests stand in for the audio server: while set, the output opens `device`
+// (which takes whatever is written) instead of a real one, and `failed` is
+// the server's loss.
+struct SoundOutputFake {
+  QIODevice* device = nullptr;
+  QAudioFormat format;
+  qsizetype bufferBytes = 0;
+  bool failed = false;
+};
+extern SoundOutputFake* SoundOutputFakeForTest;

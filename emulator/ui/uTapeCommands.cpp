@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "tape/uTapeDeck.h"
@@ -26,7 +27,41 @@ QString DialogRecording(const QString& startFolder) {
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
+UnsavedRecordingAnswer BoxUnsavedRecording() {
+  const auto button = QMessageBox::question(
+      MainFormEmu, "Tape", "The tape holds a recording that has not been saved.\nSave it first?",
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (button == QMessageBox::Save) return UnsavedRecordingAnswer::Save;
+  if (button == QMessageBox::Discard) return UnsavedRecordingAnswer::Discard;
+  return UnsavedRecordingAnswer::Cancel;
+}
+
+bool SaveRecordingFromDialog() {
+  if (GetTapeState() == TapeState::Empty) {
+    ShowUserMessage("There is no tape to save.", MessageKind::Warning);
+    return false;
+  }
+  QString path = AskRecordingFileName(LastFolder);
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
+  LastFolder = FolderOf(path);
+  return TapeSaveRecordingCommand(NativePath(path));
+}
+
 }  // namespace
+
+bool TapeRecordingUnsaved = false;
+UnsavedRecordingAnswer (*AskUnsavedRecording)() = BoxUnsavedRecording;
+
+bool MayDropTheRecording() {
+  if (!TapeRecordingUnsaved) return true;
+  switch (AskUnsavedRecording()) {
+    case UnsavedRecordingAnswer::Save: return SaveRecordingFromDialog();
+    case UnsavedRecordingAnswer::Discard: TapeRecordingUnsaved = false; return true;
+    case UnsavedRecordingAnswer::Cancel: break;
+  }
+  return false;
+}
 
 QString (*AskTapeFileName)(const QString& startFolder) = DialogTape;
 QString (*AskRecordingFileName)(const QString& startFolder) = DialogRecording;
@@ -62,15 +97,19 @@ bool TapeInsertCommand(const std::string& path) {
   return ok;
 }
 
-void TapeSaveRecordingCommand(const std::string& wavPath) {
-  WithErrorReport([&wavPath] {
+bool TapeSaveRecordingCommand(const std::string& wavPath) {
+  bool saved = false;
+  WithErrorReport([&wavPath, &saved] {
     const TapeSaveResult result = TapeSaveRecording(wavPath);
     QStringList lines;
     lines << "Saved " + PathText(wavPath);
     for (const std::string& p : result.ImagePaths) lines << "Tape image " + PathText(p);
     for (const std::string& m : result.Messages) lines << QString::fromLocal8Bit(m.c_str());
+    saved = true;
+    TapeRecordingUnsaved = false;
     ShowInformation(lines.join('\n'));
   });
+  return saved;
 }
 
 void BuildTapeMenu(TMainFormEmu* form) {
@@ -84,29 +123,27 @@ void BuildTapeMenu(TMainFormEmu* form) {
     return action;
   };
   entry("Insert tape...", [] {
+    if (!MayDropTheRecording()) return;
     const QString path = AskTapeFileName(LastFolder);
     if (path.isEmpty()) return;
     LastFolder = FolderOf(path);
-    TapeInsertCommand(NativePath(path));
+    if (TapeInsertCommand(NativePath(path))) TapeRecordingUnsaved = false;
   });
   menu->addSeparator();
   entry("Play", TapePlay);
   entry("Stop", TapeStop);
   entry("Rewind", TapeRewind);
-  entry("Record", TapeRecord);
-  menu->addSeparator();
-  entry("Save recording...", [] {
-    if (GetTapeState() == TapeState::Empty) {
-      ShowUserMessage("There is no tape to save.", MessageKind::Warning);
-      return;
-    }
-    QString path = AskRecordingFileName(LastFolder);
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".wav";
-    LastFolder = FolderOf(path);
-    TapeSaveRecordingCommand(NativePath(path));
+  entry("Record", [] {
+    TapeRecord();
+    TapeRecordingUnsaved = true;
   });
-  entry("Eject", TapeEject);
+  menu->addSeparator();
+  entry("Save recording...", [] { SaveRecordingFromDialog(); });
+  entry("Eject", [] {
+    if (!MayDropTheRecording()) return;
+    TapeEject();
+    TapeRecordingUnsaved = false;
+  });
 
   StatusLabel = new QLabel(form->menuBar());
   form->menuBar()->setCornerWidget(StatusLabel, Qt::TopRightCorner);

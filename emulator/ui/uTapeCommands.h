@@ -12,7 +12,16 @@ void BuildTapeMenu(TMainFormEmu* form);
 
 // The commands, also for tests. A failure to read is shown as a message.
 bool TapeInsertCommand(const std::string& path);
-void TapeSaveRecordingCommand(const std::string& wavPath);
+// True when the recording was written.
+bool TapeSaveRecordingCommand(const std::string& wavPath);
+
+// Record was pressed since the tape was last saved, inserted or ejected: Eject,
+// Insert and closing the window ask before the recording is thrown away.
+extern bool TapeRecordingUnsaved;
+enum class UnsavedRecordingAnswer { Save, Discard, Cancel };
+extern UnsavedRecordingAnswer (*AskUnsavedRecording)();  // tests replace the box
+// True when the recording may go: nothing unsaved, saved now, or given up.
+bool MayDropTheRecording();
 
 // The tape file dialogs; tests replace them. An empty answer is a cancel.
 extern QString (*AskTapeFileName)(const QString& startFolder);

@@ -17,4 +17,7 @@ inline constexpr const char* OpenFileError =  // Ошибка открытия �
     "\xCE\xF8\xE8\xE1\xEA\xE0 \xEE\xF2\xEA\xF0\xFB\xF2\xE8\xFF \xF4\xE0\xE9\xEB\xE0:";
 inline constexpr const char* OpenFilter = "*.lv*;*.sav;*.VokLVE;*.Bas;*.txt";
 inline constexpr const char* SaveFilter = "*.VokLVE";
+inline constexpr const char* OneFileAtATime = "the emulator opens one file at a time";
+inline constexpr const char* AutoSavePaused =
+    "Automatic snapshots are paused until a save (Quick Save or Save...) succeeds.";
 }  // namespace Texts

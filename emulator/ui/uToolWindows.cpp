@@ -5,6 +5,7 @@
 #include "uDebugCommands.h"
 #include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
+#include "core/uHostBoundary.h"
 
 uint8_t AsmViewMode = 0;
 uint8_t MemoryViewMode = 0;
@@ -32,51 +33,78 @@ std::optional<uint16_t> AskGoToAddress(QWidget* parent) {
 
 namespace {
 void Call(void (*hook)()) {
-  if (hook) WithErrorReport(hook);
+  if (hook) HostCall("view", false, hook);
 }
 }  // namespace
 
 extern "C" {
 
 void SetAsmView(uint8_t mode) {
+  if (!HostCallAllowed("SetAsmView", false)) return;
   AsmViewMode = mode;
   Call(ToolWindowHooks.ApplyAsmView);
 }
 
 void SetMemoryView(uint8_t mode) {
+  if (!HostCallAllowed("SetMemoryView", false)) return;
   MemoryViewMode = mode;
   Call(ToolWindowHooks.ApplyMemoryView);
 }
 
 void SetFPSMemoryView(uint8_t fps) {
+  if (!HostCallAllowed("SetFPSMemoryView", false)) return;
   MemoryViewFps = fps;
   Call(ToolWindowHooks.ApplyMemoryViewFps);
 }
 
-uint8_t GetFPSMemoryView() { return MemoryViewFps; }
+uint8_t GetFPSMemoryView() {
+  if (!HostCallAllowed("GetFPSMemoryView", false)) return 0;
+  return MemoryViewFps;
+}
 
 void SetRegisterAndFlagsView(uint8_t mode) {
+  if (!HostCallAllowed("SetRegisterAndFlagsView", false)) return;
   RegViewMode = mode;
   Call(ToolWindowHooks.ApplyRegisterView);
 }
 
 void SetInfo(const char* text) {
-  RegViewInfo = text ? std::string(text) : std::string();
-  if (RegViewInfo.size() > RegViewInfoMax) RegViewInfo.resize(RegViewInfoMax);
+  if (!HostCallAllowed("SetInfo", false)) return;
+  // Only the shown part is read: the host's text may be of any length.
+  RegViewInfo = text ? std::string(text, ::strnlen(text, RegViewInfoMax)) : std::string();
   Call(ToolWindowHooks.ApplyRegViewInfo);
 }
 
 void SetFPSregView(uint8_t fps) {
+  if (!HostCallAllowed("SetFPSregView", false)) return;
   RegViewFps = fps;
   Call(ToolWindowHooks.ApplyRegViewFps);
 }
 
-uint8_t GetFPSregView() { return RegViewFps; }
+uint8_t GetFPSregView() {
+  if (!HostCallAllowed("GetFPSregView", false)) return 0;
+  return RegViewFps;
+}
 
-void RefreshRegView() { Call(ToolWindowHooks.RefreshRegisterValues); }
+void RefreshRegView() {
+  if (!HostCallAllowed("RefreshRegView", true)) return;
+  Call(ToolWindowHooks.RefreshRegisterValues);
+}
 
-void mAssembler() { SetAsmView(AsmViewMode ^ 1); }
-void mRegistersAndFlags() { SetRegisterAndFlagsView(RegViewMode ^ 1); }
-void mMemory() { SetMemoryView(MemoryViewMode ^ 1); }
-void mGenerateToKOS() { Call(ToolWindowHooks.GenerateToKOS); }
+void mAssembler() {
+  if (!HostCallAllowed("mAssembler", true)) return;
+  SetAsmView(AsmViewMode ^ 1);
+}
+void mRegistersAndFlags() {
+  if (!HostCallAllowed("mRegistersAndFlags", true)) return;
+  SetRegisterAndFlagsView(RegViewMode ^ 1);
+}
+void mMemory() {
+  if (!HostCallAllowed("mMemory", true)) return;
+  SetMemoryView(MemoryViewMode ^ 1);
+}
+void mGenerateToKOS() {
+  if (!HostCallAllowed("mGenerateToKOS", true)) return;
+  Call(ToolWindowHooks.GenerateToKOS);
+}
 }

@@ -4,8 +4,10 @@
 #include "vokemu.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/uHooks.h"
+#include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 
 namespace {
@@ -114,6 +116,7 @@ void PresentPicture() {
 }
 
 void RefreshScreen() {
+  if (!HostCallAllowed("RefreshScreen", false)) return;
   PictureDirty = true;
   UpdatePicture();
   PresentPicture();
@@ -131,6 +134,15 @@ PictureRectangle PictureRect() {
 }
 
 void SetGraphicMode(uint16_t width, uint16_t height) {
+  if (!HostCallAllowed("SetGraphicMode", false)) return;
+  if (width > HostGraphicModeLimit || height > HostGraphicModeLimit) {
+    HookShowMessage("SetGraphicMode: " + std::to_string(width) + " x " + std::to_string(height) +
+                        " is larger than the largest drawing area, " +
+                        std::to_string(HostGraphicModeLimit) + " x " +
+                        std::to_string(HostGraphicModeLimit),
+                    MessageKind::Error);
+    return;
+  }
   ResizeByProgram = true;
   DrawWidth = width;
   DrawHeight = height;

@@ -10,9 +10,18 @@ trap 'rm -f "$expected" "$actual"' EXIT
 {
   grep -v '^#' "$index" | awk 'NF == 2 { print $2 }'
   printf '%s\n' VokExportByOrdinal GetMainMemoryBlock SetMainMemoryBlock GetVideoMemoryBlock \
-    SetVideoMemoryBlock GetScreenBitmap PasteString
+    SetVideoMemoryBlock GetScreenBitmap PasteString VokVersion VokSetMessageHandler VokLastError \
+    VokClearError VokSetBreakpoint VokClearBreakpoint VokClearBreakpoints VokSetWatchpoint \
+    VokClearWatchpoints VokStopReason
 } | sort -u > "$expected"
-nm -D --defined-only "$lib" | awk '{ print $NF }' | sort > "$actual"
+# Every name is under the version node VOKEMU_1 (the node itself is listed too).
+nm -D --defined-only "$lib" | awk '{ print $NF }' | grep -vx 'VOKEMU_1' > "$actual.all"
+if grep -v '@@VOKEMU_1$' "$actual.all"; then
+  echo "the names above are not under the version node VOKEMU_1" >&2
+  exit 1
+fi
+sed 's/@@VOKEMU_1$//' "$actual.all" | sort > "$actual"
+rm -f "$actual.all"
 count=$(grep -v '^#' "$index" | awk 'NF == 2' | wc -l)
 distinct=$(grep -v '^#' "$index" | awk 'NF == 2 { print $2 }' | sort -u | wc -l)
 if [ "$count" -ne 164 ] || [ "$distinct" -ne 152 ]; then

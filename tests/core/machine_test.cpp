@@ -8,6 +8,8 @@
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "core/uSpeaker.h"
+#include "tape/uTapeDeck.h"
 #include "vok_test_support.h"
 
 namespace {
@@ -88,6 +90,68 @@ TEST_F(Machine, PortDecodingUsesOnlyBits0x13) {
   WritePort(0xC2, 0x34);
   EXPECT_EQ(ReadPort(0xC2), 0x34);
   EXPECT_EQ(ReadPort(0x00), 0xFF);
+}
+
+// The 8255's control port through OUT instructions: a bit set/reset word
+// changes one bit of port C with that bit's effects, a mode word clears the
+// output latches and is the one value kept in the control cell.
+TEST_F(Machine, ControlPortSetsAndResetsOneBitOfPortCAndModeWordsClearTheLatches) {
+  struct Case {
+    uint8_t before, written, after;
+  };
+  const Case cases[] = {
+      {0x00, 0x01, 0x01}, {0x01, 0x00, 0x00}, {0xFF, 0x02, 0xFD}, {0x00, 0x03, 0x02},
+      {0x02, 0x0E, 0x02}, {0x02, 0x0F, 0x82}, {0xFF, 0x0E, 0x7F}, {0x55, 0x09, 0x55},
+      {0x55, 0x08, 0x45}, {0xAA, 0x71, 0xAB},  // bits 6..4 of the word are ignored
+  };
+  for (const Case& c : cases) {
+    ResetMachine();
+    Ports[0xC2] = c.before;
+    Ports[0xC0] = 0x11;
+    Ports[0xC1] = 0x22;
+    Ports[0xC3] = 0x88;
+    const uint8_t program[] = {0x3E, c.written, 0xD3, 0xC3};
+    std::memcpy(MainMemory + 0x8000, program, sizeof program);
+    RgPC = 0x8000;
+    for (int i = 0; i < 2; ++i) {
+      PrefetchInstruction();
+      ExecuteInstruction();
+    }
+    const std::string what = "C2 " + std::to_string(c.before) + ", word " + std::to_string(c.written);
+    EXPECT_EQ(Ports[0xC2], c.after) << what;
+    EXPECT_EQ(Ports[0xC0], 0x11) << what;
+    EXPECT_EQ(Ports[0xC1], 0x22) << what;
+    EXPECT_EQ(Ports[0xC3], 0x88) << what;
+    EXPECT_EQ(VideoMapped(), (c.after & 0x02) == 0) << what;
+  }
+
+  for (uint8_t mode : {0x88, 0x80, 0x9B}) {
+    ResetMachine();
+    WritePort(0xC3, mode);
+    EXPECT_EQ(Ports[0xC3], mode);
+    for (int cell : {0xC0, 0xC1, 0xC2}) EXPECT_EQ(Ports[cell], 0) << std::hex << int(mode) << " " << cell;
+    EXPECT_TRUE(VideoMapped());
+  }
+}
+
+// Bit 0 of port C set and reset through the control port is heard and
+// recorded as a write of port C is.
+TEST_F(Machine, BitSetResetOfPortCZeroDrivesSpeakerAndTape) {
+  ResetMachine();
+  WritePort(0xC1, 0x80);  // the speaker's gate open
+  WritePort(0xC2, 0x02);
+  ClearSpeakerEvents();
+  TapeEject();
+  TapeRecord();
+  for (uint8_t word : {0x01, 0x00, 0x01, 0x01, 0x00}) {
+    WritePort(0xC3, word);
+    CycleAccumulator += 100;
+  }
+  TapeStop();
+  EXPECT_EQ(SpeakerEventCount, 4u);
+  EXPECT_EQ(TapeContents().Edges.size(), 4u);
+  EXPECT_EQ(TapeEndLevel(TapeContents()), 0);
+  TapeEject();
 }
 
 TEST_F(Machine, KeyboardPortsReadSelectedLinesLowActive) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/IoError.h"
 #include "core/uHooks.h"
@@ -34,6 +37,7 @@ class TapeInterception : public testing::Test {
     ProgramFolder = dir_.path() + "/";
     mkdir((dir_ / "BloadBsave").c_str(), 0755);
     BootMachine();
+    CycleBase = 0;  // every case at the same emulated time, whatever ran before
     InstallFileTraps();
     CoreHooks.TtyLogChar = nullptr;
     IntrBLBSEnabled = 1;
@@ -170,14 +174,50 @@ TEST_F(TapeInterception, FileNameIsHexOnlySoNoNameLeavesTheFolder) {
   EXPECT_EQ(BloadBsaveFileName(control), ProgramFolder + "BloadBsave/00FF0A207F80.lvt");
 }
 
-TEST_F(TapeInterception, BsaveThatCannotWriteRaisesTheErrorAndMovesTheGuestOn) {
-  ASSERT_EQ(rmdir((dir_ / "BloadBsave").c_str()), 0);
-  SetWord(0xBEA4, 0x8000);
-  SetWord(0xBEA6, 0x8001);
-  EnterRoutine(TrapBsave);
-  EXPECT_THROW(RunCycles(100000), IoError);
-  EXPECT_EQ(RgPC, 0xE52F) << "left through the ROM's error exit, not held at the trap";
-  EXPECT_NO_THROW(RunFrames(10));
+std::vector<std::string> ShownMessages;
+void CaptureMessage(const std::string& text, MessageKind) { ShownMessages.push_back(text); }
+
+// A trap whose file fails lets the frame run to its end, moves the guest on
+// through the ROM's error exit, and is reported once, after the frame.
+TEST_F(TapeInterception, AFailedTrapFileIsReportedAfterTheFrameWhichRunsToItsEnd) {
+  struct Case {
+    const char* what;
+    uint16_t trap;
+    void (*spoil)(const std::string& dir);
+  };
+  const Case cases[] = {
+      {"BSAVE with its folder gone", TrapBsave,
+       [](const std::string& dir) { ASSERT_EQ(rmdir((dir + "/BloadBsave").c_str()), 0); }},
+      {"BLOAD through a planted link", TrapBload,
+       [](const std::string& dir) {
+         WriteBytes(dir + "/outside.lvt", std::string("LVOV/2.0/\xD0" "AB    \x00\x80\x00\x80\x00\x80\x11", 23));
+         ASSERT_EQ(symlink((dir + "/outside.lvt").c_str(), (dir + "/BloadBsave/414220202020.lvt").c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    mkdir((dir_ / "BloadBsave").c_str(), 0755);
+    BootMachine();
+    c.spoil(dir_.path());
+    ShownMessages.clear();
+    CoreHooks.ShowMessage = CaptureMessage;
+    MainMemory[0x8000] = 0x55;
+    SetWord(0xBEA4, 0x8000);
+    SetWord(0xBEA6, 0x8001);
+    SetWord(0xBEAB, 0);
+    EnterRoutine(c.trap);
+    const uint64_t before = EmulatedCycles();
+    EXPECT_NO_THROW(RunCycles(100000)) << c.what;
+    EXPECT_GE(EmulatedCycles() - before, 100000u) << c.what << ": the whole budget ran";
+    EXPECT_TRUE(ShownMessages.empty()) << c.what << ": nothing is shown inside the frame";
+    ShowDeferredMessages();
+    ASSERT_EQ(ShownMessages.size(), 1u) << c.what;
+    EXPECT_NE(ShownMessages[0].find("BloadBsave/414220202020.lvt"), std::string::npos) << ShownMessages[0];
+    RunFrames(10);
+    ShowDeferredMessages();
+    EXPECT_EQ(ShownMessages.size(), 1u) << c.what << ": the guest is not held at the trap";
+    EXPECT_EQ(MainMemory[0x8000], 0x55) << c.what << ": nothing outside the folder was loaded";
+    CoreHooks.ShowMessage = nullptr;
+  }
 }
 
 TEST_F(TapeInterception, SwitchedOffTheTrapsLeaveTheRomAlone) {

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/IoError.h"
+#include "core/uHooks.h"
 #include "files/uFileIo.h"
 #include "vok_test_support.h"
 
@@ -237,4 +240,125 @@ TEST(StaleTempFiles, OnlyOldFilesOfOurOwnNamingGo) {
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{".vokemu-save-folder", ".vokemu-save-fresh",
                                                         "QuickSave.VokLVE", "vokemu-save-lookalike"}));
   EXPECT_EQ(RemoveStaleTempFiles(dir / "missing", 600), 0);
+}
+
+TEST(ReplaceFile, BothWaysOfWritingLeaveOnlyTheTargetWithItsMode) {
+  for (bool unnamed : {true, false}) {
+    TempDir dir;
+    UnnamedTempFiles = unnamed;
+    Replace(dir / "new", "first");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask) << "a new file gets the umask's mode";
+    ASSERT_EQ(chmod((dir / "new").c_str(), 0600), 0);
+    Replace(dir / "new", "second");
+    ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadBytes(dir / "new"), "second");
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"new"}) << unnamed;
+  }
+  UnnamedTempFiles = true;
+}
+
+namespace {
+// The names a save leaves in `dir` when it is killed inside its first write.
+std::vector<std::string> LeftByAKilledSave(const TempDir& dir, bool unnamed) {
+  const pid_t child = fork();
+  if (child == 0) {
+    UnnamedTempFiles = unnamed;
+    FileIoSystem.write = [](int, const void*, size_t) -> long {
+      raise(SIGKILL);
+      return -1;
+    };
+    Replace(dir / "shot.png", "never complete");
+    _exit(0);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  return FolderNames(dir.path());
+}
+}  // namespace
+
+// A save killed where the file system has unnamed files leaves nothing; one
+// killed on a file system without them leaves its temporary file, and the next
+// write into that folder, by any writer, takes it away once it is old.
+TEST(ReplaceFile, AKilledSaveLeavesNothingOrWhatTheNextWriteRemoves) {
+  TempDir unnamedDir;
+  EXPECT_TRUE(LeftByAKilledSave(unnamedDir, true).empty());
+
+  TempDir dir;
+  const std::vector<std::string> left = LeftByAKilledSave(dir, false);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(TempFilePrefix, 0), 0u) << left[0];
+  WriteBytes(dir / ".vokemu-save-recent", "a save under way");
+  const timespec old[2] = {{time(nullptr) - 11 * 60, 0}, {time(nullptr) - 11 * 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / left[0]).c_str(), old, 0), 0);
+  Replace(dir / "other.txt", "next write");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{".vokemu-save-recent", "other.txt"}));
+}
+
+TEST(ReplaceFile, AFolderThatCannotBeSyncedKeepsTheSaveWithAWarning) {
+  TempDir dir;
+  Replace(dir / "keep.VokLVE", "old");
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  CoreHooks.ShowMessage = [](const std::string& text, MessageKind) { warnings.push_back(text); };
+  FileIoSystem.fsync = [](int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) return errno = EIO, -1;
+    return fsync(fd);
+  };
+  EXPECT_NO_THROW(Replace(dir / "keep.VokLVE", "new"));
+  EXPECT_TRUE(CreateNewFile(dir / "made.VokLVE", "x", 1));
+  FileIoSystem = RealFileIoCalls();
+  CoreHooks.ShowMessage = nullptr;
+  EXPECT_EQ(ReadBytes(dir / "keep.VokLVE"), "new");
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(warnings[0], dir / "keep.VokLVE" +
+                             ": the file was saved but is not confirmed on disk (Input/output error)");
+}
+
+TEST(CreateNewFile, NeverReplacesAnythingThatHasTheName) {
+  TempDir dir, outside;
+  WriteBytes(outside / "victim", "untouched");
+  for (bool unnamed : {true, false}) {
+    UnnamedTempFiles = unnamed;
+    const std::string name = dir / (unnamed ? "a" : "b");
+    EXPECT_TRUE(CreateNewFile(name, "first", 5, PathKind::ProgramOwn));
+    EXPECT_FALSE(CreateNewFile(name, "second", 6, PathKind::ProgramOwn));
+    EXPECT_EQ(ReadBytes(name), "first");
+  }
+  UnnamedTempFiles = true;
+  ASSERT_EQ(symlink((outside / "victim").c_str(), (dir / "link").c_str()), 0);
+  EXPECT_THROW(CreateNewFile(dir / "link", "x", 1, PathKind::ProgramOwn), IoError);
+  ASSERT_EQ(symlink((outside / "gone").c_str(), (dir / "dangling").c_str()), 0);
+  EXPECT_FALSE(CreateNewFile(dir / "dangling", "x", 1));
+  EXPECT_FALSE(Exists(outside / "gone"));
+  EXPECT_EQ(ReadBytes(outside / "victim"), "untouched");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"a", "b", "dangling", "link"}));
+}
+
+TEST(ProgramOwnFiles, AReadRefusesALinkInTheLastComponent) {
+  TempDir dir, outside;
+  WriteBytes(outside / "secret", "outside the folder");
+  ASSERT_EQ(symlink((outside / "secret").c_str(), (dir / "index.ini").c_str()), 0);
+  std::string out;
+  try {
+    ReadBoundedFile(dir / "index.ini", out, 1000, PathKind::ProgramOwn);
+    ADD_FAILURE() << "read through the link";
+  } catch (const IoError& e) {
+    EXPECT_EQ(e.errorNumber(), ELOOP);
+  }
+  char bytes[16];
+  size_t got = 0;
+  int error = 0;
+  EXPECT_FALSE(ReadFilePrefix(dir / "index.ini", bytes, sizeof bytes, got, nullptr, &error,
+                              PathKind::ProgramOwn));
+  EXPECT_EQ(error, ELOOP);
+  // A name the user gave follows it, as users expect.
+  EXPECT_TRUE(ReadBoundedFile(dir / "index.ini", out, 1000));
+  EXPECT_EQ(out, "outside the folder");
 }

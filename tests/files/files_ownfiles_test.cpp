@@ -61,6 +61,23 @@ class OwnFiles : public testing::Test {
     ADD_FAILURE() << "no error";
     return IoError("", "");
   }
+  // What a BASIC command that fails on a file reports once its frames are
+  // over; BASIC must be back at its prompt by then.
+  std::string ReportOfCommand(const char* command) {
+    static std::string shown;
+    shown.clear();
+    CoreHooks.ShowMessage = [](const std::string& text, MessageKind) { shown += text + "\n"; };
+    StartRecordingOutput();
+    TypeText(command);
+    RunFrames(40);
+    const bool prompt = RecordedOutput().find("GO") != std::string::npos;
+    StopRecordingOutput();
+    EXPECT_TRUE(shown.empty()) << "nothing is shown inside a frame";
+    ShowDeferredMessages();
+    CoreHooks.ShowMessage = nullptr;
+    EXPECT_TRUE(prompt) << "BASIC is back at its prompt";
+    return shown;
+  }
   void ExpectOutsideUntouched() { EXPECT_EQ(ReadBytes(outside_ / "victim"), "untouched"); }
 
   TempDir home_, outside_;
@@ -71,17 +88,9 @@ class OwnFiles : public testing::Test {
 
 TEST_F(OwnFiles, BsaveThroughALinkPlantedInTheFolderIsRefused) {
   PlantLink("BloadBsave/414220202020.lvt");
-  const IoError e = ErrorOf([] {
-    TypeText("BSAVE\"AB\",32768,32800\r");
-    RunFrames(20);
-  });
-  EXPECT_EQ(e.errorNumber(), ELOOP);
-  EXPECT_EQ(e.path(), home_ / "BloadBsave/414220202020.lvt");
+  EXPECT_EQ(ReportOfCommand("BSAVE\"AB\",32768,32800\r"),
+            home_ / "BloadBsave/414220202020.lvt: Too many levels of symbolic links\n");
   ExpectOutsideUntouched();
-  StartRecordingOutput();
-  RunFrames(20);
-  EXPECT_NE(RecordedOutput().find("GO"), std::string::npos) << "BASIC is back at its prompt";
-  StopRecordingOutput();
   struct stat st {};
   ASSERT_EQ(lstat((home_ / "BloadBsave/414220202020.lvt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
@@ -119,16 +128,7 @@ TEST_F(OwnFiles, APipeNamedLikeAProgramFileIsRefusedAtOnce) {
 TEST_F(OwnFiles, BloadOfAnOversizedOrUnusableFileFailsWithItsName) {
   const std::string file = home_ / "BloadBsave/414220202020.lvt";
   WriteBytes(file, "LVOV/2.0/\xD0" "AB    " + std::string(70000, '\0'));
-  const IoError e = ErrorOf([] {
-    TypeText("BLOAD\"AB\"\r");
-    RunFrames(20);
-  });
-  EXPECT_EQ(e.errorNumber(), EFBIG);
-  EXPECT_EQ(e.path(), file);
-  StartRecordingOutput();
-  RunFrames(20);
-  EXPECT_NE(RecordedOutput().find("GO"), std::string::npos) << "BASIC is back at its prompt";
-  StopRecordingOutput();
+  EXPECT_EQ(ReportOfCommand("BLOAD\"AB\"\r").rfind(file + ": File too large", 0), 0u);
   EXPECT_EQ(MainMemory[0x8000], 0) << "nothing was loaded";
 }
 

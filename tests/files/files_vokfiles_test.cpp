@@ -14,11 +14,24 @@
 #include "files/uVOKFiles.h"
 #include "files/uVOKFilesBuffer.h"
 #include "files/uVOKFilesLV.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDeck.h"
 #include "vok_test_support.h"
 
 using namespace voktest;
 
 namespace {
+
+// The text of the IoError that `body` raises, or nothing.
+template <typename Body>
+std::string ErrorText(Body body) {
+  try {
+    body();
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return "";
+}
 
 LocalDateTime FixedTime{2008, 3, 15, 21, 7, 45, 42};
 LocalDateTime Clock() { return FixedTime; }
@@ -206,4 +219,48 @@ TEST_F(TtyLog, ALogThatCannotBeWrittenIsSwitchedOffOnce) {
   EXPECT_FALSE(TtyLogEnabled);
   EXPECT_EQ(Position[2], 0u);
   EXPECT_NO_THROW(TtyLogChar('x'));
+}
+
+// Every reader of a file the program did not make stops at its bound, also
+// on a device that never ends, and names the file; the tape readers refuse a
+// stream at its start when it is neither a tape image nor a sound.
+TEST(Bounds, EndlessDevicesAndOversizedTextsAreRefusedWithTheirName) {
+  struct Case {
+    const char* what;
+    std::string (*read)(const std::string& path);  // the refusal's text
+  };
+  const Case cases[] = {
+      {"ReadS", [](const std::string& p) { return ErrorText([&] { uVOKFiles::ReadS(p); }); }},
+      {"LoadStringFromFile",
+       [](const std::string& p) { return ErrorText([&] { uVOKFiles::LoadStringFromFile(p); }); }},
+      {"LoadStringFromFile, second copy",
+       [](const std::string& p) { return ErrorText([&] { uVOKFilesLV::LoadStringFromFile(p); }); }},
+      {"the tape deck",
+       [](const std::string& p) {
+         std::string error;
+         EXPECT_FALSE(TapeInsertFile(p, error));
+         return error;
+       }},
+      {"the sound reader",
+       [](const std::string& p) {
+         WavSound sound;
+         std::string error;
+         EXPECT_FALSE(ReadWavFile(p, sound, error));
+         return error;
+       }},
+  };
+  TempDir dir;
+  WriteBytes(dir / "text", std::string(TextFileMaxBytes, 'a'));
+  WriteBytes(dir / "big", "");
+  ASSERT_EQ(truncate((dir / "big").c_str(), static_cast<off_t>(TextFileMaxBytes) + 1), 0);
+  for (const Case& c : cases) {
+    const std::string text = c.read("/dev/zero");
+    EXPECT_EQ(text.rfind("/dev/zero: ", 0), 0u) << c.what << ": " << text;
+  }
+  for (const Case& c : {cases[0], cases[1]}) {
+    EXPECT_EQ(c.read(dir / "big"), dir / "big" + ": File too large (more than 16777216 bytes)") << c.what;
+    EXPECT_EQ(c.read(dir / "text"), "") << c.what << ": a text at the bound is read";
+  }
+  EXPECT_EQ(uVOKFiles::ReadS(dir / "text").size(), TextFileMaxBytes);
+  EXPECT_EQ(uVOKFiles::ReadS(dir / "missing"), "") << "a missing file reads as empty";
 }

@@ -203,3 +203,69 @@ TEST(TapeCodec, RandomSignalsAndBytesNeverBreakTheCodec) {
     }
   }
 }
+
+// Recordings as worn cassettes and careless captures give them back: each
+// decodes to exactly the files on it.
+TEST(TapeCodec, DegradedRecordingsDecodeToExactlyTheirFiles) {
+  const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
+  const std::string second = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  constexpr int Rate = 44100;
+  const auto square = [](const std::string& lvt) {
+    const std::vector<int16_t> s = TapeSignalToSamples(Encoded(lvt), Rate);
+    std::vector<float> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<float>(s[i]) / TapeWavAmplitude * 0.5f;
+    return out;
+  };
+  const std::vector<float> one = square(first);
+  std::mt19937 random(3);
+  const auto noise = [&random](std::vector<float> v, double sigma) {
+    std::normal_distribution<double> gauss(0, sigma);
+    for (float& x : v) x = static_cast<float>(x + gauss(random));
+    return v;
+  };
+  const auto mono = [](std::vector<float> v) {
+    WavSound s;
+    s.SampleRate = Rate;
+    s.Samples = std::move(v);
+    return s;
+  };
+  const auto stereo = [](const std::vector<float>& l, const std::vector<float>& r) {
+    WavSound s;
+    s.SampleRate = Rate;
+    s.Left = l;
+    s.Right = r;
+    for (size_t i = 0; i < l.size(); ++i) s.Samples.push_back((l[i] + r[i]) / 2);
+    return s;
+  };
+  const auto scaled = [](std::vector<float> v, double gain) {
+    for (float& x : v) x = static_cast<float>(x * gain);
+    return v;
+  };
+  const auto joined = [](std::vector<float> a, const std::vector<float>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  std::vector<float> hum = one;
+  for (size_t n = 0; n < hum.size(); ++n) hum[n] += static_cast<float>(0.5 * std::sin(2 * M_PI * 50.0 * n / Rate));
+  const double amplitude = 0.5;
+  struct Case {
+    const char* what;
+    WavSound sound;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"white noise at 8 dB", mono(noise(one, amplitude * std::pow(10, -8 / 20.0))), {first}},
+      {"50 Hz hum as loud as the signal", mono(hum), {first}},
+      {"stereo in antiphase", stereo(one, scaled(one, -1)), {first}},
+      {"noise on the unused channel", stereo(one, noise(std::vector<float>(one.size()), amplitude)), {first}},
+      {"a file 30 dB quieter after a loud one",
+       mono(joined(one, scaled(square(second), std::pow(10, -30 / 20.0)))), {first, second}},
+      {"a file 30 dB quieter before a loud one",
+       mono(joined(scaled(one, std::pow(10, -30 / 20.0)), square(second))), {first, second}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(c.sound));
+    EXPECT_EQ(decoded.Images, c.files) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+  }
+}

@@ -245,6 +245,110 @@ TEST_F(RomTape, BsaveRecordedAtBothSpeedsDecodesToTheFileTheInterceptionWritesAn
   }
 }
 
+namespace {
+
+// Runs frames until the ROM prints `text` after output position `from`.
+bool RunUntilPrinted(const std::string& text, size_t from, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (RecordedOutput().find(text, from) != std::string::npos) return true;
+    RunFrames(1);
+  }
+  return false;
+}
+
+// The BASIC program as it lies in memory.
+std::string ProgramBytes() {
+  const uint16_t start = WordAt(0x0243), end = WordAt(0x0245);
+  return end > start ? std::string(reinterpret_cast<const char*>(MainMemory + start), end - start) : "";
+}
+
+// A program of twelve lines, long enough for SAVE to need three blocks.
+std::string TwelveLines() {
+  std::string text;
+  for (int i = 1; i <= 12; ++i)
+    text += std::to_string(i * 10) + " PRINT \"LINE " + std::to_string(i) + " OF A PROGRAM OF TWELVE\";" +
+            std::to_string(i * i) + "\r";
+  return text;
+}
+
+}  // namespace
+
+// What each of the ROM's writers records, written by the deck as a WAV file at
+// the usual rates and played back from it, loads back exactly.
+TEST_F(RomTape, EverySaveAtBothSpeedsLoadsBackFromTheDecksWav) {
+  struct Case {
+    const char *save, *load, *baud;
+    int rate;
+  } cases[] = {
+      {"BSAVE\"AB\",32768,33067\r", "BLOAD\"AB\"\r", "BAUD 0\r", 44100},
+      {"BSAVE\"AB\",32768,33067\r", "BLOAD\"AB\"\r", "BAUD 1\r", 22050},
+      {"BSAVE\"AB\",32768,33067\r", "BLOAD\"AB\"\r", "BAUD 1\r", 44100},
+      {"BSAVE\"AB\",32768,33067\r", "BLOAD\"AB\"\r", "BAUD 1\r", 48000},
+      {"CSAVE\"PROG\"\r", "CLOAD\"PROG\"\r", "BAUD 0\r", 44100},
+      {"CSAVE\"PROG\"\r", "CLOAD\"PROG\"\r", "BAUD 1\r", 48000},
+      {"SAVE\"BIG\"\r", "LOAD\"BIG\"\r", "BAUD 0\r", 44100},
+      {"SAVE\"BIG\"\r", "LOAD\"\"\r", "BAUD 1\r", 22050},
+  };
+  std::mt19937 random(5);
+  std::string data(300, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.save, 5) + " " + c.baud + " " + std::to_string(c.rate);
+    SCOPED_TRACE(what);
+    BootMachine();
+    StartRecordingOutput();
+    const bool machineCode = c.save[0] == 'B';
+    std::string program;
+    if (machineCode) {
+      std::copy(data.begin(), data.end(), MainMemory + 0x8000);
+    } else {
+      TypeText(TwelveLines());
+      RunFrames(20);  // the last line is linked in after its echo
+      program = ProgramBytes();
+    }
+    size_t mark = RecordedOutput().size();
+    TypeText(c.baud);
+    ASSERT_TRUE(RunUntilPrinted("GO", mark, 50));
+    TapeRecord();
+    mark = RecordedOutput().size();
+    TypeText(c.save);
+    ASSERT_TRUE(RunUntilPrinted("KC:", mark, 3000)) << RecordedOutput().substr(mark);
+    ASSERT_TRUE(RunUntilPrinted("GO", RecordedOutput().rfind("KC:"), 100));
+    RunFrames(40);
+    TapeStop();
+    WriteWavFile(dir / "t.wav", TapeSignalToSamples(TapeContents(), c.rate), c.rate);
+    const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+    ASSERT_EQ(decoded.Images.size(), 1u) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+
+    // Played from the WAV file, then from the tape image decoded from it.
+    for (bool fromImage : {false, true}) {
+      SCOPED_TRACE(fromImage ? "from the image" : "from the WAV file");
+      BootMachine();
+      StartRecordingOutput();
+      if (fromImage) {
+        TapeInsert(SignalOf(decoded.Images[0]), "image");
+      } else {
+        std::string error;
+        ASSERT_TRUE(TapeInsertFile(dir / "t.wav", error)) << error;
+      }
+      mark = RecordedOutput().size();
+      TypeText(c.load);
+      TapePlay();
+      ASSERT_TRUE(RunUntilPrinted("GO", mark, 3000)) << RecordedOutput().substr(mark);
+      if (machineCode) {
+        int wrong = 0;
+        for (size_t i = 0; i < data.size(); ++i) wrong += MainMemory[0x8000 + i] != static_cast<uint8_t>(data[i]);
+        EXPECT_EQ(wrong, 0) << "bytes loaded wrong";
+      } else {
+        RunFrames(100);  // LOAD enters the lines after its last block
+        EXPECT_EQ(ProgramBytes(), program);
+      }
+    }
+    TapeEject();
+  }
+}
+
 TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> u(-20000, 20000);

@@ -13,9 +13,18 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uTrace.h"
+#include "debug/uWatch.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "ui/uAsmView.h"
+#include "ui/uBreakpointsView.h"
+#include "ui/uTraceViews.h"
+#include <QPlainTextEdit>
+#include <fstream>
+#include <sstream>
+#include <QPushButton>
+#include <QTableWidget>
 #include "ui/uCp1251.h"
 #include "ui/uDebugCommands.h"
 #include "files/uSaveToFile.h"
@@ -653,6 +662,120 @@ TEST_F(Debugger, ClosingTheMainWindowHidesEveryDebuggerWindowAndMenusFollow) {
   EXPECT_FALSE(AsmViewForm->isVisible());
   EXPECT_FALSE(RegViewForm->isVisible());
   EXPECT_FALSE(MemoryViewForm->isVisible());
+}
+
+
+TEST_F(Debugger, TheBreakpointListAddsSwitchesAndRemoves) {
+  BootAndPause();
+  form->MenuBreakpoints->trigger();
+  ASSERT_NE(BreakpointsForm, nullptr);
+  EXPECT_TRUE(BreakpointsForm->isVisible());
+  QString error;
+  EXPECT_FALSE(BreakpointsForm->AddFromText("XYZ", error));
+  EXPECT_FALSE(BreakpointsForm->AddFromText("0105 A==", error));
+  EXPECT_FALSE(error.isEmpty());
+  ASSERT_TRUE(BreakpointsForm->AddFromText("0105 A==3", error)) << error.toStdString();
+  ToggleBreakpoint(0xC000);  // as F2 sets one
+  RefreshBreakpointsView();
+  QTableWidget* table = BreakpointsForm->Breakpoints;
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "0105");
+  EXPECT_EQ(table->item(0, 3)->text(), "A==3");
+  EXPECT_EQ(table->item(1, 0)->text(), "C000");
+  table->item(0, 1)->setCheckState(Qt::Unchecked);  // switched off, kept
+  EXPECT_EQ(BreakpointAt[0x0105], 0);
+  EXPECT_EQ(table->rowCount(), 2);
+  table->setCurrentCell(1, 0);
+  BreakpointsForm->ButtonRemove->click();
+  EXPECT_EQ(BreakpointAt[0xC000], 0);
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_FALSE(BreakpointsForm->AddWatchFromText("9000 10 x", error));
+  ASSERT_TRUE(BreakpointsForm->AddWatchFromText("9000 10 rw", error)) << error.toStdString();
+  ASSERT_EQ(BreakpointsForm->Watches->rowCount(), 1);
+  EXPECT_EQ(BreakpointsForm->Watches->item(0, 2)->text(), "read/write");
+  BreakpointsForm->ButtonClearWatches->click();
+  EXPECT_EQ(BreakpointsForm->Watches->rowCount(), 0);
+  BreakpointsForm->ButtonClear->click();
+  EXPECT_EQ(table->rowCount(), 0);
+  delete BreakpointsForm;
+}
+
+
+TEST_F(Debugger, RegistersAndMemoryAreEditedOnlyWhenAsked) {
+  BootAndPause();
+  SetRegisterAndFlagsView(1);
+  SetMemoryView(1);
+  Ports[0xC2] = 0xFF;
+  RgA = 0x10;
+  RgF = 0x02;
+  RegViewForm->EditLine(0, "5a");          // A
+  RegViewForm->EditLine(9, "9000");        // HL
+  RegViewForm->EditLine(16, QString());    // the Z flag flips
+  RegViewForm->EditLine(1, "100");         // too wide for B: refused
+  RegViewForm->EditLine(10, "xyz");        // not a number: refused
+  EXPECT_EQ(RgA, 0x5A);
+  EXPECT_EQ(RgH, 0x90);
+  EXPECT_EQ(RgL, 0x00);
+  EXPECT_EQ(RgF, 0x42);
+  EXPECT_EQ(RegViewForm->Values[0]->text(), "5A(90)    ");
+  EXPECT_EQ(RegViewForm->LineAt(RegViewForm->Values[9]->geometry().center()), 9);
+
+  // Without the edit mode a typed byte never reaches memory; with it, it does, in red.
+  MainMemory[0x0010] = 0x00;
+  MainMemory[0x0011] = 0x00;
+  TMemoryDumpModel* model = MemoryViewForm->Model;
+  const QModelIndex cell = model->index(1, 0);  // 0010
+  model->setData(cell, "AB", Qt::EditRole);
+  MemoryViewForm->RefreshMemoryView();
+  EXPECT_EQ(MainMemory[0x0010], 0x00);
+  MemoryViewForm->ActionEditMode->trigger();
+  EXPECT_TRUE(model->EditMode);
+  model->setData(cell, "AB", Qt::EditRole);
+  model->setData(model->index(1, 1), "G1", Qt::EditRole);  // not hexadecimal: memory keeps its byte
+  EXPECT_EQ(MainMemory[0x0010], 0xAB);
+  EXPECT_EQ(MainMemory[0x0011], 0x00);
+  EXPECT_EQ(DumpCell(2, 1), "AB");
+  EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+  MemoryViewForm->ActionEditMode->trigger();
+  EXPECT_FALSE(cell.data(Qt::ForegroundRole).isValid());
+}
+
+TEST_F(Debugger, TheStackMarksReturnAddressesAndTheTraceKeepsTheLastInstructions) {
+  BootAndPause();
+  PlaceNestedCalls();
+  form->MenuStack->trigger();
+  form->MenuTrace->trigger();
+  ASSERT_TRUE(StackViewForm && StackViewForm->isVisible());
+  ASSERT_TRUE(TraceForm && TraceForm->isVisible());
+  for (int i = 0; i < 3; ++i) DebugStep();  // CALL 0200, MVI A,5, CALL 0210
+  const QStringList stack = StackViewForm->Lines->toPlainText().split('\n');
+  ASSERT_EQ(stack.size(), 17);
+  EXPECT_EQ(stack[0], "SP+00 7FFC: 0205  return after CALL at 0202");
+  EXPECT_EQ(stack[1], "SP+02 7FFE: 0103  return after CALL at 0100");
+  const QStringList trace = TraceForm->Lines->toPlainText().split('\n');
+  ASSERT_EQ(trace.size(), 3);
+  EXPECT_TRUE(trace[0].startsWith("0100  CD 00 02")) << trace[0].toStdString();
+  EXPECT_TRUE(trace[1].contains("SP=7FFE")) << trace[1].toStdString();
+  // Running with the trace open keeps exactly the last 10,000.
+  DebugContinue();
+  for (int frame = 0; frame < 4; ++frame) form->TimerMainTimer();
+  setpause_(true);
+  form->TimerMainTimer();
+  EXPECT_EQ(TraceCount(), TraceCapacity);
+  const std::string saved = Home("trace.txt");
+  QString error;
+  ASSERT_TRUE(TraceForm->SaveTrace(QString::fromStdString(saved), error)) << error.toStdString();
+  std::ifstream in(saved);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string lines = text.str();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), static_cast<long>(TraceCapacity));
+  // Closed, nothing is kept and the loop no longer needs every instruction.
+  form->MenuTrace->trigger();
+  EXPECT_FALSE(Tracing());
+  EXPECT_FALSE(DebugStopsWanted());
+  delete StackViewForm;
+  delete TraceForm;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The file commands and the automatic snapshots, on real files in a temporary
 // program folder.
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "files/uSaveToFile.h"
 #include "ui/uCp1251.h"
 #include "ui/uFileCommands.h"
@@ -188,6 +190,51 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
   EXPECT_EQ(form->windowTitle(), RunningTitle());
 }
 
+TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  StartWindow();
+  BootMachine();
+  MarkMachine(0x51);
+  mQuickSave();
+  const std::string quick = ReadBytes(QuickSavePath());
+  MarkMachine(0x52);
+  form->TimerAutoSaveTimer();
+  EXPECT_EQ(ReadBytes(QuickSavePath()), quick);
+  ASSERT_TRUE(fs::exists(AutoSavePath()));
+  mQuickOpen();
+  EXPECT_TRUE(HasMark(0x51));
+
+  // A box open in front of the window: the minute passes without a snapshot.
+  fs::remove(AutoSavePath());
+  QMessageBox box(QMessageBox::Warning, "vokemu", "a load failed", QMessageBox::Ok, form);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));
+  box.close();
+  ProcessEvents();
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+}
+
+TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  StartWindow();
+  fs::create_directories(AutoSavePath());  // the folder cannot take the file
+  for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains("AutoSave.VokLVE")) << ShownMessages[0].toStdString();
+  EXPECT_EQ(ShownKinds[0], MessageKind::Warning);
+  EXPECT_TRUE(AutoSaveHeld);
+  fs::remove(AutoSavePath());
+  form->TimerAutoSaveTimer();
+  EXPECT_FALSE(fs::exists(AutoSavePath()));  // still waiting
+  mQuickSave();
+  EXPECT_FALSE(AutoSaveHeld);
+  form->TimerAutoSaveTimer();
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
+  EXPECT_EQ(ShownMessages.size(), 1);
+}
+
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
   StartWindow();
   BootMachine();
@@ -203,7 +250,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
     MarkMachine(mark);
     form->TimerAutoSaveTimer();
   }
-  EXPECT_TRUE(fs::exists(QuickSavePath()));
+  EXPECT_TRUE(fs::exists(AutoSavePath()));
   for (int i = 1; i <= 6; ++i) EXPECT_TRUE(RecentSnapshots[i].empty()) << i;
   for (int i = 7; i <= 9; ++i) EXPECT_FALSE(RecentSnapshots[i].empty()) << i;
   EXPECT_EQ(RecentSnapshots[9], LastAutoSavePath);
@@ -282,12 +329,46 @@ TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing));
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing) +
+                                 "\n" + FromCp1251(LoadRefusalTexts::NotFound));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError));
+  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) +
+                                  QString::fromStdString(Software("xdev-demosprt.lvt") + " " +
+                                                         Software("xdev-lvov4.lvt")) +
+                                  "\n" + Texts::OneFileAtATime);
   EXPECT_EQ(Paused, 0);
+}
+
+TEST_F(CommandLine, ATapeImageShorterThanItsHeaderLoadsWithAWarningNamingTheMissingBytes) {
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string whole = ReadBytes(Software("xdev-demosprt.lvt"));
+  ASSERT_EQ(static_cast<uint8_t>(whole[9]), 0xD0);
+  const std::string cut = Home("cut.lvt");
+  WriteBytes(cut, whole.substr(0, 30));  // the header and 8 bytes of the program
+  StartWindow(true, {cut});
+  EXPECT_FALSE(form->StartFailed);  // loaded as far as it goes, as the loader always did
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_EQ(ShownKinds[0], MessageKind::Warning);
+  const unsigned start = static_cast<uint8_t>(whole[16]) | static_cast<uint8_t>(whole[17]) << 8;
+  const unsigned end = static_cast<uint8_t>(whole[18]) | static_cast<uint8_t>(whole[19]) << 8;
+  const QString missing = QString::number(end - start + 1 - 8);
+  EXPECT_TRUE(ShownMessages[0].startsWith(QString::fromStdString(cut))) << ShownMessages[0].toStdString();
+  EXPECT_TRUE(ShownMessages[0].contains(missing + " bytes short")) << ShownMessages[0].toStdString();
+
+  // Opened from the menu the same; a whole image says nothing.
+  ShownMessages.clear();
+  OpenAnswer = QString::fromStdString(cut);
+  const auto dialog = AskOpenFileName;
+  AskOpenFileName = AnswerOpen;
+  mOpen();
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains(missing + " bytes short"));
+  OpenAnswer = QString::fromStdString(Software("xdev-demosprt.lvt"));
+  mOpen();
+  AskOpenFileName = dialog;
+  EXPECT_EQ(ShownMessages.size(), 1);
 }

@@ -126,7 +126,8 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   const std::string missing = out.path() + "/missing.lvt";
   ProgramRun run = RunProgram({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing + ": файла нет"), std::string::npos)
+      << run.errors;
 
   const std::string junk = out.path() + "/junk.lvt";
   std::ofstream(junk) << "not a Lvov file";
@@ -135,7 +136,17 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
 
   run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:"), std::string::npos);
+  EXPECT_NE(run.errors.find("Ошибка открытия файла:a.lvt b.lvt: the emulator opens one file at a time"),
+            std::string::npos)
+      << run.errors;
+
+  // A tape image cut short loads what it holds, with a warning.
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string cut = out.path() + "/cut.lvt";
+  WriteBytes(cut, ReadBytes(SharedPath("software/xdev-demosprt.lvt")).substr(0, 30));
+  run = RunProgram({"--headless", "--frames", "2", Q(cut)}, home.path());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.errors.find(cut + ": the tape image is "), std::string::npos) << run.errors;
 
   run = RunProgram({"--frames", "3"}, home.path());  // frames without --headless
   EXPECT_EQ(run.exitCode, 2);
@@ -172,12 +183,22 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
                                   o, error))
       << error;
   EXPECT_EQ(o.PasteVariant, 2);
+  // Frames and holds past the bound would overflow when added.
   for (const char* bad : {"space", "space@", "space@x", "space@5+0", "space@5+", "nokey@5",
-                          "space@-1"}) {
+                          "space@-1", "a@9223372036854775807+5", "a@1000000001",
+                          "a@1+1000000001", "a@1000000000+9223372036854775807"}) {
     EXPECT_FALSE(ParseProgramOptions({"--headless", "--keys", bad}, o, error)) << bad;
   }
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste-variant", "3"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--keys", "a@1"}, o, error));  // needs --headless
+}
+
+TEST(Headless, AKeyScriptPastItsBoundIsAUsageError) {
+  TempDir home;
+  const ProgramRun run =
+      RunProgram({"--headless", "--frames", "1", "--keys", "a@9223372036854775807+5"}, home.path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("a@9223372036854775807+5"), std::string::npos) << run.errors;
 }
 
 TEST(ProgramOptionsTest, ShortFormsQtOptionsAndTheReasonsOfUsageErrors) {

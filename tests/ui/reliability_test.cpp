@@ -1,7 +1,9 @@
 // The window's start and end under faults: left-over temporary files, a folder
 // where the games index should be, the signals of a logout or kill, and file
 // names that are no valid text.
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include "core/uI8080.h"
 #include "files/uLoadFromFile.h"
 #include "ui/uGamesList.h"
+#include "ui/uQuitSignals.h"
 #include "ui_test_support.h"
 
 using namespace voktest;
@@ -109,6 +112,19 @@ TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {
     EXPECT_EQ(window->exitCode(), 0);
     EXPECT_TRUE(fs::exists(home / "OnClose.VokLVE")) << "signal " << signal;
   }
+}
+
+TEST(QuitSignals, ABoxLeftOpenIsDismissedAndTheCloseStillRuns) {
+  CatchQuitSignals();
+  bool closed = false;
+  OnQuitSignal([&closed] { closed = true; });
+  QMessageBox box(QMessageBox::Warning, "vokemu", "a load failed", QMessageBox::Ok);
+  QTimer::singleShot(50, [] { ::raise(SIGTERM); });
+  QTimer::singleShot(20000, &box, [&box] { box.done(-1); });  // a limit, should the signal be lost
+  const int answer = box.exec();
+  EXPECT_NE(answer, -1) << "the box stayed open";
+  for (int i = 0; i < 50 && !closed; ++i) ProcessEvents();
+  EXPECT_TRUE(closed);
 }
 
 TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {

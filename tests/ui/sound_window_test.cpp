@@ -2,6 +2,7 @@
 // preset with the clock it shows, and frames that run on with or without an
 // audio device.
 #include <QAction>
+#include <QBuffer>
 #include <QLabel>
 #include <QTest>
 
@@ -83,4 +84,42 @@ TEST_F(SoundWindow, FramesRunWithOrWithoutAnAudioDeviceAndKeepLatencyLow) {
   RunFramesOf(form, 3);
   Turbo = 0;
   EXPECT_LT(SoundOutputQueuedMs(), 60);
+}
+
+TEST_F(SoundWindow, TheAudioServerGoingAndComingBackLeavesTheWindowRunning) {
+  QBuffer server;
+  server.open(QIODevice::WriteOnly);
+  SoundOutputFake fake;
+  fake.device = &server;
+  fake.format.setSampleRate(44100);
+  fake.format.setChannelCount(1);
+  fake.format.setSampleFormat(QAudioFormat::Int16);
+  fake.bufferBytes = 44100 * 2 / 10;
+  SoundOutputFakeForTest = &fake;
+  struct Unset {
+    ~Unset() { SoundOutputFakeForTest = nullptr; }
+  } unset;
+  StartWindow();
+  RunFramesOf(form, 5);
+  ASSERT_TRUE(SoundOutputOpen());
+  EXPECT_GT(server.size(), 0);
+
+  fake.failed = true;  // the server is killed
+  RunFramesOf(form, 1);
+  EXPECT_TRUE(SoundOutputLost());
+  const qint64 written = server.size();
+  const uint64_t before = EmulatedCycles();
+  RunFramesOf(form, 50);
+  EXPECT_EQ(server.size(), written);  // silent, and nothing touches the old stream
+  EXPECT_GE(EmulatedCycles() - before, 49u * 68500u);
+
+  fake.failed = false;  // it comes back
+  RunFramesOf(form, 120);
+  EXPECT_FALSE(SoundOutputLost());
+  EXPECT_GT(server.size(), written);
+
+  fake.failed = true;  // and goes again just before closing: the snapshot is still written
+  RunFramesOf(form, 2);
+  CloseWindow();
+  EXPECT_TRUE(Exists(Home("OnClose.VokLVE")));
 }

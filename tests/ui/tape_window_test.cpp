@@ -158,3 +158,50 @@ TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
   EXPECT_NE(RunVokemu({"--headless", "--tape", QString::fromStdString(out / "none.wav")}, home.path(), &errors), 0);
   EXPECT_NE(errors.find("none.wav"), std::string::npos) << errors;
 }
+
+TEST_F(TapeWindow, AnUnsavedRecordingIsNotThrownAwayWithoutAsking) {
+  StartWindow();
+  TapeEject();
+  QMenu* tape = TapeMenu(form);
+  ASSERT_NE(tape, nullptr);
+  static UnsavedRecordingAnswer answer;
+  static int asked;
+  asked = 0;
+  const auto box = AskUnsavedRecording;
+  AskUnsavedRecording = [] {
+    ++asked;
+    return answer;
+  };
+  const auto dialog = AskRecordingFileName;
+  static std::string saveAs;
+  saveAs = Home("kept.wav");
+  AskRecordingFileName = [](const QString&) { return QString::fromStdString(saveAs); };
+
+  Command(tape, "Record")->trigger();
+  for (int frame = 0; frame < 20; ++frame) form->TimerMainTimer();
+  answer = UnsavedRecordingAnswer::Cancel;
+  Command(tape, "Eject")->trigger();
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(GetTapeState(), TapeState::Empty);  // kept
+  Command(tape, "Insert tape...")->trigger();
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(form->close());  // closing waits too
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(Exists(Home("OnClose.VokLVE")));
+
+  answer = UnsavedRecordingAnswer::Save;  // saved first, then closed
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(Exists(Home("kept.wav")));
+  EXPECT_EQ(asked, 4);
+
+  StartWindow();
+  tape = TapeMenu(form);
+  Command(tape, "Record")->trigger();
+  answer = UnsavedRecordingAnswer::Discard;
+  Command(tape, "Eject")->trigger();
+  EXPECT_EQ(GetTapeState(), TapeState::Empty);
+  Command(tape, "Eject")->trigger();  // nothing left to ask about
+  EXPECT_EQ(asked, 5);
+  AskUnsavedRecording = box;
+  AskRecordingFileName = dialog;
+}

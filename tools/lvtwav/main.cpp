@@ -4,6 +4,8 @@
 // The direction follows the input's content (a tape image is known by its magic
 // text). Messages go to standard error; a failure exits with status 1.
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/IoError.h"
@@ -74,10 +76,15 @@ int main(int argc, char** argv) {
   const std::string in = files[0], out = files[1];
   try {
     std::string bytes;
-    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes)) return FailWith(in + ": no such file");
+    if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
+      return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out);
   } catch (const IoError& e) {
     return FailWith(e.what());
+  } catch (const std::bad_alloc&) {
+    return FailWith(in + ": not enough memory to convert it");
+  } catch (const std::exception& e) {
+    return FailWith(in + ": " + e.what());
   }
 }

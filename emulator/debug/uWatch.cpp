@@ -1,0 +1,155 @@
+#include "uWatch.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "uBreakpoints.h"
+#include "uMemoryAccess.h"
+
+std::string StopReason;
+
+namespace {
+std::map<uint16_t, BreakpointEntry> Entries;
+std::vector<Watchpoint> Watches;
+
+// The instruction that is about to run, what it touches and the bytes there before.
+struct Pending {
+  bool valid = false;
+  uint16_t pc = 0;
+  MemoryAccess access;
+  uint8_t before[2] = {};
+};
+Pending Last;
+
+std::string Hex(uint32_t v, int digits) {
+  static const char* const d = "0123456789ABCDEF";
+  std::string s(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = d[v & 15];
+  return s;
+}
+
+bool Watched(const Watchpoint& w, uint16_t address) {
+  return static_cast<uint16_t>(address - w.start) < w.length || w.length >= 0x10000;
+}
+
+// The map entry of a breakpoint follows its switch.
+void SyncMap(uint16_t address, bool set) {
+  if ((BreakpointAt[address] != 0) != set) ToggleBreakpoint(address);
+}
+
+void Adopt() {
+  // Breakpoints toggled by F2 or the export come in enabled, without a condition.
+  for (int a = 0; a < 65536; ++a) {
+    if (BreakpointAt[a] && !Entries.count(static_cast<uint16_t>(a))) {
+      Entries[static_cast<uint16_t>(a)] = BreakpointEntry{static_cast<uint16_t>(a)};
+    }
+  }
+  for (auto it = Entries.begin(); it != Entries.end();) {
+    if (BreakpointAt[it->first]) it->second.enabled = true;  // set again by F2
+    if (it->second.enabled && !BreakpointAt[it->first]) it = Entries.erase(it);  // cleared by F2
+    else ++it;
+  }
+}
+}  // namespace
+
+bool SetBreakpoint(uint16_t address, const std::string& condition, std::string& error) {
+  StopCondition parsed;
+  if (!ParseStopCondition(condition, parsed, error)) return false;
+  Adopt();
+  BreakpointEntry entry{address};
+  entry.condition = std::move(parsed);
+  if (auto it = Entries.find(address); it != Entries.end()) entry.hits = it->second.hits;
+  Entries[address] = std::move(entry);
+  SyncMap(address, true);
+  return true;
+}
+
+void ClearBreakpointEntries() { Entries.clear(); }
+
+void RemoveBreakpoint(uint16_t address) {
+  Entries.erase(address);
+  SyncMap(address, false);
+}
+
+void EnableBreakpoint(uint16_t address, bool enabled) {
+  Adopt();
+  auto it = Entries.find(address);
+  if (it == Entries.end()) return;
+  it->second.enabled = enabled;
+  SyncMap(address, enabled);
+}
+
+std::vector<BreakpointEntry> BreakpointList() {
+  Adopt();
+  std::vector<BreakpointEntry> list;
+  for (const auto& [address, entry] : Entries) list.push_back(entry);
+  return list;
+}
+
+bool AddWatchpoint(uint16_t start, uint32_t length, uint8_t kind, std::string& error) {
+  if (length == 0 || length > 0x10000) {
+    error = "the length must be 1 to 65536 bytes";
+    return false;
+  }
+  if (kind < WatchRead || kind > WatchReadWrite) {
+    error = "the kind must be 1 (read), 2 (write) or 3 (both)";
+    return false;
+  }
+  if (Watches.size() >= MaxWatchpoints) {
+    error = "at most 16 watchpoints";
+    return false;
+  }
+  Watches.push_back({start, length, kind});
+  Last.valid = false;
+  RefreshDebugSeam();
+  return true;
+}
+
+void ClearWatchpoints() {
+  Watches.clear();
+  Last.valid = false;
+  RefreshDebugSeam();
+}
+
+const std::vector<Watchpoint>& Watchpoints() { return Watches; }
+bool WatchpointsSet() { return !Watches.empty(); }
+void ForgetWatchedAccess() { Last.valid = false; }
+
+bool BreakpointTakes(uint16_t address) {
+  auto it = Entries.find(address);
+  if (it == Entries.end()) it = Entries.emplace(address, BreakpointEntry{address}).first;  // set by F2
+  BreakpointEntry& entry = it->second;
+  if (!entry.enabled) return false;
+  if (EvaluateStopCondition(entry.condition) == 0) return false;
+  ++entry.hits;
+  StopReason = "breakpoint " + Hex(address, 4);
+  if (!entry.condition.Empty()) StopReason += " (" + entry.condition.text + ")";
+  return true;
+}
+
+bool WatchpointHit() {
+  bool hit = false;
+  if (Last.valid && Last.access.count > 0) {
+    const MemoryAccess& m = Last.access;
+    for (int i = 0; i < m.count && !hit; ++i) {
+      for (const Watchpoint& w : Watches) {
+        if (!Watched(w, m.address[i])) continue;
+        const uint8_t now = ReadMemory(m.address[i]);
+        const bool write = m.writes && (w.kind & WatchWrite);
+        const bool read = m.reads && (w.kind & WatchRead);
+        if (!write && !read) continue;
+        StopReason = std::string("watchpoint: ") + (write ? "write " : "read ") + Hex(m.address[i], 4) +
+                     " " + Hex(Last.before[i], 2) + "->" + Hex(now, 2) + " at PC " + Hex(Last.pc, 4);
+        hit = true;
+        break;
+      }
+    }
+  }
+  Last.valid = true;
+  Last.pc = RgPC;
+  Last.access = InstructionMemoryAccess();
+  for (int i = 0; i < Last.access.count; ++i) Last.before[i] = ReadMemory(Last.access.address[i]);
+  return hit;
+}

@@ -1,0 +1,209 @@
+#include "uBreakpointsView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "debug/uBreakpoints.h"
+#include "debug/uWatch.h"
+#include "uAsmView.h"
+#include "uDebugFonts.h"
+#include "uMainFormEmu.h"
+
+TBreakpointsForm* BreakpointsForm = nullptr;
+
+namespace {
+QString Hex4(uint32_t v) { return QString("%1").arg(v & 0xFFFF, 4, 16, QChar('0')).toUpper(); }
+
+QTableWidget* MakeTable(QWidget* parent, const QStringList& headers) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->horizontalHeader()->setStretchLastSection(true);
+  table->setFont(DebugFont(false));
+  return table;
+}
+
+const char* KindText(uint8_t kind) {
+  switch (kind) {
+    case WatchRead: return "read";
+    case WatchWrite: return "write";
+    default: return "read/write";
+  }
+}
+
+void RefreshListing() {
+  if (AsmViewForm && AsmViewForm->isVisible()) AsmViewForm->RefreshMarks(false);
+}
+}  // namespace
+
+TBreakpointsForm::TBreakpointsForm() {
+  BreakpointsForm = this;
+  setWindowTitle("Breakpoints");
+  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+  resize(380, 320);
+
+  Breakpoints = MakeTable(this, {"Address", "Enabled", "Hits", "Condition"});
+  Watches = MakeTable(this, {"Start", "Length", "Kind"});
+  ButtonAdd = new QPushButton("Add...", this);
+  ButtonRemove = new QPushButton("Remove", this);
+  ButtonClear = new QPushButton("Clear all", this);
+  ButtonAddWatch = new QPushButton("Add watchpoint...", this);
+  ButtonClearWatches = new QPushButton("Clear watchpoints", this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Breakpoints, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ButtonAdd);
+  buttons->addWidget(ButtonRemove);
+  buttons->addWidget(ButtonClear);
+  layout->addLayout(buttons);
+  layout->addWidget(new QLabel("Watchpoints (the machine stops after the access):", this));
+  layout->addWidget(Watches, 2);
+  auto* watchButtons = new QHBoxLayout;
+  watchButtons->addWidget(ButtonAddWatch);
+  watchButtons->addWidget(ButtonClearWatches);
+  layout->addLayout(watchButtons);
+
+  connect(ButtonAdd, &QPushButton::clicked, this, [this] { AddCommand(); });
+  connect(ButtonRemove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+  connect(ButtonClear, &QPushButton::clicked, this, [this] {
+    ClearBreakpoints();
+    RefreshList();
+    RefreshListing();
+  });
+  connect(ButtonAddWatch, &QPushButton::clicked, this, [this] { AddWatchCommand(); });
+  connect(ButtonClearWatches, &QPushButton::clicked, this, [this] {
+    ClearWatchpoints();
+    RefreshList();
+  });
+  // The Enabled column's box switches the breakpoint.
+  connect(Breakpoints, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (refreshing_ || item->column() != 1) return;
+    const uint address = Breakpoints->item(item->row(), 0)->text().toUInt(nullptr, 16);
+    EnableBreakpoint(static_cast<uint16_t>(address), item->checkState() == Qt::Checked);
+    RefreshListing();
+  });
+  RefreshList();
+}
+
+TBreakpointsForm::~TBreakpointsForm() {
+  if (BreakpointsForm == this) BreakpointsForm = nullptr;
+}
+
+void TBreakpointsForm::RefreshList() {
+  refreshing_ = true;
+  const std::vector<BreakpointEntry> list = BreakpointList();
+  Breakpoints->setRowCount(static_cast<int>(list.size()));
+  for (int r = 0; r < static_cast<int>(list.size()); ++r) {
+    const BreakpointEntry& e = list[static_cast<size_t>(r)];
+    Breakpoints->setItem(r, 0, new QTableWidgetItem(Hex4(e.address)));
+    auto* enabled = new QTableWidgetItem;
+    enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    enabled->setCheckState(e.enabled ? Qt::Checked : Qt::Unchecked);
+    Breakpoints->setItem(r, 1, enabled);
+    Breakpoints->setItem(r, 2, new QTableWidgetItem(QString::number(e.hits)));
+    Breakpoints->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(e.condition.text)));
+  }
+  const std::vector<Watchpoint>& watches = Watchpoints();
+  Watches->setRowCount(static_cast<int>(watches.size()));
+  for (int r = 0; r < static_cast<int>(watches.size()); ++r) {
+    const Watchpoint& w = watches[static_cast<size_t>(r)];
+    Watches->setItem(r, 0, new QTableWidgetItem(Hex4(w.start)));
+    Watches->setItem(r, 1, new QTableWidgetItem(QString::number(w.length, 16).toUpper()));
+    Watches->setItem(r, 2, new QTableWidgetItem(KindText(w.kind)));
+  }
+  refreshing_ = false;
+}
+
+bool TBreakpointsForm::AddFromText(const QString& text, QString& error) {
+  const QString trimmed = text.trimmed();
+  const qsizetype space = trimmed.indexOf(' ');
+  const QString addressText = space < 0 ? trimmed : trimmed.left(space);
+  const QString condition = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
+  bool ok = false;
+  const uint address = addressText.toUInt(&ok, 16);
+  if (!ok || address > 0xFFFF) {
+    error = "\"" + addressText + "\" is not an address (0000 to FFFF)";
+    return false;
+  }
+  std::string why;
+  if (!SetBreakpoint(static_cast<uint16_t>(address), condition.toStdString(), why)) {
+    error = QString::fromStdString(why);
+    return false;
+  }
+  RefreshList();
+  RefreshListing();
+  return true;
+}
+
+bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
+  const QStringList parts = text.simplified().split(' ');
+  bool okStart = false, okLength = false;
+  const uint start = parts.value(0).toUInt(&okStart, 16);
+  const uint length = parts.size() > 1 ? parts[1].toUInt(&okLength, 16) : 1;
+  if (parts.size() == 1) okLength = true;
+  const QString kindText = parts.size() > 2 ? parts[2].toLower() : QStringLiteral("w");
+  const uint8_t kind = kindText == "r" ? WatchRead : kindText == "w" ? WatchWrite
+                       : kindText == "rw" ? WatchReadWrite : 0;
+  if (!okStart || start > 0xFFFF || !okLength || kind == 0 || parts.size() > 3) {
+    error = "write: START [LENGTH [r|w|rw]], in hexadecimal, e.g. 9000 10 w";
+    return false;
+  }
+  std::string why;
+  if (!AddWatchpoint(static_cast<uint16_t>(start), length, kind, why)) {
+    error = QString::fromStdString(why);
+    return false;
+  }
+  RefreshList();
+  return true;
+}
+
+void TBreakpointsForm::AddCommand() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, "Add breakpoint",
+                                             "Address and condition (hexadecimal), e.g. C000 or 0105 A==3:",
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok || text.trimmed().isEmpty()) return;
+  QString error;
+  if (!AddFromText(text, error)) ShowUserMessage(error, MessageKind::Warning);
+}
+
+void TBreakpointsForm::AddWatchCommand() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, "Add watchpoint",
+                                             "Start, length and r, w or rw (hexadecimal), e.g. 9000 10 w:",
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok || text.trimmed().isEmpty()) return;
+  QString error;
+  if (!AddWatchFromText(text, error)) ShowUserMessage(error, MessageKind::Warning);
+}
+
+void TBreakpointsForm::RemoveSelected() {
+  const int row = Breakpoints->currentRow();
+  if (row < 0) return;
+  RemoveBreakpoint(static_cast<uint16_t>(Breakpoints->item(row, 0)->text().toUInt(nullptr, 16)));
+  RefreshList();
+  RefreshListing();
+}
+
+void ToggleBreakpointsView() {
+  if (!BreakpointsForm) new TBreakpointsForm();
+  if (BreakpointsForm->isVisible()) {
+    BreakpointsForm->hide();
+  } else {
+    BreakpointsForm->RefreshList();
+    BreakpointsForm->show();
+    BreakpointsForm->raise();
+  }
+}
+
+void RefreshBreakpointsView() {
+  if (BreakpointsForm && BreakpointsForm->isVisible()) BreakpointsForm->RefreshList();
+}

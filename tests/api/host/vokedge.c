@@ -1,0 +1,301 @@
+/* A host at the edges: each case runs in a process of its own (the test runner
+ * bounds its time), calls the library the way a careless or unlucky host
+ * would, and checks that the call comes back with its failure value and its
+ * message in the host's handler.
+ *
+ * vokedge CASE [SOFTWARE_FOLDER]
+ *
+ * It links the library and defines a function of its own under an exported
+ * name (QuickRunAndRetCom): the library's own calls must not land in it. */
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vokemu.h"
+
+static int Failures;
+
+#define CHECK(cond)                                                             \
+  do {                                                                          \
+    if (!(cond)) {                                                              \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++Failures;                                                               \
+    }                                                                           \
+  } while (0)
+
+/* What the handler received. */
+enum { MaxMessages = 64 };
+static char Messages[MaxMessages][512];
+static int Kinds[MaxMessages];
+static int MessageCount;
+static pthread_t HandlerThread;
+
+static void Handler(const char* text, int kind, void* user) {
+  CHECK(user == &MessageCount);
+  CHECK(pthread_equal(pthread_self(), HandlerThread));
+  if (MessageCount < MaxMessages) {
+    snprintf(Messages[MessageCount], sizeof Messages[0], "%s", text);
+    Kinds[MessageCount] = kind;
+  }
+  ++MessageCount;
+}
+
+static void Listen(void) {
+  HandlerThread = pthread_self();
+  MessageCount = 0;
+  VokSetMessageHandler(Handler, &MessageCount);
+}
+
+/* The last message contains `part` and is of this kind. */
+static int Said(const char* part, int kind) {
+  if (MessageCount == 0 || MessageCount > MaxMessages) return 0;
+  const int last = MessageCount - 1;
+  if (Kinds[last] != kind || !strstr(Messages[last], part)) {
+    fprintf(stderr, "last message (kind %d): %s\n", Kinds[last], Messages[last]);
+    return 0;
+  }
+  return 1;
+}
+
+/* The host's own function under a name the library exports. */
+static int HostRunCalls;
+void QuickRunAndRetCom(uint64_t count) {
+  (void)count;
+  ++HostRunCalls;
+}
+/* The library's, reached through its ordinal. */
+static void LibraryRun(uint64_t count) {
+  ((void (*)(uint64_t))VokExportByOrdinal(42))(count);
+}
+
+static void Start(void) {
+  InitDLL();
+  QuickResetCompAndRetRgPCD7D9();
+  CHECK(GetRgPC() == 0xD7D9);
+}
+
+/* ---- the cases ----------------------------------------------------------- */
+
+static void LoadsOfNonRegularFiles(void) {
+  Listen();
+  mkfifo("fifo", 0600);
+  const char* names[] = {"/dev/null", "/dev/zero", "/", "fifo", "missing.lvt"};
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    VokClearError();
+    CHECK(!LoadFromFile(names[i]));
+    CHECK(strstr(VokLastError(), names[i]) != NULL);
+  }
+  CHECK(MessageCount == 0); /* loaders show nothing */
+  VokClearError();
+  CHECK(strcmp(VokLastError(), "") == 0);
+}
+
+static void FailedWritesAreMessages(void) {
+  Start();
+  Listen();
+  SaveToFile_("/nonexistent/dir/x", 1, 0x31);
+  CHECK(Said("/nonexistent/dir/x", VOKEMU_MESSAGE_ERROR));
+  CHECK(strstr(VokLastError(), "/nonexistent/dir/x") != NULL);
+  SetLogFileName("/nonexistent/d/x.log");
+  Log("x");
+  CHECK(Said("/nonexistent/d/x.log", VOKEMU_MESSAGE_ERROR));
+  WriteS("/nonexistent/d/y.txt", "y");
+  CHECK(Said("/nonexistent/d/y.txt", VOKEMU_MESSAGE_ERROR));
+}
+
+static void BoundsAreRefused(void) {
+  Listen();
+  char* out = NULL;
+  EnlargeStrInEnd("x", "", 0xFFFFFFFFu, &out);
+  CHECK(out && out[0] == 0);
+  CHECK(Said("EnlargeStrInEnd", VOKEMU_MESSAGE_ERROR));
+  EnlargeStrInBegin("x", "", 0xFFFFFFFFu, &out);
+  CHECK(out && out[0] == 0);
+  CHECK(Said("EnlargeStrInBegin", VOKEMU_MESSAGE_ERROR));
+  StrToCener("", 0xFFFFFFFFu, &out);
+  CHECK(out && out[0] == 0);
+  CHECK(Said("StrToCener", VOKEMU_MESSAGE_ERROR));
+  EnlargeStrInEnd("x", "", 5, &out);
+  CHECK(strcmp(out, "xxxxx") == 0); /* what can be meant still works */
+  ReadS("/dev/zero", &out);
+  CHECK(out && out[0] == 0);
+  CHECK(Said("/dev/zero", VOKEMU_MESSAGE_ERROR));
+  SetGraphicMode(65535, 65535);
+  CHECK(Said("SetGraphicMode", VOKEMU_MESSAGE_ERROR));
+  Start();
+  const int before = MessageCount;
+  SetGraphicMode(4097, 300);
+  CHECK(MessageCount == before + 1);
+  QuickResetCompAndRetRgPCD7D9(); /* the window goes on */
+  CHECK(GetRgPC() == 0xD7D9);
+}
+
+static void PasteLimitAndAbout(void) {
+  Start();
+  Listen();
+  char* text = malloc(48002);
+  memset(text, 'A', 48001);
+  text[48001] = 0;
+  PasteString(text, 1);
+  free(text);
+  CHECK(MessageCount == 1);
+  mAbout();
+  CHECK(MessageCount == 2 && Kinds[1] == VOKEMU_MESSAGE_INFORMATION && Messages[1][0] != 0);
+}
+
+/* Without a handler an offscreen window writes to standard error. */
+static void NoHandlerWritesToStandardError(void) {
+  Start();
+  fflush(stderr);
+  const int saved = dup(2);
+  const int file = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 2);
+  mAbout();
+  SaveToFile_("/nonexistent/dir/x", 1, 0x31);
+  fflush(stderr);
+  dup2(saved, 2);
+  close(file);
+  char text[4096] = {0};
+  FILE* f = fopen("stderr.txt", "r");
+  CHECK(f && fread(text, 1, sizeof text - 1, f) > 0);
+  if (f) fclose(f);
+  CHECK(strncmp(text, "vokemu: ", 8) == 0);
+  CHECK(strstr(text, "\nvokemu: /nonexistent/dir/x") != NULL);
+}
+
+/* Calls that need the started emulator return at once before InitDLL, and
+ * write nothing into the current folder. */
+static void CallsBeforeStart(void) {
+  Listen();
+  RunAndRetCom(10);
+  CHECK(Said("RunAndRetCom", VOKEMU_MESSAGE_ERROR));
+  CallInMemLV(0x9000);
+  CHECK(Said("CallInMemLV", VOKEMU_MESSAGE_ERROR));
+  Pause();
+  CHECK(Said("Pause", VOKEMU_MESSAGE_ERROR));
+  WaitClose();
+  CHECK(Said("WaitClose", VOKEMU_MESSAGE_ERROR));
+  mQuickSave();
+  CHECK(Said("mQuickSave", VOKEMU_MESSAGE_ERROR));
+  mQuickResetCPU();
+  CHECK(Said("mQuickResetCPU", VOKEMU_MESSAGE_ERROR));
+  MainFormEmuFormKeyDown(0x41, 0);
+  CHECK(Said("MainFormEmuFormKeyDown", VOKEMU_MESSAGE_ERROR));
+  CHECK(strstr(VokLastError(), "InitDLL") != NULL);
+  struct stat st;
+  CHECK(stat("QuickSave.VokLVE", &st) != 0);
+  CHECK(stat("OnReset.VokLVE", &st) != 0);
+  /* Plain data works without the window. */
+  SetRgA(42);
+  CHECK(GetRgA() == 42);
+  char* out = NULL;
+  StrUpCase("abc", &out);
+  CHECK(strcmp(out, "ABC") == 0);
+}
+
+static void* OtherThread(void* unused) {
+  (void)unused;
+  RefreshScreen();
+  SetAsmView(1);
+  RunAndRetCom(1000);
+  mAbout();
+  return NULL;
+}
+
+static void CallsFromAnotherThread(void) {
+  Start();
+  Listen();
+  const uint16_t pc = GetRgPC();
+  pthread_t t;
+  pthread_create(&t, NULL, OtherThread, NULL);
+  pthread_join(t, NULL);
+  CHECK(GetRgPC() == pc); /* nothing ran */
+  CHECK(strstr(VokLastError(), "thread") != NULL);
+  /* The refusals are told on the owning thread, at its next call. */
+  CHECK(MessageCount >= 4);
+  CHECK(Said("mAbout", VOKEMU_MESSAGE_ERROR));
+}
+
+/* A host's key tap (held for some instructions, then let go) types one
+ * character, not a row of repeats: the release reaches the matrix at once. */
+static void KeyTapTypesOnce(void) {
+  Start();
+  static uint32_t before[256 * 256], after[256 * 256];
+  LibraryRun(2000000);
+  GetScreenBitmap(before);
+  MainFormEmuFormKeyDown(0x41, 0);
+  LibraryRun(100000);
+  MainFormEmuFormKeyUp(0x41, 0);
+  LibraryRun(20000000);
+  GetScreenBitmap(after);
+  int changed = 0, left = 256, right = -1, top = 256, bottom = -1;
+  for (int i = 0; i < 256 * 256; ++i) {
+    if (before[i] == after[i]) continue;
+    ++changed;
+    const int x = i % 256, y = i / 256;
+    if (x < left) left = x;
+    if (x > right) right = x;
+    if (y < top) top = y;
+    if (y > bottom) bottom = y;
+  }
+  /* One character cell of the prompt line changed: the "A". */
+  CHECK(changed > 0);
+  CHECK(right - left < 12);
+  CHECK(bottom - top < 10);
+  CHECK(HostRunCalls == 0);
+}
+
+/* The library's calls of its own exports stay inside it. */
+static void OwnCallsStayInside(void) {
+  InitDLL();
+  QuickResetComp(); /* runs its instructions through QuickRunAndRetCom */
+  CHECK(HostRunCalls == 0);
+  CHECK(GetRgPC() >= 0xC000); /* the ROM ran */
+}
+
+/* A second InitDLL after the window closed gives a working window again; the
+ * host's command line (a file that does not exist) is not the library's. */
+static void StartAgainAfterClose(void) {
+  Listen();
+  InitDLL();
+  CHECK(MessageCount == 0);
+  mExit();
+  CHECK(f_CloseForm() == 1);
+  InitDLL();
+  CHECK(f_CloseForm() == 0);
+  QuickResetCompAndRetRgPCD7D9();
+  CHECK(GetRgPC() == 0xD7D9);
+  CHECK(strcmp(VokVersion(), VOKEMU_VERSION) == 0);
+}
+
+int main(int argc, char** argv) {
+  static const struct {
+    const char* name;
+    void (*run)(void);
+  } cases[] = {
+      {"loads", LoadsOfNonRegularFiles},   {"writes", FailedWritesAreMessages},
+      {"bounds", BoundsAreRefused},        {"paste-about", PasteLimitAndAbout},
+      {"stderr", NoHandlerWritesToStandardError}, {"before-start", CallsBeforeStart},
+      {"thread", CallsFromAnotherThread},  {"key-tap", KeyTapTypesOnce},
+      {"own-calls", OwnCallsStayInside},   {"start-again", StartAgainAfterClose},
+  };
+  if (argc < 2) {
+    fprintf(stderr, "usage: vokedge CASE\n");
+    return 2;
+  }
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    if (strcmp(argv[1], cases[i].name) == 0) {
+      cases[i].run();
+      if (Failures) fprintf(stderr, "%s: %d checks failed\n", argv[1], Failures);
+      return Failures ? 1 : 0;
+    }
+  }
+  fprintf(stderr, "no case %s\n", argv[1]);
+  return 2;
+}
