@@ -4,6 +4,8 @@
 #   ./dev.sh test                     install what is missing, build, run every test
 #   ./dev.sh build                    install what is missing, build (Release)
 #   ./dev.sh pgo                      a profile-guided Release build in build-pgo/
+#   ./dev.sh web-build                the browser page into build-web/site/ (emscripten)
+#   ./dev.sh web                      build the page and serve it on http://127.0.0.1:8080
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -12,6 +14,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 desktop-file-utils appstream dpkg-dev file
+<<<<<<< HEAD
           pkg-config libsndfile1-dev libunicorn-dev lintian gzip)
 # The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
 # an i686 cross compiler elsewhere.
@@ -19,6 +22,10 @@ case "$(dpkg --print-architecture 2>/dev/null || uname -m)" in
   amd64|i386|x86_64|i686) PACKAGES+=(gcc-multilib) ;;
   *) PACKAGES+=(g++-i686-linux-gnu) ;;
 esac
+=======
+          pkg-config libsndfile1-dev gcc-multilib libunicorn-dev
+          emscripten chromium nodejs npm)
+>>>>>>> main
 
 install_missing() {
   local missing=()
@@ -37,6 +44,22 @@ configure_build() {  # dir, extra cmake arguments...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
+}
+
+# The browser build. Debian's em++ finds its acorn module through NODE_PATH, and
+# node 20 runs emscripten's scripts only without its experimental fetch.
+web_build() {
+  export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+  emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-web -j "$JOBS"
+}
+
+# The browser tests' driver (playwright-core), exactly as the lock file says.
+web_packages() {
+  if [ ! -f web/node_modules/.package-lock.json ] ||
+     ! cmp -s web/package-lock.json web/node_modules/.vokemu-lock; then
+    (cd web && npm ci --no-audit --no-fund >/dev/null && cp package-lock.json node_modules/.vokemu-lock)
+  fi
 }
 
 cmd=${1:-}
@@ -58,10 +81,22 @@ case "$cmd" in
     configure_build build
     exec ./build/bin/vokemu "$@"
     ;;
+  web-build)
+    install_missing
+    web_build
+    ;;
+  web)
+    install_missing
+    web_build
+    exec node web/serve.mjs build-web/site 8080
+    ;;
   test)
     install_missing
+    # 0. The browser page, whose tests (label web) run with the first pass.
+    web_build
+    web_packages
     # 1. Everything, warnings as errors.
-    configure_build build -DVOKEMU_WERROR=ON
+    configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
     # 1b. The same build as a tree without the shared data folder: the tests
     #     that need it are skipped, all others pass.
@@ -89,7 +124,7 @@ case "$cmd" in
     echo "All tests passed."
     ;;
   *)
-    sed -n '2,5p' "$0"
+    sed -n '2,7p' "$0"
     exit 2
     ;;
 esac

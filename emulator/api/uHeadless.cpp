@@ -27,6 +27,7 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "ui/uCp1251.h"
+#include "uAsmRun.h"
 #include "ui/uTexts.h"
 #include "video/uScreen.h"
 
@@ -139,6 +140,16 @@ int Run(const ProgramOptions& options) {
   ApplyFreqPerFrame();
 
   if (options.Rest.size() >= 2) return OpenFileFailure(options.Rest);
+  if (!options.RecordTape.empty()) {
+    // Refused before anything runs: the run's end would be too late to ask.
+    const std::string why =
+        TapeOutputRefusal(TapeImageBase(options.RecordTape), {options.RecordTape},
+                          options.Rest.empty() ? std::string() : options.Rest[0], options.Force);
+    if (!why.empty()) {
+      PrintError("vokemu: " + QString::fromLocal8Bit(why.c_str()));
+      return 1;
+    }
+  }
   ResetAndStartRom();
   if (options.Rest.size() == 1) {
     const std::string& file = options.Rest[0];
@@ -147,6 +158,11 @@ int Run(const ProgramOptions& options) {
       return OpenFileFailure({file});
     if (!LoadWarning.empty())
       PrintError("vokemu: " + QString::fromLocal8Bit(file.c_str()) + ": " + FromCp1251(LoadWarning));
+  }
+  if (!options.Asm.empty()) {
+    const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);
+    for (const std::string& m : assembled.Messages) PrintError(QString::fromLocal8Bit(m.c_str()));
+    if (!assembled.Loaded) return 1;
   }
   std::vector<ScriptedKey> keys;
   std::string keysError;
@@ -193,8 +209,14 @@ int Run(const ProgramOptions& options) {
                 QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
   if (!options.RecordTape.empty()) {
     TapeStop();
-    for (const std::string& m : TapeSaveRecording(options.RecordTape).Messages)
+    const TapeSaveResult saved = TapeSaveRecording(options.RecordTape, true);
+    for (const std::string& m : saved.Messages)
       PrintError("vokemu: " + QString::fromLocal8Bit((options.RecordTape + ": " + m).c_str()));
+    PrintError("vokemu: wrote " + QString::fromLocal8Bit(options.RecordTape.c_str()));
+    for (const std::string& path : saved.ImagePaths)
+      PrintError("vokemu: wrote " + QString::fromLocal8Bit(path.c_str()));
+    for (const std::string& path : saved.Removed)
+      PrintError("vokemu: removed " + QString::fromLocal8Bit(path.c_str()) + " (an earlier run's)");
   }
   return 0;
 }

@@ -22,7 +22,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Tape, RecordTape
+  PasteVariant, Keys, Tape, RecordTape, Force, Asm
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -38,8 +38,10 @@ constexpr CommandOption Options[] = {
     {"tty-raw", 0, true, TtyRaw},
     {"tape", 0, true, Tape},
     {"record-tape", 0, true, RecordTape},
+    {"force", 0, false, Force},
     {"wav", 0, true, Wav},
     {"real-speed", 0, false, RealSpeed},
+    {"asm", 0, true, Asm},
 };
 
 // Qt's own options (qt6options(7)) reach the window untouched; the ones that
@@ -129,6 +131,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       }
       case Tape: options.Tape = value; break;
       case RecordTape: options.RecordTape = value; break;
+      case Force: options.Force = true; break;
+      case Asm: options.Asm = value; break;
     }
     return true;
   };
@@ -143,7 +147,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
     error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
-            "--tty-raw, --tape, --record-tape, --wav and --real-speed need --headless";
+            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed and --asm need "
+            "--headless";
     return false;
   }
   return true;
@@ -175,8 +180,8 @@ const char* ProgramUsage() {
          "  --frames N          frames to run with --headless (default 500)\n"
          "  --paste TEXT        type TEXT after the start (\\r, \\n or a newline is Enter)\n"
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
-         "  --paste-variant V   1 (default): keys paced by time; 2: each key waits for\n"
-         "                      the ROM's echo and its return to the keyboard\n"
+         "  --paste-variant V   2 (default): each key waits for the ROM's echo and its\n"
+         "                      return to the keyboard; 1: keys paced by time\n"
          "  --keys SCRIPT       press keys at frames: NAME@FRAME[+HELD], for example\n"
          "                      \"space@100+5 left@200+50\" (held 2 frames by default).\n"
          "                      Names: a..z, 0..9, space, enter, tab, backspace, esc,\n"
@@ -189,9 +194,14 @@ const char* ProgramUsage() {
          "  --tty-raw F         the same in the computer's characters as Windows-1251\n"
          "  --tape F            play the tape F (.lvt or a WAV recording) from the start\n"
          "  --record-tape F.wav record the tape output; at the end write F.wav and each\n"
-         "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...)\n"
+         "                      file found on it as F.lvt (several: F-1.lvt, F-2.lvt...);\n"
+         "                      refused when such a .lvt exists, unless --force is given\n"
+         "  --force             let --record-tape replace the .lvt files of an earlier run\n"
+         "                      (never the file the run loaded)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
+         "  --asm F.asm         assemble F.asm (8080, TASM dialect) and run it from its\n"
+         "                      run address; errors as F.asm:LINE: ... and status 1\n"
          "  --                  what follows is the file, even if it begins with -\n"
          "\n"
          "Qt's own options (-platform, -style, ...) are passed to the window.\n"

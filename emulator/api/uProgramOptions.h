@@ -17,12 +17,14 @@ struct ProgramOptions {
   std::string Screenshot;
   std::string Tty;     // what the computer printed, as UTF-8 text
   std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged
-  int PasteVariant = 1;  // 1: paced by cycles, 2: each key waits for the ROM
+  int PasteVariant = 2;  // 2: each key waits for the ROM (never drops one), 1: paced by cycles
   std::string Keys;      // key script, see uKeyScript.h
   std::string Tape;        // inserted and played from the start
   std::string RecordTape;  // recorded from the start, saved at the end (WAV and .lvt)
+  bool Force = false;      // the recording may replace the tape images of an earlier run
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
+  std::string Asm;         // a source assembled and loaded after the start (and FILE)
   std::vector<std::string> Rest;    // what the command-line rule sees
   std::vector<std::string> QtArgs;  // Qt's own options (-platform, -style, ...) for the window
 };

@@ -407,6 +407,12 @@ void AppendToFile(const std::string& path, const void* data, size_t size, PathKi
   if (fd.release() != 0) throw IoError::FromErrno(path);
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;

@@ -62,6 +62,9 @@ bool CreateNewFile(const std::string& path, const void* data, size_t size,
 void AppendToFile(const std::string& path, const void* data, size_t size,
                   PathKind kind = PathKind::UserNamed);
 
+// Whether both paths name one existing file (links followed).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // The name pattern of our temporary files: a file whose name starts with this
 // lies in a folder only while a save is under way (or after one was killed on a
 // file system without unnamed files). Every writer first removes those of its

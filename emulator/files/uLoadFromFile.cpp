@@ -309,11 +309,7 @@ uint32_t FilesLoadedCount = 0;
 std::string LoadWarning;
 
 namespace {
-bool LoadRecognisedFile(const char* path) {
-  LoadWarning.clear();
-  if (!path) return false;
-  PackedSelect(1);
-  BufferLoadFromFile(1, path);
+bool ReadLoadedBuffer() {
   if (LoadFailed[1]) return false;
   Position[1] = 0;
   RebuildFileHeader();
@@ -323,15 +319,29 @@ bool LoadRecognisedFile(const char* path) {
   if (HeaderStartsWith("LVOV/DUMP")) return ReadDump();
   return ReadTapeImage();
 }
-}  // namespace
 
-bool LoadFromFileOrThrow(const char* path) {
-  const bool loaded = LoadRecognisedFile(path);
+bool CountLoad(bool loaded) {
   if (loaded) {
     ++MachineReplacedCount;
     ++FilesLoadedCount;
   }
   return loaded;
+}
+}  // namespace
+
+bool LoadFromFileOrThrow(const char* path) {
+  LoadWarning.clear();
+  if (!path) return false;
+  PackedSelect(1);
+  BufferLoadFromFile(1, path);
+  return CountLoad(ReadLoadedBuffer());
+}
+
+bool LoadFromBytes(const uint8_t* data, size_t size) {
+  LoadWarning.clear();
+  PackedSelect(1);
+  BufferLoadFromBytes(1, data, size);
+  return CountLoad(ReadLoadedBuffer());
 }
 
 extern "C" bool LoadFromFile(const char* path) {

@@ -2,6 +2,8 @@
 // is recognised by the magic text at the file's start, never by its extension.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
@@ -17,6 +19,8 @@ extern uint32_t FilesLoadedCount;
 // with the file's name.
 extern std::string LoadWarning;
 inline bool LoadFromFile(const std::string& path) { return LoadFromFileOrThrow(path.c_str()); }
+// The same for a file's bytes already in memory (an assembled program's tape image).
+bool LoadFromBytes(const uint8_t* data, size_t size);
 bool ReadTapeImage();
 bool ReadSnapshot();
 bool ReadDump();

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
@@ -140,10 +143,20 @@ void SaveSnapshotFile(const std::string& path, uint8_t keepCopy, PathKind pathKi
   SaveToFile_(path, 1, 0x31, pathKind);
   if (keepCopy == 0) return;
   // Buffer 1 still holds the snapshot just written, so the copy has its bytes.
-  const std::string copy = ProgramFolder + "AutoSave/" + DateTimeFileName() + SnapshotExtension;
-  BufferSaveToFile(1, copy, PathKind::ProgramOwn);
-  LastAutoSavePath = copy;
-  PruneAutoSaveCopies(ProgramFolder + "AutoSave", AutoSaveKeep);
+  // A copy is never replaced: a second one within the same second (of this
+  // program or of another sharing the folder) takes the next free number.
+  const std::string stem = ProgramFolder + "AutoSave/" + DateTimeFileName();
+  for (int number = 1; number <= AutoSaveCopiesPerSecond; ++number) {
+    std::string copy = stem;
+    if (number > 1) copy.append("-").append(std::to_string(number));
+    copy.append(SnapshotExtension);
+    if (CreateNewFile(copy, FileBuffer[1], Position[1], PathKind::ProgramOwn)) {
+      LastAutoSavePath = copy;
+      PruneAutoSaveCopies(ProgramFolder + "AutoSave", AutoSaveKeep);
+      return;
+    }
+  }
+  throw IoError(stem + SnapshotExtension, "No unused name for the copy in this second", EEXIST);
 }
 
 namespace {
@@ -156,22 +169,50 @@ bool IsTimeStampedCopy(const std::string& name) {
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
   return name[4] == '-' && name[7] == '-' && name[10] == '_';
 }
+
+// The age order of two copies: by their time, then by their number within the
+// second ("...-ss.VokLVE" is the first, then "-2", "-3", ... "-10").
+struct CopyAge {
+  std::string time;
+  unsigned long number = 1;
+  std::string name;
+  bool operator<(const CopyAge& o) const {
+    if (time != o.time) return time < o.time;
+    if (number != o.number) return number < o.number;
+    return name < o.name;
+  }
+};
+
+CopyAge AgeOf(const std::string& name) {
+  constexpr size_t TimeLength = 19;  // yyyy-mm-dd_hh-mm-ss
+  CopyAge age{name, 1, name};
+  const std::string stem = name.substr(0, name.size() - std::strlen(SnapshotExtension));
+  if (stem.size() > TimeLength + 1 && stem[TimeLength] == '-' &&
+      stem.find_first_not_of("0123456789", TimeLength + 1) == std::string::npos &&
+      stem.size() - TimeLength - 1 <= 9) {
+    age.time = stem.substr(0, TimeLength);
+    age.number = std::stoul(stem.substr(TimeLength + 1));
+  } else {
+    age.time = stem;
+  }
+  return age;
+}
 }  // namespace
 
 void PruneAutoSaveCopies(const std::string& folder, uint32_t keep) {
   if (keep == 0) return;
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  std::vector<std::string> copies;
+  std::vector<CopyAge> copies;
   while (const dirent* entry = ::readdir(dir)) {
     struct stat st {};
     if (IsTimeStampedCopy(entry->d_name) &&
         ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      copies.emplace_back(entry->d_name);
+      copies.push_back(AgeOf(entry->d_name));
   }
-  // The names sort as their times do.
   std::sort(copies.begin(), copies.end());
-  for (size_t i = 0; i + keep < copies.size(); ++i) ::unlinkat(::dirfd(dir), copies[i].c_str(), 0);
+  for (size_t i = 0; i + keep < copies.size(); ++i)
+    ::unlinkat(::dirfd(dir), copies[i].name.c_str(), 0);
   ::closedir(dir);
 }
 

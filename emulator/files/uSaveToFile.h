@@ -19,6 +19,9 @@ void SaveSnapshotFile(const std::string& path, uint8_t keepCopy,
                       PathKind pathKind = PathKind::UserNamed);
 std::string DateTimeFileName();
 
+// The most copies one second can hold: "...-ss.VokLVE", then "-2" ... "-N".
+constexpr int AutoSaveCopiesPerSecond = 1000;
+
 // How many time-stamped copies "AutoSave" keeps; older ones go after each new
 // copy (0 keeps all).
 extern uint32_t AutoSaveKeep;

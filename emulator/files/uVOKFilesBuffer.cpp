@@ -154,6 +154,22 @@ void BufferLoadFromFile(int n, const std::string& path) {
   Position[n] = 0;
 }
 
+void BufferLoadFromBytes(int n, const uint8_t* data, size_t size) {
+  Checked(n);
+  MarkUsable(n, 0, FileBufferSize);
+  if (size == 0 || size > FileBufferSize) {
+    LoadedSize[n] = 0;
+    LoadFailed[n] = true;
+    return;
+  }
+  std::memcpy(FileBuffer[n], data, size);
+  LoadFailed[n] = false;
+  LoadedSize[n] = static_cast<uint32_t>(size);
+  MarkUnloaded(n, LoadedSize[n]);
+  DataEnd[n] = static_cast<uint32_t>(size - 1);
+  Position[n] = 0;
+}
+
 void BufferSaveToFile(int n, const std::string& path, PathKind kind) {
   Checked(n);
   ReplaceFile(path, FileBuffer[n], Position[n], kind);

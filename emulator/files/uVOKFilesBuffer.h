@@ -3,6 +3,7 @@
 // Every access at or past FileBufferSize is refused with IoError, never performed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,8 @@ bool BufferHasLoaded(int n, uint32_t count);
 
 // Only a regular file is loaded; a pipe or device is refused with IoError.
 void BufferLoadFromFile(int n, const std::string& path);
+// The same for a file already in memory (more than FileBufferSize bytes fail).
+void BufferLoadFromBytes(int n, const uint8_t* data, size_t size);
 // Writes FileBuffer[n][0 .. Position[n] - 1]; replaces the target only when complete.
 void BufferSaveToFile(int n, const std::string& path, PathKind kind = PathKind::UserNamed);
 // Appends Position[n] bytes; nothing at all when Position[n] is 0.

@@ -200,10 +200,30 @@ void WaitForEcho(uint16_t key) {
 // Variant 2, before the next key: the ROM has finished what the last key made
 // it do (a line it printed, a screen it scrolled) and scans the keyboard again.
 // A key pressed earlier is lost to it.
+// A running program passes through the scan too (BASIC looks for a break key
+// between statements) and takes a key it finds there for its own, so the ROM
+// must be seen in the scan at several steps in a row, printing nothing: then it
+// waits for a key.
+constexpr int ScanStepsInARow = 4;
+
 void WaitForKeyboardScan() {
   if (!PasteOps.InKeyboardScan) return;
-  for (int32_t ran = 0; !PasteOps.InKeyboardScan() && ran < EchoWaitLimit; ran += EchoStepCycles)
+  // The wait's limit counts the cycles since the last output: a program that
+  // prints (and scrolls) for a long time is waited for, up to ten limits.
+  int inARow = 0;
+  int64_t silent = 0;
+  for (int64_t ran = 0; silent < EchoWaitLimit && ran < 10LL * EchoWaitLimit; ran += EchoStepCycles) {
+    inARow = PasteOps.InKeyboardScan() ? inARow + 1 : 0;
+    if (inARow >= ScanStepsInARow) return;
+    const uint64_t printed = RomOutputCount;
     Run(EchoStepCycles);
+    if (RomOutputCount != printed) {
+      inARow = 0;  // still printing: not waiting yet
+      silent = 0;
+    } else {
+      silent += EchoStepCycles;
+    }
+  }
 }
 
 void TypeKey(uint16_t key, bool shift) {

@@ -1,8 +1,12 @@
 #include "uTapeDeck.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
+#include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uFileIo.h"
@@ -202,17 +206,76 @@ std::vector<std::string> TapeImagePaths(const std::string& base, size_t count) {
   return paths;
 }
 
-TapeSaveResult TapeSaveRecording(const std::string& wavPath) {
+std::string TapeImageBase(const std::string& wavPath) {
+  std::string base = wavPath;
+  const size_t dot = base.rfind('.');
+  const size_t slash = base.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos ? dot > 0 : dot > slash + 1))
+    base.resize(dot);
+  return base;
+}
+
+std::vector<std::string> ExistingTapeImages(const std::string& base) {
+  const size_t slash = base.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : base.substr(0, slash + 1);
+  const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  const std::string ext = ".lvt";
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() < stem.size() + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string middle = name.substr(stem.size(), name.size() - stem.size() - ext.size());
+    const bool member = middle.empty() || (middle.size() > 1 && middle[0] == '-' &&
+                                           middle.find_first_not_of("0123456789", 1) == std::string::npos);
+    if (member) found.push_back(slash == std::string::npos ? name : folder + name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string TapeOutputRefusal(const std::string& base, const std::vector<std::string>& outputs,
+                              const std::string& loaded, bool force) {
+  const std::vector<std::string> images = ExistingTapeImages(base);
+  if (!loaded.empty()) {
+    std::vector<std::string> all = images;
+    all.insert(all.end(), outputs.begin(), outputs.end());
+    for (const std::string& path : all)
+      if (IsSameFile(path, loaded)) return path + ": the file this run loaded is never written over";
+  }
+  if (!force && !images.empty()) return images.front() + ": the file exists; --force replaces it";
+  return std::string();
+}
+
+std::vector<std::string> WriteTapeImages(const std::string& base,
+                                         const std::vector<std::string>& images,
+                                         bool removeStale) {
+  const std::vector<std::string> earlier = removeStale ? ExistingTapeImages(base)
+                                                       : std::vector<std::string>{};
+  const std::vector<std::string> paths = TapeImagePaths(base, images.size());
+  for (size_t i = 0; i < images.size(); ++i)
+    ReplaceFile(paths[i], images[i].data(), images[i].size());
+  std::vector<std::string> removed;
+  for (const std::string& old : earlier) {
+    if (std::find(paths.begin(), paths.end(), old) != paths.end()) continue;
+    if (::unlink(old.c_str()) != 0) throw IoError::FromErrno(old);
+    removed.push_back(old);
+  }
+  return removed;
+}
+
+TapeSaveResult TapeSaveRecording(const std::string& wavPath, bool removeStale) {
   TapeSaveResult result;
   const TapeSignal& tape = TapeContents();
   WriteWavFile(wavPath, TapeSignalToSamples(tape), TapeWavRate);
   const DecodedTape decoded = DecodeTapeSignal(tape);
   result.Messages = decoded.Messages;
-  std::string base = wavPath;
-  const size_t dot = base.rfind('.');
-  if (dot != std::string::npos && dot > base.rfind('/') + 1) base.resize(dot);
+  const std::string base = TapeImageBase(wavPath);
   result.ImagePaths = TapeImagePaths(base, decoded.Images.size());
-  for (size_t i = 0; i < decoded.Images.size(); ++i)
-    ReplaceFile(result.ImagePaths[i], decoded.Images[i].data(), decoded.Images[i].size());
+  result.Removed = WriteTapeImages(base, decoded.Images, removeStale);
   return result;
 }

@@ -48,13 +48,33 @@ std::string TapeStatusText();
 
 struct TapeSaveResult {
   std::vector<std::string> ImagePaths;  // the tape images written
+  std::vector<std::string> Removed;     // images of an earlier series taken away
   std::vector<std::string> Messages;    // what the decoder could not use
 };
 
 // Writes the whole tape as a WAV file at `wavPath`, and every file found on it
 // as a tape image beside it: "name.lvt" for one file, "name-1.lvt",
-// "name-2.lvt"... for several. Failures to write raise IoError.
-TapeSaveResult TapeSaveRecording(const std::string& wavPath);
+// "name-2.lvt"... for several. With removeStale, the images of an earlier
+// series that the new one did not replace are removed. Failures to write
+// raise IoError.
+TapeSaveResult TapeSaveRecording(const std::string& wavPath, bool removeStale = false);
 
 // Tape images into numbered paths: "base.lvt" for one, "base-N.lvt" for several.
 std::vector<std::string> TapeImagePaths(const std::string& base, size_t count);
+// The base of the images beside a recording: its path without the extension.
+std::string TapeImageBase(const std::string& wavPath);
+// The images of the series at `base` that exist now ("base.lvt", "base-N.lvt"),
+// sorted.
+std::vector<std::string> ExistingTapeImages(const std::string& base);
+// Why a run that loaded `loaded` (empty: none) may not write the images of
+// the series at `base` and the files `outputs`: an existing image, unless
+// `force`; and, force or not, any of them being the loaded file. Empty when
+// all may be written.
+std::string TapeOutputRefusal(const std::string& base, const std::vector<std::string>& outputs,
+                              const std::string& loaded, bool force);
+// Writes the images at TapeImagePaths(base, ...); with removeStale, then
+// removes the other members of the series, so an earlier run's numbered
+// files are never mixed with the new ones. Returns the paths removed.
+std::vector<std::string> WriteTapeImages(const std::string& base,
+                                         const std::vector<std::string>& images,
+                                         bool removeStale);

@@ -124,7 +124,13 @@ bool StartWithFiles() {
 
 void UpdateRecentSnapshots() {
   if (LastAutoSavePath.empty()) return;
-  for (int i = 1; i <= 8; ++i) RecentSnapshots[i] = RecentSnapshots[i + 1];
+  // The newest copy goes last; a name already listed moves there instead of
+  // being listed twice.
+  int from = 1;
+  for (int i = 1; i <= 9; ++i)
+    if (RecentSnapshots[i] == LastAutoSavePath) from = i;
+  if (RecentSnapshots[from] != LastAutoSavePath) from = 1;
+  for (int i = from; i <= 8; ++i) RecentSnapshots[i] = RecentSnapshots[i + 1];
   RecentSnapshots[9] = LastAutoSavePath;
   RecentSnapshots[0] = OnPausePath();
 }

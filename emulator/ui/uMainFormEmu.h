@@ -87,6 +87,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuQuickOpen = nullptr;
   QAction* MenuQuickSave = nullptr;
   QAction* MenuSave = nullptr;
+  QAction* MenuAssembleAndRun = nullptr;
   QAction* MenuGenerateToKOS = nullptr;
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;

@@ -10,6 +10,7 @@
 
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
+#include "uAsmCommands.h"
 #include "uCp1251.h"
 #include "uBreakpointsView.h"
 #include "uDebugCommands.h"
@@ -210,6 +211,8 @@ void TMainFormEmu::BuildMenu() {
   MenuOpen->setIcon(ToolIcon(4));
   MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
   MenuReOpen->setEnabled(false);
+  MenuAssembleAndRun =
+      entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
   MenuFile->addSeparator();
   MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -161,4 +164,55 @@ TEST_F(OwnFiles, AutoSaveKeepsOnlyTheNewestCopies) {
   }
   EXPECT_TRUE(Exists(LastAutoSavePath));
   EXPECT_EQ(copies, 2) << "the new copy (of today) and the two newest old ones stay";
+}
+
+// Numbered copies of one second are older than the next second's and keep
+// their own order among themselves.
+TEST_F(OwnFiles, NumberedCopiesOfOneSecondAreKeptInTheirOrder) {
+  const std::string folder = home_ / "AutoSave";
+  for (const char* name : {"2026-01-01_10-00-00.VokLVE", "2026-01-01_10-00-00-2.VokLVE",
+                           "2026-01-01_10-00-00-10.VokLVE", "2026-01-01_10-00-01.VokLVE",
+                           "2026-01-01_10-00-01-3.VokLVE"})
+    WriteBytes(folder + "/" + name, "x");
+  PruneAutoSaveCopies(folder, 3);
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"2026-01-01_10-00-00-10.VokLVE",
+                                                           "2026-01-01_10-00-01-3.VokLVE",
+                                                           "2026-01-01_10-00-01.VokLVE"}));
+}
+
+// Two programs sharing the folder and saving within the same second each keep
+// their own copies, and each one's newest copy holds its own machine.
+TEST_F(OwnFiles, TwoProgramsSavingInOneSecondNeverReplaceEachOthersCopies) {
+  constexpr int SavesEach = 6;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = fork();
+    ASSERT_GE(children[p], 0);
+    if (children[p] == 0) {
+      int status = 0;
+      for (int i = 0; i < SavesEach; ++i) {
+        std::fill(MainMemory, MainMemory + 0x100, static_cast<uint8_t>(p == 0 ? 'A' : 'B'));
+        MainMemory[0x100] = static_cast<uint8_t>(i);
+        try {
+          SaveSnapshotFile(home_ / (p == 0 ? "a.VokLVE" : "b.VokLVE"), 1, PathKind::ProgramOwn);
+        } catch (const IoError&) {
+          status = 2;
+        }
+        // The newest copy this program made holds its own machine.
+        if (ReadBytes(LastAutoSavePath) != ReadBytes(home_ / (p == 0 ? "a.VokLVE" : "b.VokLVE")))
+          status = 1;
+      }
+      _exit(status);
+    }
+  }
+  for (pid_t child : children) {
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const std::vector<std::string> copies = FolderNames(home_ / "AutoSave");
+  EXPECT_EQ(copies.size(), 2u * SavesEach) << "no copy replaced another";
+  bool numbered = false;
+  for (const std::string& name : copies) numbered |= name.find("-2.VokLVE") != std::string::npos;
+  EXPECT_TRUE(numbered) << "copies of one second are numbered";
 }

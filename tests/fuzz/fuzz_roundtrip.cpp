@@ -1,5 +1,5 @@
 // libFuzzer target for the tape tools: any machine-code tape image, listed by
-// either lister, assembled by the test assembler and put back by KLEMB, gives
+// either lister, assembled by lvasm's assembler and put back by KLEMB, gives
 // the header and the program bytes back exactly.
 #include <algorithm>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Tasm.h"
+#include "uAssembler.h"
 #include "uHeaderMover.h"
 #include "uListing.h"
 #include "uTapeImage.h"
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> expected = HeaderAndProgram(file);
   for (ListingVariant variant : {ListingVariant::Symbolic, ListingVariant::Numeric}) {
     const std::string listing = BuildListing(variant, "fuzz.lvt", header, Image, Marks);
-    const TasmResult assembled = TasmAssemble(listing);
+    const AsmResult assembled = Assemble("fuzz.asm", listing);
     if (!assembled.Ok()) __builtin_trap();  // a listing that does not assemble
     const auto back = MoveHeader(std::span<const uint8_t>(assembled.Bytes));
     if (!back || *back != expected) __builtin_trap();  // the image did not come back

@@ -19,14 +19,15 @@ for d in "$prefix"/lib "$prefix"/lib/*-linux-gnu "$prefix"/lib64; do
 done
 [ -n "$libdir" ] || fail "libvokemu.so not installed"
 
-for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB bin/lvtwav \
+for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB bin/lvtwav bin/lvasm \
     "$libdir/libvokemu.so" "$libdir/libvokemu.so.1" \
     share/applications/vokemu.desktop share/mime/packages/vokemu.xml \
     share/metainfo/io.github.vokemu.metainfo.xml \
     share/icons/hicolor/scalable/apps/vokemu.svg \
     share/icons/hicolor/48x48/apps/vokemu.png share/icons/hicolor/256x256/apps/vokemu.png \
     share/man/man6/vokemu.6.gz share/man/man1/tapedasm.1.gz share/man/man1/tapedasm0.1.gz \
-    share/man/man1/KLEMB.1.gz share/man/man1/lvtwav.1.gz share/vokemu/vokemu-installed share/doc/vokemu/copyright; do
+    share/man/man1/KLEMB.1.gz share/man/man1/lvtwav.1.gz share/man/man1/lvasm.1.gz \
+    share/vokemu/vokemu-installed share/doc/vokemu/copyright; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 if [ -f "$source/include/vokemu.h" ]; then
@@ -66,7 +67,7 @@ assert data[:8] == b"\x89PNG\r\n\x1a\n"
 assert struct.unpack(">II", data[16:24]) == (256, 256)
 PY
 
-for p in vokemu tapedasm tapedasm0 KLEMB lvtwav; do
+for p in vokemu tapedasm tapedasm0 KLEMB lvtwav lvasm; do
   for v in --version -V; do
     out=$("$prefix/bin/$p" $v)
     [[ $out == "$p "[0-9]* ]] || fail "$p $v printed '$out'"

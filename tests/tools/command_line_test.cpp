@@ -18,7 +18,8 @@ struct Tool {
 const Tool Tools[] = {{"tapedasm", TAPEDASM_PATH},
                       {"tapedasm0", TAPEDASM0_PATH},
                       {"KLEMB", KLEMB_PATH},
-                      {"lvtwav", LVTWAV_PATH}};
+                      {"lvtwav", LVTWAV_PATH},
+                      {"lvasm", LVASM_PATH}};
 }  // namespace
 
 TEST(ToolCommandLine, HelpVersionAndUsageErrorsInEveryTool) {

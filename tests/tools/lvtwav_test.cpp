@@ -94,3 +94,51 @@ TEST(LvtwavCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_NE(help.Out.find("Usage: lvtwav"), std::string::npos);
 }
+
+// A decoding never replaces a tape image unasked, never mixes an earlier
+// run's numbered files with its own, never writes over its input, and names
+// every file it writes or removes.
+TEST(LvtwavCommandLine, ExistingImagesAreReplacedOnlyWhenForcedAndTheInputNever) {
+  VOK_SKIP_WITHOUT_SHARED();
+  TempFolder dir;
+  WriteBytes(dir / "in.lvt", Real("xdev-lvov4.lvt"));
+  ASSERT_EQ(Lvtwav({"in.lvt", "one.wav"}, dir).ExitStatus, 0);
+  const Bytes old{'o', 'l', 'd'};
+  WriteBytes(dir / "o-1.lvt", old);
+  WriteBytes(dir / "o-2.lvt", old);
+  WriteBytes(dir / "o-notes.lvt", old);  // no member of the series
+
+  ToolRun r = Lvtwav({"one.wav", "o.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Err, "lvtwav: o-1.lvt: the file exists; --force replaces it\n");
+  EXPECT_FALSE(fs::exists(dir / "o.lvt"));
+  EXPECT_EQ(ReadBytes(dir / "o-1.lvt"), old);
+
+  r = Lvtwav({"--force", "one.wav", "o.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(r.Err, "lvtwav: wrote o.lvt\nlvtwav: removed o-1.lvt (an earlier run's)\n"
+                   "lvtwav: removed o-2.lvt (an earlier run's)\n");
+  EXPECT_EQ(ReadBytes(dir / "o.lvt"), Real("xdev-lvov4.lvt"));
+  EXPECT_FALSE(fs::exists(dir / "o-1.lvt"));
+  EXPECT_EQ(ReadBytes(dir / "o-notes.lvt"), old);
+
+  // The input is never written over, --force or not, in either direction.
+  fs::copy_file(dir / "one.wav", dir / "rec.lvt");
+  const Bytes recording = ReadBytes(dir / "rec.lvt");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-f", "rec.lvt", "rec.lvt"},
+        std::vector<std::string>{"--force", "in.lvt", "in.lvt"}}) {
+    r = Lvtwav(arguments, dir);
+    EXPECT_EQ(r.ExitStatus, 1) << arguments[1];
+    EXPECT_NE(r.Err.find("the file this run loaded is never written over"), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(ReadBytes(dir / "rec.lvt"), recording);
+  EXPECT_EQ(ReadBytes(dir / "in.lvt"), Real("xdev-lvov4.lvt"));
+}
+
+TEST(LvtwavCommandLine, AnEndlessDeviceIsRefusedAtItsStart) {
+  TempFolder dir;
+  const ToolRun r = Lvtwav({"/dev/zero", "out.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_EQ(r.Err, "lvtwav: /dev/zero: neither a tape image nor a sound file\n");
+}

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Tasm.h"
+#include "uAsmOutput.h"
+#include "uAssembler.h"
 #include "ToolTestSupport.h"
 #include "vok_test_support.h"
 
@@ -179,8 +180,8 @@ TEST_P(RoundTrip, ImageComesBackByteForByte) {
   fs::rename(dir / "_res.LVT", dir / "original.lvt");
 
   const Bytes listing = ReadBytes(dir / "Project.asm");
-  const TasmResult assembled = TasmAssemble(std::string(listing.begin(), listing.end()));
-  ASSERT_TRUE(assembled.Ok()) << assembled.Errors.size() << " errors, first: " << assembled.Errors.front();
+  const AsmResult assembled = Assemble("Project.asm", std::string(listing.begin(), listing.end()));
+  ASSERT_TRUE(assembled.Ok()) << assembled.ErrorCount << " errors, first: " << assembled.Messages.front().Format();
   const uint16_t start = Word(image, 16), end = Word(image, 18);
   if (end >= start) {
     EXPECT_EQ(assembled.Origin, start);
@@ -193,6 +194,12 @@ TEST_P(RoundTrip, ImageComesBackByteForByte) {
   const Bytes back = ReadBytes(dir / "_res.LVT");
   const Bytes expected = HeaderAndProgram(image);
   EXPECT_TRUE(back == expected) << Difference(back, expected);
+
+  // lvasm --lvt: the listing's trailer is the header, not doubled.
+  std::string error;
+  const auto direct = AsmTapeImage(assembled, {std::nullopt, "Project.asm", std::nullopt}, error);
+  ASSERT_TRUE(direct) << error;
+  EXPECT_TRUE(*direct == expected) << Difference(*direct, expected);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
@@ -227,7 +234,7 @@ TEST(RoundTripData, ListingIsStableAcrossTheRoundTrip) {
     fs::copy_file(p, dir / "a.lvt");
     ASSERT_EQ(RunTool(TAPEDASM_PATH, {"a.lvt", "a.asm"}, dir.Path()).ExitStatus, 0);
     const Bytes first = ReadBytes(dir / "a.asm");
-    const TasmResult assembled = TasmAssemble(std::string(first.begin(), first.end()));
+    const AsmResult assembled = Assemble("a.asm", std::string(first.begin(), first.end()));
     ASSERT_TRUE(assembled.Ok());
     WriteBytes(dir / "a.klemb", assembled.Bytes);
     ASSERT_EQ(RunTool(KLEMB_PATH, {"a.klemb", "b.lvt"}, dir.Path()).ExitStatus, 0);
@@ -238,6 +245,27 @@ TEST(RoundTripData, ListingIsStableAcrossTheRoundTrip) {
     a = a.substr(a.find("\r\n"));
     b = b.substr(b.find("\r\n"));
     EXPECT_EQ(a, b) << p;
+  }
+}
+
+// The programs as a user runs them: every shared tape image listed by each
+// lister, then lvasm --lvt, and lvasm's binary through KLEMB.
+TEST(RoundTripTools, LvasmGivesEverySharedImageBack) {
+  for (const fs::path& p : SoftwareTapeImages()) {
+    for (const Lister& lister : Listers) {
+      TempFolder dir;
+      const Bytes image = ReadBytes(p);
+      WriteBytes(dir / "game.lvt", image);
+      ASSERT_EQ(RunTool(lister.Path, {"game.lvt", "game.asm"}, dir.Path()).ExitStatus, 0);
+      const ToolRun direct = RunTool(LVASM_PATH, {"--lvt", "back.lvt", "game.asm"}, dir.Path());
+      ASSERT_EQ(direct.ExitStatus, 0) << direct.Err;
+      EXPECT_EQ(direct.Err, "") << p << " " << lister.Name;
+      EXPECT_TRUE(ReadBytes(dir / "back.lvt") == image) << p << " " << lister.Name;
+      const ToolRun binary = RunTool(LVASM_PATH, {"game.asm"}, dir.Path());
+      ASSERT_EQ(binary.ExitStatus, 0) << binary.Err;
+      ASSERT_EQ(RunTool(KLEMB_PATH, {"game.bin", "klemb.lvt"}, dir.Path()).ExitStatus, 0);
+      EXPECT_TRUE(ReadBytes(dir / "klemb.lvt") == image) << p << " " << lister.Name;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "core/uI8080.h"
@@ -65,6 +66,27 @@ TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
   mQuickOpen();
   EXPECT_TRUE(HasMark(0x5A));
   EXPECT_EQ(Paused, 0);
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+// Quick saves within one second keep a copy each, and the recent list (the
+// digits while paused) names each once, the newest last.
+TEST_F(FileCommands, QuickSavesInOneSecondKeepACopyEachListedOnce) {
+  StartWindow();
+  BootMachine();
+  std::vector<std::string> copies;
+  for (uint8_t mark : {0x21, 0x22, 0x23}) {
+    MarkMachine(mark);
+    mQuickSave();
+    copies.push_back(LastAutoSavePath);
+  }
+  EXPECT_EQ(std::set<std::string>(copies.begin(), copies.end()).size(), 3u);
+  EXPECT_EQ(RecentSnapshots[7], copies[0]);
+  EXPECT_EQ(RecentSnapshots[8], copies[1]);
+  EXPECT_EQ(RecentSnapshots[9], copies[2]);
+  SetPause(1);
+  PausedKey('8', 0);
+  EXPECT_TRUE(HasMark(0x22)) << "digit 8 restores the second save, not another";
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 

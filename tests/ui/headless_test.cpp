@@ -58,6 +58,25 @@ TEST(Headless, TtyIsUtf8TextAndTtyRawTheComputersCharacters) {
   EXPECT_EQ(QString::fromUtf8(text.c_str()).toStdString(), text);  // valid UTF-8
 }
 
+TEST(Headless, TheDefaultPasteKeepsEveryKeyTypedWhileAProgramRuns) {
+  TempDir home, out;
+  const std::string tty = out.path() + "/tty.txt";
+  const ProgramRun run = RunProgram(
+      {"--headless", "--frames", "50", "--paste",
+       "FOR I=1 TO 40:PRINT I:NEXT\rNEW\r100 PRINT 12345\rLIST\rRUN\r", "--tty", Q(tty)},
+      home.path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string printed = ReadBytes(tty);
+  EXPECT_NE(printed.find(" 40"), std::string::npos) << printed;
+  const size_t list = printed.find("LIST");
+  ASSERT_NE(list, std::string::npos) << printed;
+  EXPECT_NE(printed.find("100 PRINT 12345", list), std::string::npos) << printed;  // listed
+  const size_t run_ = printed.find("RUN", list);
+  ASSERT_NE(run_, std::string::npos) << printed;
+  EXPECT_NE(printed.find(" 12345", run_), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("?SN"), std::string::npos) << printed;
+}
+
 TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
   for (const char* variant : {"1", "2"}) {
     SCOPED_TRACE(variant);
@@ -177,12 +196,12 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   EXPECT_EQ(HeadlessPasteText("CLS\\nRUN\\n"), "CLS\rRUN\r");
 
   ASSERT_TRUE(ParseProgramOptions({"--headless", "--paste", "x"}, o, error));
-  EXPECT_EQ(o.PasteVariant, 1);  // the paced variant unless asked
-  ASSERT_TRUE(ParseProgramOptions({"--headless", "--paste-variant", "2", "--keys",
+  EXPECT_EQ(o.PasteVariant, 2);  // the variant that waits for the ROM unless asked
+  ASSERT_TRUE(ParseProgramOptions({"--headless", "--paste-variant", "1", "--keys",
                                    "space@100+5 left@200+50 A@3 f12@0+1 enter@7"},
                                   o, error))
       << error;
-  EXPECT_EQ(o.PasteVariant, 2);
+  EXPECT_EQ(o.PasteVariant, 1);
   // Frames and holds past the bound would overflow when added.
   for (const char* bad : {"space", "space@", "space@x", "space@5+0", "space@5+", "nokey@5",
                           "space@-1", "a@9223372036854775807+5", "a@1000000001",

@@ -159,6 +159,41 @@ TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
   EXPECT_NE(errors.find("none.wav"), std::string::npos) << errors;
 }
 
+// A recording beside the program the run loaded never replaces it, and one
+// over an earlier run's images replaces them only when forced; every file
+// written is named.
+TEST(HeadlessTape, ARecordingNeverReplacesTheLoadedProgramAndOthersOnlyWhenForced) {
+  TempDir home, out;
+  const std::string program = out / "prog.lvt";
+  const std::string original = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
+  WriteBytes(program, original);
+  const QString wav = QString::fromStdString(out / "prog.wav");
+  std::string errors;
+  for (const QStringList& extra : {QStringList{}, QStringList{"--force"}}) {
+    QStringList args{"--headless", "--frames", "10", "--record-tape", wav};
+    args << extra << QString::fromStdString(program);
+    EXPECT_EQ(RunVokemu(args, home.path(), &errors), 1) << errors;
+    EXPECT_NE(errors.find(program + ": the file this run loaded is never written over"),
+              std::string::npos) << errors;
+    EXPECT_EQ(ReadBytes(program), original);
+    EXPECT_FALSE(fs::exists(out / "prog.wav")) << "refused before the run";
+  }
+
+  const std::string rec = out / "rec.wav";
+  const QStringList csave{"--headless", "--frames", "700", "--paste", "10 PRINT 2+3\\rCSAVE\"DEMO\"\\r",
+                          "--record-tape", QString::fromStdString(rec)};
+  WriteBytes(out / "rec-1.lvt", "an earlier run's");
+  EXPECT_EQ(RunVokemu(csave, home.path(), &errors), 1);
+  // (Qt may add a line of its own.)
+  EXPECT_NE(errors.find("vokemu: " + out / "rec-1.lvt" + ": the file exists; --force replaces it\n"),
+            std::string::npos) << errors;
+  EXPECT_EQ(RunVokemu(QStringList(csave) << "--force", home.path(), &errors), 0) << errors;
+  EXPECT_NE(errors.find("vokemu: wrote " + rec + "\nvokemu: wrote " + out / "rec.lvt" +
+                        "\nvokemu: removed " + out / "rec-1.lvt" + " (an earlier run's)\n"),
+            std::string::npos) << errors;
+  EXPECT_EQ(ReadBytes(out / "rec.lvt").substr(0, 16), std::string("LVOV/2.0/\xD3" "DEMO  "));
+}
+
 TEST_F(TapeWindow, AnUnsavedRecordingIsNotThrownAwayWithoutAsking) {
   StartWindow();
   TapeEject();

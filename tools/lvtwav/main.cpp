@@ -22,12 +22,15 @@ namespace {
 
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
-    "       lvtwav IN.wav OUT.lvt\n"
+    "       lvtwav [-f | --force] IN.wav OUT.lvt\n"
     "       lvtwav -h | --help | -V | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
-    "OUT-2.lvt, ...\n"
+    "OUT-2.lvt, ... Each file written is named on standard error. An existing\n"
+    "OUT.lvt or OUT-N.lvt is not replaced unless -f (--force) is given; then the\n"
+    "earlier files of that series that the new run does not write are removed.\n"
+    "The input itself is never written over.\n"
     "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
 
 int FailWith(const std::string& message) {
@@ -35,29 +38,35 @@ int FailWith(const std::string& message) {
   return 1;
 }
 
+void Wrote(const std::string& path) { std::fprintf(stderr, "lvtwav: wrote %s\n", path.c_str()); }
+
 int ImageToSound(const std::string& bytes, const std::string& in, const std::string& out) {
+  if (IsSameFile(in, out)) return FailWith(out + ": the file this run loaded is never written over");
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(bytes, tape, error)) return FailWith(in + ": " + error);
   WriteWavFile(out, TapeSignalToSamples(tape), TapeWavRate);
+  Wrote(out);
   return 0;
 }
 
-int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out) {
+int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out,
+                  bool force) {
+  std::string base = out;
+  if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
+    base.resize(base.size() - 4);
+  // Asked before the decoding, which a long recording makes slow.
+  if (const std::string why = TapeOutputRefusal(base, {}, in, force); !why.empty()) return FailWith(why);
   WavSound sound;
   std::string error;
   if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
   const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound));
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
   if (decoded.Images.empty()) return 1;
-  std::string base = out;
-  if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
-    base.resize(base.size() - 4);
-  const std::vector<std::string> paths = TapeImagePaths(base, decoded.Images.size());
-  for (size_t i = 0; i < paths.size(); ++i) {
-    ReplaceFile(paths[i], decoded.Images[i].data(), decoded.Images[i].size());
-    if (paths.size() > 1) std::fprintf(stderr, "lvtwav: wrote %s\n", paths[i].c_str());
-  }
+  const std::vector<std::string> removed = WriteTapeImages(base, decoded.Images, true);
+  for (const std::string& path : TapeImagePaths(base, decoded.Images.size())) Wrote(path);
+  for (const std::string& path : removed)
+    std::fprintf(stderr, "lvtwav: removed %s (an earlier run's)\n", path.c_str());
   return 0;
 }
 
@@ -66,7 +75,8 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
   std::vector<std::string> files;
-  if (const int status = ParseToolArguments(argc, argv, "lvtwav", Usage, files); status >= 0) {
+  bool force = false;
+  if (const int status = ParseToolArguments(argc, argv, "lvtwav", Usage, files, &force); status >= 0) {
     return status;
   }
   if (files.size() != 2) {
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
       return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
-    return SoundToImages(bytes, in, out);
+    return SoundToImages(bytes, in, out, force);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {

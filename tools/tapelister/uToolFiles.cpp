@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <span>
 
 #include "core/IoError.h"
 #include "files/uCommandLine.h"
@@ -55,18 +56,23 @@ std::string IoFailure(const char* what, const std::string& name, int error) {
 }
 
 int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
-                       std::vector<std::string>& files) {
-  enum { Help, Version };
+                       std::vector<std::string>& files, bool* force) {
+  enum { Help, Version, Force };
   static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
-                                              {"version", 'V', false, Version}};
+                                              {"version", 'V', false, Version},
+                                              {"force", 'f', false, Force}};
   bool help = false, version = false;
   std::string error;
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto take = [&](int id, const std::string&, std::string&) {
-    (id == Help ? help : version) = true;
+    if (id == Force)
+      *force = true;
+    else
+      (id == Help ? help : version) = true;
     return true;
   };
-  if (!ParseCommandLine(args, Options, take, files, error)) {
+  const std::span<const CommandOption> options(Options, force ? 3 : 2);
+  if (!ParseCommandLine(args, options, take, files, error)) {
     std::fputs(UsageErrorText(program, error).c_str(), stderr);
     return UsageErrorStatus;
   }

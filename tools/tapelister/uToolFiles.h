@@ -31,5 +31,6 @@ std::string IoFailure(const char* what, const std::string& name, int error);
 // version, and the program ends with status 0; an unknown option prints one
 // line and a hint on standard error, status 2. Returns -1 to go on, with the
 // other arguments in `files`, or the status to end with.
+// With `force` given, -f/--force is taken too and sets it.
 int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
-                       std::vector<std::string>& files);
+                       std::vector<std::string>& files, bool* force = nullptr);

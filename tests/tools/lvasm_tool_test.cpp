@@ -1,0 +1,147 @@
+// The lvasm program as a user runs it: its options, messages and files, and
+// the README's example program assembled, loaded through LoadFromFile and run
+// on the ROM until it has drawn and printed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ToolTestSupport.h"
+#include "core/uHooks.h"
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "debug/uDebugSymbols.h"
+#include "files/uLoadFromFile.h"
+#include "uAsmRun.h"
+
+namespace {
+
+using namespace tooltest;
+namespace fs = std::filesystem;
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The program of the README's "Writing a Lvov program", as a reader copies it.
+std::string ReadmeExample() {
+  const std::string readme = Text(ReadBytes(fs::path(VOKEMU_SOURCE_DIR) / "README.md"));
+  const size_t section = readme.find("## Writing a Lvov program");
+  const size_t from = readme.find("```asm\n", section);
+  const size_t to = readme.find("```\n", from + 7);
+  if (section == std::string::npos || from == std::string::npos || to == std::string::npos) return "";
+  return readme.substr(from + 7, to - from - 7);
+}
+
+std::string Printed;
+void CapturePrinted(uint8_t koi) { Printed.push_back(static_cast<char>(koi)); }
+
+// Boots the ROM, loads the image, runs 100 frames; what the program printed.
+std::string RunLoaded(const std::function<bool()>& load) {
+  CoreHooks = CoreHookTable{};
+  ResetAndStartRom();
+  Printed.clear();
+  CoreHooks.TtyLogChar = CapturePrinted;
+  if (!load()) return "not loaded";
+  if (RgPC != 0x8000) return "run address " + std::to_string(RgPC);
+  for (int frame = 0; frame < 100; ++frame) RunCycles(68500);
+  CoreHooks = CoreHookTable{};
+  return Printed;
+}
+
+TEST(LvasmTool, TheReadmeExampleAssemblesLoadsAndRuns) {
+  const std::string source = ReadmeExample();
+  ASSERT_NE(source, "") << "no example in the README";
+  TempFolder dir;
+  WriteText(dir / "hello.asm", source);
+  const ToolRun run = RunTool(LVASM_PATH, {"--lvt", "hello.lvt", "-s", "hello.sym", "-l", "hello.lst", "hello.asm"},
+                              dir.Path());
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const Bytes image = ReadBytes(dir / "hello.lvt");
+  ASSERT_GT(image.size(), 22u);
+  EXPECT_EQ(Text(Bytes(image.begin(), image.begin() + 16)), std::string("LVOV/2.0/\xD0HELLO ", 16));
+  EXPECT_NE(Text(ReadBytes(dir / "hello.sym")).find("Start 8000\n"), std::string::npos);
+  EXPECT_NE(Text(ReadBytes(dir / "hello.lst")).find("  8000  DB C2       Start:"), std::string::npos);
+
+  const std::string path = (dir / "hello.lvt").string();
+  const std::string printed = RunLoaded([&] { return LoadFromFile(path); });
+  // "HELLO, LVOV! ПРИВЕТ!" in KOI-7, and the stripe of colour 3 on rows 120..135.
+  EXPECT_NE(printed.find("HELLO, LVOV! \x70\x72\x69\x77\x65\x74!"), std::string::npos) << printed;
+  for (int row : {119, 120, 135, 136}) {
+    const bool stripe = row >= 120 && row <= 135;
+    EXPECT_EQ(VideoMemory[row * 64 + 10], stripe ? 0xFF : 0x00) << "row " << row;
+  }
+
+  // Assemble and run straight from the source: the same machine, and the labels.
+  ClearDebugSymbols();
+  const std::string sourcePath = (dir / "hello.asm").string();
+  const std::vector<uint8_t> videoBefore(VideoMemory, VideoMemory + VideoMemorySize);
+  AsmRunOutcome outcome;
+  const std::string again = RunLoaded([&] {
+    outcome = AssembleAndLoad(sourcePath);
+    return outcome.Loaded;
+  });
+  EXPECT_EQ(again, printed);
+  EXPECT_TRUE(outcome.Messages.empty());
+  EXPECT_TRUE(std::equal(videoBefore.begin(), videoBefore.end(), VideoMemory));
+  ASSERT_NE(FindDebugSymbol("Next"), nullptr);  // as the README names its address
+  EXPECT_EQ(FindDebugSymbol("Next")->Address, 0x8015);
+}
+
+TEST(LvasmTool, AWrongSourceIsReportedWholeAndWritesNothing) {
+  TempFolder dir;
+  WriteText(dir / "bad.asm", " .org 8000h\n foo\n#include \"part.asm\"\n .end\n");
+  WriteText(dir / "part.asm", " mov q,a\n jmp Nowhere\n");
+  WriteBytes(dir / "bad.bin", {1, 2, 3});
+  const ToolRun run = RunTool(LVASM_PATH, {"-s", "bad.sym", "bad.asm"}, dir.Path());
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.Err,
+            "bad.asm:2: unknown instruction 'FOO'\n"
+            "part.asm:1: bad register 'q'\n"
+            "part.asm:2: undefined symbol 'Nowhere'\n");
+  EXPECT_EQ(ReadBytes(dir / "bad.bin"), (Bytes{1, 2, 3}));  // the old file stays
+  EXPECT_FALSE(fs::exists(dir / "bad.sym"));
+
+  // Outside the source: usage (status 2), a missing file, an unknown label for --run.
+  WriteText(dir / "ok.asm", " .org 100h\nGo: ret\n .end\n");
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Error;
+  } Refusals[] = {
+      {{}, 2, "lvasm: no source file\nTry 'lvasm --help'"},
+      {{"a.asm", "b.asm"}, 2, "lvasm: one source file only\n"},
+      {{"missing.asm"}, 1, "lvasm: missing.asm: No such file or directory\n"},
+      {{"--lvt", "o.lvt", "--run", "Gone", "ok.asm"}, 1, "lvasm: --run: undefined symbol 'Gone'\n"},
+  };
+  for (const auto& r : Refusals) {
+    const ToolRun refused = RunTool(LVASM_PATH, r.Arguments, dir.Path());
+    EXPECT_EQ(refused.ExitStatus, r.Status) << r.Error;
+    EXPECT_EQ(refused.Err.substr(0, r.Error.size()), r.Error);
+  }
+  EXPECT_FALSE(fs::exists(dir / "o.lvt"));
+}
+
+TEST(LvasmTool, OptionsNameTheOutputsAndTheTape) {
+  TempFolder dir;
+  WriteText(dir / "prog.s", "#ifdef BIG\n .org 9000h\n#else\n .org 100h\n#endif\nGo: .db VALUE\n .end\n");
+  const ToolRun run =
+      RunTool(LVASM_PATH, {"-D", "BIG", "-DVALUE=7", "-o", "out.bin", "--lvt", "t.lvt", "--name", "Игра", "--run", "Go+1",
+                           "prog.s"},
+              dir.Path());
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_EQ(ReadBytes(dir / "out.bin"), (Bytes{7}));
+  EXPECT_EQ(ReadBytes(dir / "t.lvt"), TapeImage(0x9000, 0x9000, 0x9001, {7}, "\x69\x67\x72\x61  "));
+  // The default output is the source's name with .bin; a warning does not stop it.
+  WriteText(dir / "w.asm", " .org 100h\n .db 300\n .end\n");
+  const ToolRun warned = RunTool(LVASM_PATH, {"w.asm"}, dir.Path());
+  EXPECT_EQ(warned.ExitStatus, 0);
+  EXPECT_EQ(warned.Err, "w.asm:2: warning: value 0x012C truncated to 8 bits\n");
+  EXPECT_EQ(ReadBytes(dir / "w.bin"), (Bytes{0x2C}));
+
+  const ToolRun help = RunTool(LVASM_PATH, {"--help"}, dir.Path());
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: lvasm", 0), 0u);
+  EXPECT_EQ(RunTool(LVASM_PATH, {"--version"}, dir.Path()).Out, "lvasm " VOKEMU_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// File / "Assemble and run..." on a real offscreen window, and --asm without
+// one: a source assembled, loaded and run, or its errors listed with nothing loaded.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstring>
+#include <vector>
+
+#include "core/uI8080.h"
+#include "debug/uDebugSymbols.h"
+#include "ui/uAsmCommands.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+
+namespace {
+using AssembleAndRun = WindowTest;
+
+QString SourceAnswer;
+QString AnswerSource(const QString&, const QString&) { return SourceAnswer; }
+
+const char Program[] =
+    "; stores 42 and waits\n"
+    "Target = 9100h\n"
+    "        .org 9000h\n"
+    "Start:  mvi a, 42\n"
+    "        sta Target\n"
+    "Loop:   jmp Loop\n"
+    "        .end Start\n";
+}  // namespace
+
+TEST_F(AssembleAndRun, TheProgramRunsFromItsRunAddressWithItsLabels) {
+  StartWindow();
+  BootMachine();
+  ClearDebugSymbols();
+  WriteBytes(Home("prog.asm"), Program);
+  SourceAnswer = QString::fromStdString(Home("prog.asm"));
+  const auto dialog = AskSourceFileName;
+  AskSourceFileName = AnswerSource;
+  EXPECT_EQ(form->MenuAssembleAndRun->text(), QString::fromUtf8("Assemble and run\u2026"));
+  form->MenuAssembleAndRun->trigger();
+  AskSourceFileName = dialog;
+  EXPECT_EQ(MainMemory[0x9000], 0x3E);
+  EXPECT_EQ(RgPC, 0x9000);
+  for (int frame = 0; frame < 3; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(MainMemory[0x9100], 42);
+  EXPECT_GE(RgPC, 0x9005);
+  ASSERT_NE(FindDebugSymbol("Loop"), nullptr);
+  EXPECT_EQ(FindDebugSymbol("Loop")->Address, 0x9005);
+  EXPECT_TRUE(ShownMessages.isEmpty()) << ShownMessages.join("\n").toStdString();
+  EXPECT_TRUE(AsmMessagesForm == nullptr || !AsmMessagesForm->isVisible());
+}
+
+TEST_F(AssembleAndRun, ErrorsAreListedAsCopyableTextAndNothingIsLoaded) {
+  StartWindow();
+  BootMachine();
+  WriteBytes(Home("bad.asm"), " .org 9000h\n foo\n mov q,a\n .end\n");
+  const std::vector<uint8_t> before(MainMemory, MainMemory + MainMemorySize);
+  const uint16_t pc = RgPC;
+  SourceAnswer = QString::fromStdString(Home("bad.asm"));
+  const auto dialog = AskSourceFileName;
+  AskSourceFileName = AnswerSource;
+  form->MenuAssembleAndRun->trigger();
+  AskSourceFileName = dialog;
+  EXPECT_EQ(RgPC, pc);
+  EXPECT_EQ(std::memcmp(before.data(), MainMemory, MainMemorySize), 0);
+  ASSERT_NE(AsmMessagesForm, nullptr);
+  EXPECT_TRUE(AsmMessagesForm->isVisible());
+  const QString expected = QString::fromStdString(Home("bad.asm") + ":2: unknown instruction 'FOO'\n" +
+                                                  Home("bad.asm") + ":3: bad register 'q'\n");
+  EXPECT_EQ(AsmMessagesForm->Messages->toPlainText().toStdString(), expected.toStdString());
+  EXPECT_TRUE(AsmMessagesForm->Messages->isReadOnly());
+  for (QPushButton* b : AsmMessagesForm->findChildren<QPushButton*>())
+    if (b->text() == "Copy") b->click();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected.toStdString());
+  EXPECT_TRUE(ShownMessages.isEmpty());
+
+  // Mended, the same command hides the old list and runs the program.
+  WriteBytes(Home("bad.asm"), Program);
+  AskSourceFileName = AnswerSource;
+  form->MenuAssembleAndRun->trigger();
+  AskSourceFileName = dialog;
+  EXPECT_FALSE(AsmMessagesForm->isVisible());
+  EXPECT_EQ(RgPC, 0x9000);
+}
+
+TEST(AssembleHeadless, AsmAssemblesAndRunsOrReportsEveryError) {
+  TempDir home, out;
+  WriteBytes(out / "prog.asm", Program);
+  const ProgramRun run =
+      RunProgram({"--headless", "--frames", "5", "--asm", QString::fromStdString(out / "prog.asm")}, home.path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  WriteBytes(out / "bad.asm", " .org 9000h\n foo\n jmp Nowhere\n .end\n");
+  const ProgramRun bad =
+      RunProgram({"--headless", "--frames", "5", "--asm", QString::fromStdString(out / "bad.asm")}, home.path());
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.errors.find(out / "bad.asm" + ":2: unknown instruction 'FOO'\n" + out / "bad.asm" +
+                            ":3: undefined symbol 'Nowhere'"),
+            std::string::npos)
+      << bad.errors;
+  const ProgramRun windowed = RunProgram({"--asm", QString::fromStdString(out / "prog.asm")}, home.path());
+  EXPECT_NE(windowed.exitCode, 0);
+  EXPECT_NE(windowed.errors.find("need --headless"), std::string::npos) << windowed.errors;
+}

@@ -1,0 +1,495 @@
+#include "uAssembler.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "core/IoError.h"
+#include "files/uFileIo.h"
+#include "uAsmExpression.h"
+#include "uAsmOpcodes.h"
+#include "uAsmSource.h"
+
+namespace {
+
+// The location counter may pass 0xFFFF (a program that ends near the top of
+// memory is followed by its header); the object space is linear up to here.
+constexpr uint32_t AddressSpace = 0x20000;
+constexpr uint32_t RomStart = 0xC000;
+// Symbols are collected in two passes and the bytes written in a third, so a
+// .equ may name a label further down and be used before its own line.
+constexpr int FinalPass = 3;
+
+std::string Hex(int64_t v, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(v));
+  return text;
+}
+
+// Splits at commas outside quotes and parentheses.
+std::vector<std::string_view> SplitOperands(std::string_view s) {
+  std::vector<std::string_view> parts;
+  if (TrimBlanks(s).empty()) return parts;
+  int depth = 0;
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || (c == '\'' && i + 2 < s.size())) {
+      const char quote = c;
+      for (++i; i < s.size() && s[i] != quote; ++i)
+        if (s[i] == '\\') ++i;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth <= 0) {
+      parts.push_back(TrimBlanks(s.substr(from, i - from)));
+      from = i + 1;
+    }
+  }
+  parts.push_back(TrimBlanks(s.substr(from)));
+  return parts;
+}
+
+struct Symbol {
+  int64_t Value = 0;
+  bool IsAddress = false;
+  bool Defined = false;      // in the pass under way
+  bool EverDefined = false;  // in an earlier pass
+  int64_t EarlierValue = 0;
+  int FirstStatement = -1;
+};
+
+struct ListedStatement {
+  uint32_t Address = 0;
+  bool HasAddress = false;
+  std::vector<uint8_t> Bytes;
+};
+
+class Assembler {
+ public:
+  Assembler(AsmSource source, const AsmOptions& options) : source_(std::move(source)), options_(options) {}
+
+  AsmResult Run() {
+    result_.Messages = source_.Messages;
+    result_.ErrorCount = source_.ErrorCount;
+    for (pass_ = 1; pass_ <= FinalPass; ++pass_) {
+      pc_ = 0;
+      for (auto& [name, s] : symbols_) {
+        if (s.Defined) {
+          s.EverDefined = true;
+          s.EarlierValue = s.Value;
+        }
+        s.Defined = false;
+      }
+      sawEnd_ = false;
+      if (pass_ == FinalPass && options_.Listing) listed_.assign(source_.Statements.size(), {});
+      for (statement_ = 0; statement_ < static_cast<int>(source_.Statements.size()); ++statement_) {
+        const AsmStatement& s = source_.Statements[statement_];
+        try {
+          if (Process(s)) break;
+        } catch (const AsmFault& f) {
+          Error(f.Text);
+        }
+      }
+    }
+    if (!sawEnd_) {
+      statement_ = -1;
+      result_.Messages.push_back(
+          {source_.Files[0].Name, source_.Files[0].LineCount, false, "no .end at the end of the source"});
+      ++result_.ErrorCount;
+    }
+    Finish();
+    return std::move(result_);
+  }
+
+ private:
+  const AsmStatement& Current() const { return source_.Statements[statement_]; }
+
+  void Message(bool warning, const std::string& text) {
+    const AsmStatement& s = Current();
+    result_.Messages.push_back({source_.Files[s.File].Name, s.Line, warning, text});
+    if (!warning) ++result_.ErrorCount;
+  }
+  // Faults show in the final pass only, where every symbol is known.
+  void Error(const std::string& text) {
+    if (pass_ == FinalPass) Message(false, text);
+  }
+  void Warn(const std::string& text) {
+    if (pass_ == FinalPass) Message(true, text);
+  }
+
+  AsmExpressionContext Context(bool onlyEarlier) {
+    AsmExpressionContext c;
+    c.LocationCounter = statementStart_;  // "$" is where the statement begins
+    c.TasmPrecedence = options_.TasmPrecedence;
+    c.Utf8 = source_.Files[Current().File].Utf8;
+    c.Lookup = [this, onlyEarlier](const std::string& name) -> std::optional<int64_t> {
+      const auto found = symbols_.find(name);
+      if (found == symbols_.end()) return std::nullopt;
+      const Symbol& s = found->second;
+      if (s.Defined) return s.Value;
+      if (!onlyEarlier && s.EverDefined) return s.EarlierValue;
+      return std::nullopt;
+    };
+    return c;
+  }
+
+  // A value that may refer forward.
+  int64_t Value(std::string_view text) {
+    const AsmValue v = EvaluateExpression(text, Context(false));
+    if (!v.Known) {
+      if (pass_ == FinalPass) throw AsmFault{"undefined symbol '" + v.FirstUnknown + "'"};
+      return 0;
+    }
+    return v.Value;
+  }
+
+  // A value that decides where later code goes: it may name only what stands above it.
+  int64_t ValueNow(std::string_view text) {
+    const AsmValue v = EvaluateExpression(text, Context(true));
+    if (!v.Known) {
+      const auto found = symbols_.find(v.FirstUnknown);
+      const bool later = found != symbols_.end() && (found->second.EverDefined || found->second.Defined);
+      throw AsmFault{later ? "'" + v.FirstUnknown + "' is defined only below this line, where it is needed here"
+                           : "undefined symbol '" + v.FirstUnknown + "'"};
+    }
+    return v.Value;
+  }
+
+  void Define(const std::string& name, int64_t value, bool isAddress) {
+    Symbol& s = symbols_[name];
+    if (s.Defined) {
+      if (pass_ == 1) {
+        const AsmStatement& first = source_.Statements[s.FirstStatement];
+        pass_ = FinalPass;  // reported once, here
+        Error("'" + name + "' is defined twice (first at " + source_.Files[first.File].Name + ":" +
+              std::to_string(first.Line) + ")");
+        pass_ = 1;
+      }
+      return;
+    }
+    if (pass_ == FinalPass && s.EverDefined && s.EarlierValue != value && isAddress)
+      Error("'" + name + "' moved between passes");
+    s.Value = value;
+    s.IsAddress = isAddress;
+    s.Defined = true;
+    if (s.FirstStatement < 0) s.FirstStatement = statement_;
+  }
+
+  // ---- output
+  void Emit(int64_t value) {
+    if (pc_ >= AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+    if (pass_ == FinalPass) {
+      if (memory_[pc_] >= 0) {
+        if (!overlapReported_) Error("address " + Hex(pc_, 4) + " written twice");
+        overlapReported_ = true;
+      } else {
+        lineOf_[pc_] = statement_;
+      }
+      memory_[pc_] = static_cast<int16_t>(value & 0xFF);
+      lowest_ = std::min(lowest_, pc_);
+      highest_ = std::max(highest_, pc_);
+      if (!listed_.empty()) listed_[statement_].Bytes.push_back(static_cast<uint8_t>(value));
+    }
+    ++pc_;
+  }
+
+  void EmitByte(int64_t value) {
+    if (value < -32768 || value > 65535) throw AsmFault{"value out of range: " + std::to_string(value)};
+    if (value < -128 || value > 255) Warn("value " + Hex(value & 0xFFFF, 4) + " truncated to 8 bits");
+    Emit(value);
+  }
+
+  void EmitWord(int64_t value) {
+    if (value < -32768 || value > 65535) throw AsmFault{"value out of range: " + std::to_string(value)};
+    Emit(value & 0xFF);
+    Emit((value >> 8) & 0xFF);
+  }
+
+  void EmitText(std::string_view quoted) {
+    const bool utf8 = source_.Files[Current().File].Utf8;
+    const char quote = quoted.front();
+    size_t at = 1;
+    while (at < quoted.size() && quoted[at] != quote) Emit(TakeQuotedCharacter(quoted, at, utf8));
+    if (at + 1 != quoted.size()) throw AsmFault{"bad string " + std::string(quoted)};
+  }
+
+  static bool IsString(std::string_view item) {
+    if (item.size() < 2 || (item.front() != '"' && item.front() != '\'')) return false;
+    if (item.front() == '\'') {
+      // 'A' is a number; longer single-quoted texts are strings.
+      size_t closing = 1;
+      while (closing < item.size() && item[closing] != '\'') closing += item[closing] == '\\' ? 2 : 1;
+      return closing == item.size() - 1 && closing > 2 && !(closing == 3 && item[1] == '\\');
+    }
+    return true;
+  }
+
+  // Returns true at .end.
+  bool Process(const AsmStatement& s) {
+    statementStart_ = pc_;
+    std::string op = s.Op;
+    // The directives are also known without their dot.
+    static const char* const Undotted[] = {"ORG", "DB", "DW", "DS", "EQU", "END", "BYTE",
+                                           "WORD", "TEXT", "BLOCK", "FILL"};
+    for (const char* d : Undotted)
+      if (op == d) op = std::string(".") + d;
+    if (op == "=") op = ".EQU";
+    if (!listed_.empty()) listed_[statement_] = {pc_, !op.empty() || !s.Label.empty(), {}};
+    if (op == ".EQU") {
+      if (s.Label.empty()) throw AsmFault{".equ needs a name"};
+      const AsmValue v = EvaluateExpression(s.Operands, Context(false));
+      if (v.Known) {
+        Define(s.Label, v.Value, false);
+        if (!listed_.empty()) listed_[statement_].Address = static_cast<uint32_t>(v.Value);
+      } else if (pass_ == FinalPass) {
+        throw AsmFault{"undefined symbol '" + v.FirstUnknown + "'"};
+      }
+      return false;
+    }
+    if (!s.Label.empty()) Define(s.Label, pc_, true);
+    if (op.empty()) return false;
+    const std::vector<std::string_view> items = SplitOperands(s.Operands);
+    if (op == ".ORG") {
+      Count(items, 1);
+      const int64_t origin = ValueNow(items[0]);
+      if (origin < 0 || origin > 0xFFFF) throw AsmFault{"value out of range: " + std::to_string(origin)};
+      pc_ = static_cast<uint32_t>(origin);
+      if (!listed_.empty()) listed_[statement_].Address = pc_;
+    } else if (op == ".DB" || op == ".BYTE" || op == ".TEXT") {
+      if (items.empty()) throw AsmFault{op + " needs a value"};
+      for (std::string_view item : items) {
+        if (IsString(item)) {
+          EmitText(item);
+        } else if (op == ".TEXT") {
+          throw AsmFault{".text takes strings in quotes"};
+        } else {
+          EmitByte(Value(item));
+        }
+      }
+    } else if (op == ".DW" || op == ".WORD") {
+      if (items.empty()) throw AsmFault{op + " needs a value"};
+      for (std::string_view item : items) EmitWord(Value(item));
+    } else if (op == ".BLOCK" || op == ".DS") {
+      Count(items, 1);
+      const int64_t n = ValueNow(items[0]);
+      if (n < 0 || n > 0x10000) throw AsmFault{"value out of range: " + std::to_string(n)};
+      if (pc_ + n > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+      pc_ += static_cast<uint32_t>(n);
+    } else if (op == ".FILL") {
+      if (items.empty() || items.size() > 2) throw AsmFault{".fill takes a count and a byte"};
+      const int64_t n = ValueNow(items[0]);
+      if (n < 0 || n > 0x10000) throw AsmFault{"value out of range: " + std::to_string(n)};
+      if (pc_ + n > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+      const int64_t fill = items.size() == 2 ? Value(items[1]) : 0xFF;
+      for (int64_t i = 0; i < n; ++i) EmitByte(fill);
+    } else if (op == ".END") {
+      if (items.size() > 1) throw AsmFault{".end takes at most one address"};
+      if (items.size() == 1 && pass_ == FinalPass) {
+        const int64_t run = Value(items[0]);
+        if (run < 0 || run > 0xFFFF) throw AsmFault{"value out of range: " + std::to_string(run)};
+        result_.RunAddress = static_cast<uint16_t>(run);
+      }
+      sawEnd_ = true;
+      return true;
+    } else if (op == ".LIST" || op == ".NOLIST" || op == ".EJECT" || op == ".PAGE" || op == ".TITLE" ||
+               op == ".MODULE") {
+      // listing controls of TASM: the listing here is always whole
+    } else {
+      Instruction(op, items);
+    }
+    return false;
+  }
+
+  static void Count(const std::vector<std::string_view>& items, size_t count) {
+    if (items.size() != count)
+      throw AsmFault{count == 0 ? "no operand belongs here"
+                                : "expected " + std::to_string(count) + (count == 1 ? " operand" : " operands")};
+  }
+
+  static int Register(std::string_view name) {
+    const int r = RegisterNumber(name);
+    if (r < 0) throw AsmFault{"bad register '" + std::string(name) + "'"};
+    return r;
+  }
+
+  static int Pair(std::string_view name, std::string_view fourth) {
+    const int p = PairNumber(name, fourth);
+    if (p < 0) throw AsmFault{"bad register pair '" + std::string(name) + "'"};
+    return p;
+  }
+
+  void Instruction(const std::string& m, const std::vector<std::string_view>& ops) {
+    const std::optional<AsmOpcode> found = FindOpcode(m);
+    if (!found) {
+      if (m[0] == '.' || m[0] == '#') throw AsmFault{"unknown directive '" + m + "'"};
+      throw AsmFault{"unknown instruction '" + m + "'"};
+    }
+    const int base = found->Base;
+    switch (found->Form) {
+      case AsmOperandForm::None: Count(ops, 0); return Emit(base);
+      case AsmOperandForm::Byte: Count(ops, 1); Emit(base); return EmitByte(Value(ops[0]));
+      case AsmOperandForm::Word: Count(ops, 1); Emit(base); return EmitWord(Value(ops[0]));
+      case AsmOperandForm::Register: Count(ops, 1); return Emit(base | Register(ops[0]) << 3);
+      case AsmOperandForm::Source: Count(ops, 1); return Emit(base | Register(ops[0]));
+      case AsmOperandForm::RegisterByte:
+        Count(ops, 2);
+        Emit(base | Register(ops[0]) << 3);
+        return EmitByte(Value(ops[1]));
+      case AsmOperandForm::Move: {
+        Count(ops, 2);
+        const int d = Register(ops[0]), s = Register(ops[1]);
+        if (d == 6 && s == 6) throw AsmFault{"MOV M,M does not exist (its code is HLT)"};
+        return Emit(base | d << 3 | s);
+      }
+      case AsmOperandForm::PairSp: Count(ops, 1); return Emit(base | Pair(ops[0], "SP") << 4);
+      case AsmOperandForm::PairSpWord:
+        Count(ops, 2);
+        Emit(base | Pair(ops[0], "SP") << 4);
+        return EmitWord(Value(ops[1]));
+      case AsmOperandForm::PairPsw: Count(ops, 1); return Emit(base | Pair(ops[0], "PSW") << 4);
+      case AsmOperandForm::PairBd: {
+        Count(ops, 1);
+        const int p = Pair(ops[0], "");
+        if (p > 1) throw AsmFault{"bad register pair '" + std::string(ops[0]) + "' (B or D only)"};
+        return Emit(base | p << 4);
+      }
+      case AsmOperandForm::Restart: {
+        Count(ops, 1);
+        const int64_t n = Value(ops[0]);
+        if (n < 0 || n > 7) throw AsmFault{"RST takes 0 to 7, not " + std::to_string(n)};
+        return Emit(base | n << 3);
+      }
+    }
+  }
+
+  // ---- after the passes
+  void Finish() {
+    if (lowest_ <= highest_) {
+      result_.Origin = lowest_;
+      result_.Bytes.assign(highest_ - lowest_ + 1, 0xFF);
+      for (uint32_t a = lowest_; a <= highest_; ++a)
+        if (memory_[a] >= 0) result_.Bytes[a - lowest_] = static_cast<uint8_t>(memory_[a]);
+    }
+    FindTrailer();
+    // Where the bytes go: the trailer is no part of what the loader places.
+    const uint32_t placedEnd =
+        result_.Trailer ? result_.Origin + result_.Trailer->HeaderOffset : highest_ + 1;
+    auto warnFirst = [&](uint32_t from, uint32_t to, const std::string& text) {
+      for (uint32_t a = from; a < std::min(to, placedEnd); ++a) {
+        if (memory_[a] >= 0) {
+          const AsmStatement& s = source_.Statements[lineOf_[a]];
+          result_.Messages.push_back({source_.Files[s.File].Name, s.Line, true, text});
+          return;
+        }
+      }
+    };
+    warnFirst(RomStart, 0x10000, "code over the ROM area 0xC000-0xFFFF");
+    warnFirst(0x10000, AddressSpace, "a byte past 0xFFFF");
+
+    for (const auto& [name, s] : symbols_)
+      if (s.Defined) result_.Symbols.push_back({name, s.Value, s.IsAddress});
+    if (options_.Listing) BuildListing();
+  }
+
+  void FindTrailer() {
+    const std::vector<uint8_t>& b = result_.Bytes;
+    const size_t n = b.size();
+    if (n < 7 || std::memcmp(b.data() + n - 5, "KLEMB", 5) != 0) return;
+    const uint32_t h = b[n - 7] | b[n - 6] << 8;
+    static const char Magic[] = "LVOV/2.0/";
+    if (h < sizeof Magic - 1 || h > n - 7) return;
+    const size_t at = n - 7 - h;
+    if (std::memcmp(b.data() + at, Magic, sizeof Magic - 1) != 0) return;
+    result_.Trailer = AsmTapeTrailer{static_cast<uint32_t>(at), h};
+  }
+
+  void BuildListing() {
+    std::string& out = result_.Listing;
+    int file = 0;
+    char text[64];
+    for (size_t i = 0; i < listed_.size(); ++i) {
+      const AsmStatement& s = source_.Statements[i];
+      if (s.File != file) {
+        file = s.File;
+        out += "; " + source_.Files[file].Name + "\n";
+      }
+      const ListedStatement& l = listed_[i];
+      size_t shown = 0;
+      do {
+        const size_t rowStart = shown;
+        std::string bytes;
+        for (size_t k = 0; k < 4 && shown < l.Bytes.size(); ++k, ++shown) {
+          std::snprintf(text, sizeof text, "%02X ", l.Bytes[shown]);
+          bytes += text;
+        }
+        if (rowStart == 0) {
+          if (l.HasAddress)
+            std::snprintf(text, sizeof text, "%5d  %04X  %-12s", s.Line, l.Address & 0xFFFF, bytes.c_str());
+          else
+            std::snprintf(text, sizeof text, "%5d        %-12s", s.Line, bytes.c_str());
+          out += text;
+          out += s.Text;
+        } else {
+          std::snprintf(text, sizeof text, "       %04X  %s", static_cast<unsigned>((l.Address + rowStart) & 0xFFFF),
+                        bytes.c_str());
+          out += text;
+          while (!out.empty() && out.back() == ' ') out.pop_back();
+        }
+        out += "\n";
+      } while (shown < l.Bytes.size());
+    }
+  }
+
+  AsmSource source_;
+  const AsmOptions& options_;
+  std::map<std::string, Symbol> symbols_;
+  std::vector<int16_t> memory_ = std::vector<int16_t>(AddressSpace, -1);
+  std::vector<int32_t> lineOf_ = std::vector<int32_t>(AddressSpace, 0);
+  std::vector<ListedStatement> listed_;
+  AsmResult result_;
+  uint32_t pc_ = 0;
+  uint32_t statementStart_ = 0;
+  uint32_t lowest_ = AddressSpace;
+  uint32_t highest_ = 0;
+  int pass_ = 1;
+  int statement_ = 0;
+  bool sawEnd_ = false;
+  bool overlapReported_ = false;
+};
+
+}  // namespace
+
+std::string AsmMessage::Format() const {
+  std::string s = File;
+  if (Line > 0) {
+    s += ':';
+    s += std::to_string(Line);
+  }
+  s += Warning ? ": warning: " : ": ";
+  s += Text;
+  return s;
+}
+
+AsmResult Assemble(const std::string& fileName, std::string_view source, const AsmOptions& options) {
+  if (source.size() > AsmMaxSourceBytes) {
+    AsmResult r;
+    r.Messages.push_back({fileName, 0, false, "the source is too large"});
+    r.ErrorCount = 1;
+    return r;
+  }
+  return Assembler(ReadAsmSource(fileName, source, options), options).Run();
+}
+
+bool ReadSourceFile(const std::string& path, std::string& bytes, std::string& error) {
+  try {
+    if (ReadBoundedFile(path, bytes, AsmMaxSourceBytes)) return true;
+    error = std::strerror(ENOENT);
+  } catch (const IoError& e) {
+    error = e.systemText();
+  }
+  return false;
+}

@@ -1,0 +1,512 @@
+// The page: the machine's module, its clock, keys, files, sound and the
+// snapshots kept across visits.
+import createVokemu from './vokemu.js';
+import { virtualKeyOf, ScreenKeyRows } from './vokemu-keys.js';
+import { putSnapshot, getSnapshot } from './vokemu-store.js';
+
+const FrameMs = 20;            // the machine's own 50 frames a second
+const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
+const AutoSaveMs = 60000;
+const PasteSliceMs = 12;       // typing time per page frame, so the page keeps painting
+
+const params = new URLSearchParams(location.search);
+const manual = params.has('manual');  // frames only when asked (the tests step them)
+const fresh = params.has('fresh');    // no resume from the kept snapshot
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('screen');
+const ctx = canvas.getContext('2d', { alpha: false });
+const image = ctx.createImageData(256, 256);
+const decoder1251 = new TextDecoder('windows-1251');
+
+let M = null;
+let paused = false;
+let audio = null;      // { context, node }
+let muted = localStorage.getItem('vokemu-muted') === '1';
+let capture = null;    // the tests' copy of the samples: { rate, chunks }
+let lastAutoSave = 0;
+
+function status(text, isError) {
+  const line = $('status');
+  line.textContent = text;
+  line.className = isError ? 'error' : '';
+}
+
+// ---- the module's calls, with bytes in and out through its heap
+
+function withBytes(bytes, fn) {
+  const p = M._vok_alloc(bytes.length);
+  M.HEAPU8.set(bytes, p);
+  try {
+    return fn(p, bytes.length);
+  } finally {
+    M._vok_free(p);
+  }
+}
+
+function withString(text, fn) {
+  return withBytes(new TextEncoder().encode(text + '\0'), (p) => fn(p));
+}
+
+function resultBytes(size) {
+  const p = M._vok_buffer();
+  return M.HEAPU8.slice(p, p + size);
+}
+
+function loadBytes(bytes, name) {
+  return withString(name, (np) => withBytes(bytes, (p, n) => M._vok_load(p, n, np))) === 1;
+}
+
+function snapshotBytes() {
+  const size = M._vok_snapshot();
+  return size > 0 ? resultBytes(size) : null;
+}
+
+// ---- picture
+
+function draw(full) {
+  const p = full ? M._vok_picture_full() : M._vok_picture();
+  image.data.set(M.HEAPU8.subarray(p, p + 256 * 256 * 4));
+  ctx.putImageData(image, 0, 0);
+}
+
+// The largest whole factor that fits, so every Lvov pixel is a square of
+// equal screen pixels.
+function fitScreen() {
+  const box = $('screenbox');
+  const full = document.fullscreenElement === box;
+  const w = full ? window.innerWidth : box.clientWidth;
+  const h = full ? window.innerHeight : Math.max(256, window.innerHeight - 200);
+  const dpr = window.devicePixelRatio || 1;
+  const factor = Math.max(1, Math.floor(Math.min(w, h) * dpr / 256));
+  const css = (256 * factor) / dpr;
+  canvas.style.width = canvas.style.height = css + 'px';
+}
+
+// ---- sound
+
+async function startAudio() {
+  if (audio || !window.AudioContext) return;
+  const context = new AudioContext();
+  audio = { context, node: null };
+  try {
+    await context.audioWorklet.addModule('vokemu-audio.js');
+    const node = new AudioWorkletNode(context, 'vokemu-speaker', { outputChannelCount: [1] });
+    node.connect(context.destination);
+    audio.node = node;
+    if (!capture) M._vok_sound_start(context.sampleRate);
+    if (context.state !== 'running') await context.resume();
+  } catch (e) {
+    status('No sound: ' + e.message, true);
+  }
+}
+
+function soundFrame() {
+  const live = audio && audio.node && !muted && !paused;
+  if (!live && !capture) {
+    M._vok_sound_skip();
+    return;
+  }
+  const p = M._vok_sound();
+  const n = M._vok_sound_count();
+  const samples = M.HEAP16.slice(p >> 1, (p >> 1) + n);
+  if (capture) capture.chunks.push(samples.slice());
+  if (live) audio.node.port.postMessage(samples, [samples.buffer]);
+}
+
+function setMuted(on) {
+  muted = on;
+  localStorage.setItem('vokemu-muted', on ? '1' : '0');
+  $('mute').textContent = on ? 'Sound: off' : 'Sound: on';
+  if (audio && audio.node) audio.node.port.postMessage('flush');
+}
+
+// ---- the clock
+
+function runFrame() {
+  M._vok_frame();
+  soundFrame();
+}
+
+function pasting() {
+  return M._vok_paste_done() === 0;
+}
+
+function pasteTick() {
+  const done = M._vok_paste_step(PasteSliceMs);
+  const total = M._vok_paste_total();
+  $('pasteprogress').value = total ? done / total : 1;
+  $('pasteprogress').hidden = !pasting();
+  status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
+}
+
+let lastTime = null;
+let owed = 0;
+
+function tick(time) {
+  requestAnimationFrame(tick);
+  if (lastTime === null) lastTime = time;
+  const elapsed = time - lastTime;
+  lastTime = time;
+  if (paused || document.hidden) return;
+  if (pasting()) {
+    pasteTick();
+    draw(false);
+    return;
+  }
+  // The display's rate does not matter: frames run as the machine's time is owed.
+  owed += elapsed;
+  let frames = 0;
+  while (owed >= FrameMs && frames < MostFramesPerTick) {
+    runFrame();
+    owed -= FrameMs;
+    frames++;
+  }
+  if (owed >= FrameMs) owed = 0;
+  if (frames) draw(false);
+  updateTapeStatus();
+  if (Date.now() - lastAutoSave > AutoSaveMs) autoSave();
+}
+
+function setPaused(on) {
+  paused = on;
+  $('pause').textContent = on ? 'Resume' : 'Pause';
+  if (on) M._vok_release_keys();
+  owed = 0;
+  lastTime = null;
+}
+
+// ---- snapshots kept in the browser
+
+async function autoSave() {
+  lastAutoSave = Date.now();
+  if (!M || pasting()) return;
+  const bytes = snapshotBytes();
+  if (bytes) await putSnapshot('auto', bytes);
+}
+
+async function quickSave(slot) {
+  const bytes = snapshotBytes();
+  if (!bytes) return;
+  await putSnapshot('slot' + slot, bytes);
+  status(`Saved in slot ${slot}`);
+}
+
+async function quickLoad(slot) {
+  const record = await getSnapshot('slot' + slot);
+  if (!record) {
+    status(`Slot ${slot} is empty`, true);
+    return;
+  }
+  if (loadBytes(record.bytes, `slot${slot}.VokLVE`)) {
+    draw(true);
+    status(`Loaded slot ${slot}`);
+  }
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+// ---- files
+
+function isTapeImage(bytes) {
+  return new TextDecoder('latin1').decode(bytes.subarray(0, 9)) === 'LVOV/2.0/';
+}
+
+async function openFile(file, intoDeck) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const head = new TextDecoder('latin1').decode(bytes.subarray(0, 4));
+  if (head === 'RIFF' || /\.(wav|flac|ogg|mp3)$/i.test(file.name)) {
+    await insertSound(bytes, file.name);
+  } else if (intoDeck && isTapeImage(bytes)) {
+    const ok = withString(file.name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
+    if (ok) status(`${file.name} is in the deck: press Play, then CLOAD in BASIC`);
+  } else if (loadBytes(bytes, file.name)) {
+    draw(true);
+    status(`Loaded ${file.name}`);
+  }
+  canvas.focus();
+}
+
+// A recording goes into the cassette deck, decoded by the browser.
+async function insertSound(bytes, name) {
+  const context = new OfflineAudioContext(1, 1, 44100);
+  let buffer;
+  try {
+    buffer = await context.decodeAudioData(bytes.buffer.slice(0));
+  } catch (e) {
+    status(`${name}: not a sound file the browser can read`, true);
+    return;
+  }
+  const mono = new Float32Array(buffer.length);
+  for (let c = 0; c < buffer.numberOfChannels; c++) {
+    const data = buffer.getChannelData(c);
+    for (let i = 0; i < mono.length; i++) mono[i] += data[i] / buffer.numberOfChannels;
+  }
+  const ok = withString(name, (np) =>
+    withBytes(new Uint8Array(mono.buffer), (p) =>
+      M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
+  if (ok) status(`${name} is in the deck: press Play, then CLOAD in BASIC`);
+}
+
+function updateTapeStatus() {
+  const n = M._vok_tape_status();
+  const text = n ? decoder1251.decode(resultBytes(n)) : 'no tape';
+  if ($('tapestatus').textContent !== text) $('tapestatus').textContent = text;
+}
+
+async function fetchAndLoad(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  const name = url.split('/').pop();
+  if (!loadBytes(bytes, name)) return false;
+  draw(true);
+  status(`Loaded ${name}`);
+  return true;
+}
+
+async function listSamples() {
+  try {
+    const names = await (await fetch('software/index.json')).json();
+    const list = $('samples');
+    for (const name of names) {
+      const option = document.createElement('option');
+      option.value = 'software/' + name;
+      option.textContent = name;
+      list.appendChild(option);
+    }
+  } catch (e) {
+    // A site without samples still plays.
+  }
+}
+
+// ---- keys
+
+const heldKeys = new Set();
+
+function keyEvent(event, down) {
+  if (event.target && (event.target.tagName === 'TEXTAREA' || event.target.tagName === 'INPUT' ||
+                       event.target.tagName === 'SELECT')) return;
+  const vk = virtualKeyOf(event);
+  if (!vk) return;
+  if (down) startAudio();
+  // The window's own keys: Pause and Delete pause, Menu switches fullscreen.
+  if (vk === 0x13 || vk === 0x2e || vk === 0x5d) {
+    event.preventDefault();
+    if (down && !event.repeat) {
+      if (vk === 0x5d) toggleFullscreen();
+      else setPaused(!paused);
+    }
+    return;
+  }
+  event.preventDefault();
+  if (paused || event.repeat) return;
+  if (down) heldKeys.add(vk);
+  else heldKeys.delete(vk);
+  M._vok_key(vk, down ? 1 : 0);
+}
+
+function releaseHeldKeys() {
+  heldKeys.clear();
+  if (M) M._vok_release_keys();
+}
+
+function buildScreenKeyboard() {
+  const board = $('keyboard');
+  let shiftLatched = false;
+  for (const row of ScreenKeyRows) {
+    const line = document.createElement('div');
+    line.className = 'keyrow';
+    for (const [label, vk, kind] of row) {
+      const key = document.createElement('button');
+      key.textContent = label;
+      key.className = 'key' + (kind === 'wide' ? ' wide' : '');
+      key.tabIndex = -1;
+      const press = (e) => {
+        e.preventDefault();
+        startAudio();
+        if (kind === 'toggle') {
+          shiftLatched = !shiftLatched;
+          key.classList.toggle('down', shiftLatched);
+          M._vok_key(vk, shiftLatched ? 1 : 0);
+          return;
+        }
+        key.classList.add('down');
+        M._vok_key(vk, 1);
+      };
+      const release = (e) => {
+        if (kind === 'toggle' || !key.classList.contains('down')) return;
+        e.preventDefault();
+        key.classList.remove('down');
+        M._vok_key(vk, 0);
+      };
+      key.addEventListener('pointerdown', press);
+      key.addEventListener('pointerup', release);
+      key.addEventListener('pointerleave', release);
+      key.addEventListener('pointercancel', release);
+      line.appendChild(key);
+    }
+    board.appendChild(line);
+  }
+}
+
+function toggleFullscreen() {
+  const box = $('screenbox');
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (box.requestFullscreen) box.requestFullscreen();
+}
+
+// ---- start
+
+// The core's messages: 0 information, 1 warning, 2 error.
+function onMessage(bytes, kind) {
+  status(decoder1251.decode(bytes), kind !== 0);
+}
+
+async function start() {
+  M = await createVokemu({ onVokMessage: onMessage });
+  M._vok_start();
+  draw(true);
+  fitScreen();
+  buildScreenKeyboard();
+  setMuted(muted);
+  await listSamples();
+
+  if (!fresh && !manual) {
+    try {
+      const record = await getSnapshot('auto');
+      if (record && loadBytes(record.bytes, 'auto.VokLVE')) {
+        draw(true);
+        status('Resumed where you left off');
+      }
+    } catch (e) {
+      status('The kept snapshot could not be read: ' + e.message, true);
+    }
+  }
+  const tape = params.get('tape');
+  if (tape) {
+    // Only a file of this site: a relative path without a scheme or host.
+    const url = new URL(tape, location.href);
+    if (url.origin !== location.origin) status(`${tape}: only this site's files are loaded`, true);
+    else await fetchAndLoad(url.href).catch((e) => status(e.message, true));
+  }
+  lastAutoSave = Date.now();
+
+  window.addEventListener('keydown', (e) => keyEvent(e, true));
+  window.addEventListener('keyup', (e) => keyEvent(e, false));
+  window.addEventListener('blur', releaseHeldKeys);
+  window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', fitScreen);
+  document.addEventListener('pointerdown', () => startAudio(), { once: true });
+  // Hidden: the machine stops with the page's frames; its state is kept.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      releaseHeldKeys();
+      if (!manual) autoSave();
+    }
+    lastTime = null;
+    owed = 0;
+  });
+  window.addEventListener('pagehide', () => {
+    if (!manual) autoSave();
+  });
+
+  $('open').addEventListener('click', () => $('file').click());
+  $('file').addEventListener('change', async (e) => {
+    for (const f of e.target.files) await openFile(f, false);
+    e.target.value = '';
+  });
+  $('tapeopen').addEventListener('click', () => $('tapefile').click());
+  $('tapefile').addEventListener('change', async (e) => {
+    for (const f of e.target.files) await openFile(f, true);
+    e.target.value = '';
+  });
+  $('play').addEventListener('click', () => M._vok_tape_command(1));
+  $('stop').addEventListener('click', () => M._vok_tape_command(0));
+  $('rewind').addEventListener('click', () => M._vok_tape_command(2));
+  const box = $('screenbox');
+  box.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    box.classList.add('drop');
+  });
+  box.addEventListener('dragleave', () => box.classList.remove('drop'));
+  box.addEventListener('drop', async (e) => {
+    e.preventDefault();
+    box.classList.remove('drop');
+    for (const f of e.dataTransfer.files) await openFile(f, false);
+  });
+  $('pastego').addEventListener('click', () => {
+    const text = $('pastetext').value;
+    if (!text) return;
+    withBytes(new TextEncoder().encode(text), (p, n) => M._vok_paste(p, n));
+    canvas.focus();
+  });
+  $('pause').addEventListener('click', () => setPaused(!paused));
+  $('mute').addEventListener('click', () => {
+    startAudio();
+    setMuted(!muted);
+  });
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('download').addEventListener('click', () => {
+    const bytes = snapshotBytes();
+    if (bytes) download(bytes, 'vokemu.VokLVE');
+  });
+  for (let slot = 1; slot <= 4; slot++) {
+    $('save' + slot).addEventListener('click', () => quickSave(slot));
+    $('load' + slot).addEventListener('click', () => quickLoad(slot));
+  }
+  $('samples').addEventListener('change', async (e) => {
+    if (e.target.value) await fetchAndLoad(e.target.value).catch((x) => status(x.message, true));
+    e.target.value = '';
+    canvas.focus();
+  });
+  $('keyboardtoggle').addEventListener('click', () => {
+    $('keyboard').hidden = !$('keyboard').hidden;
+  });
+
+  // What the tests drive: exact frames, the picture and the sound samples.
+  window.vokemu = {
+    module: M,
+    frames(n) {
+      for (let i = 0; i < n; i++) {
+        if (pasting()) M._vok_paste_step(1e9);
+        else runFrame();
+      }
+      draw(false);
+      return M._vok_frame_counter();
+    },
+    finishPaste() {
+      while (pasting()) M._vok_paste_step(1e9);
+    },
+    captureSound(rate) {
+      M._vok_sound_start(rate);
+      capture = { rate, chunks: [] };
+    },
+    capturedSound() {
+      const total = capture.chunks.reduce((s, c) => s + c.length, 0);
+      const all = new Int16Array(total);
+      let at = 0;
+      for (const c of capture.chunks) {
+        all.set(c, at);
+        at += c.length;
+      }
+      return Array.from(all);
+    },
+    saveNow: autoSave,
+    frameCounter: () => M._vok_frame_counter(),
+    ready: true,
+  };
+  document.body.dataset.ready = '1';
+  if (!manual) requestAnimationFrame(tick);
+}
+
+start().catch((e) => status('The emulator could not start: ' + e.message, true));

@@ -1,0 +1,357 @@
+// The page's handle on the machine: a flat C interface over the core for the
+// script (start, frames, keys, files, snapshots, picture, sound, paste). Files
+// pass through emscripten's in-memory file system, so loading and saving run the
+// same code as on the desktop. One machine per page; nothing here is re-entrant.
+#include <emscripten.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/uHooks.h"
+#include "core/uI8080.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "core/uMachineSpeed.h"
+#include "core/uSpeaker.h"
+#include "files/uBloadBsave.h"
+#include "files/uFileIo.h"
+#include "files/uLoadFromFile.h"
+#include "files/uSaveToFile.h"
+#include "files/uWavFile.h"
+#include "input/uCodePage1251.h"
+#include "input/uKeyQueue.h"
+#include "input/uKeyboard.h"
+#include "input/uPaste.h"
+#include "sound/uAudioRenderer.h"
+#include "tape/uTapeDeck.h"
+#include "tape/uTapeWav.h"
+#include "video/uScreen.h"
+
+namespace {
+
+// Messages go to the page as Windows-1251 bytes; the script decodes them.
+EM_JS(void, PostMessageToPage, (const char* text, int length, int kind), {
+  if (Module.onVokMessage) Module.onVokMessage(HEAPU8.slice(text, text + length), kind);
+});
+
+void ShowMessage(const std::string& text1251, MessageKind kind) {
+  PostMessageToPage(text1251.data(), static_cast<int>(text1251.size()), static_cast<int>(kind));
+}
+void ShowError(const std::string& text1251) { ShowMessage(text1251, MessageKind::Error); }
+
+// A byte buffer the script reads results from (snapshots, status texts).
+std::vector<uint8_t> Result;
+
+void SetResult(const std::string& bytes) { Result.assign(bytes.begin(), bytes.end()); }
+
+std::string WorkFile(const char* name) {
+  // Only the last path component is used, so a page cannot aim anywhere else.
+  std::string base = name ? name : "";
+  const size_t slash = base.find_last_of("/\\");
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") base = "file";
+  return "/work/" + base;
+}
+
+bool WriteWorkFile(const std::string& path, const uint8_t* data, int size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+  const bool ok = std::fwrite(data, 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
+
+// ---- sound
+
+AudioRenderer Renderer;
+std::vector<int16_t> FrameSamples;
+bool SoundStarted = false;
+
+// ---- paste, a few characters per page frame so the page stays responsive
+
+std::string PasteTextBuffer;
+size_t PasteNext = 0;
+bool Pasting = false;
+constexpr int32_t PasteSwitchReleaseCycles = 200000;  // as long as a pasted key is held
+
+std::string NewlinesToCr(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i] == '\n' ? '\r' : text[i]);
+  }
+  return out;
+}
+
+template <typename F>
+int Guarded(F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+    return 0;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void* vok_alloc(int size) { return std::malloc(size > 0 ? size : 1); }
+EMSCRIPTEN_KEEPALIVE void vok_free(void* p) { std::free(p); }
+EMSCRIPTEN_KEEPALIVE const uint8_t* vok_buffer() { return Result.data(); }
+EMSCRIPTEN_KEEPALIVE int vok_buffer_size() { return static_cast<int>(Result.size()); }
+
+// The machine as the desktop starts it: default key tables, the file traps,
+// the colour table, the stand-alone run mode, the ROM's start-up.
+EMSCRIPTEN_KEEPALIVE int vok_start() {
+  return Guarded([] {
+    CoreHooks = CoreHookTable{};
+    CoreHooks.ShowMessage = ShowMessage;
+    // emscripten starts with a umask of 777, which would give saved files no
+    // permissions at all, so they could not be read back.
+    ::umask(022);
+    ::mkdir("/work", 0777);
+    ::chdir("/work");
+    InitProgramFolder();
+    SetDefaultKeyTables();
+    InstallFileTraps();
+    BuildColourTable();
+    RunMode = 1;
+    ApplyFreqPerFrame();
+    ResetAndStartRom();
+    return 1;
+  });
+}
+
+// One frame of the machine, as the desktop's frame timer runs it.
+EMSCRIPTEN_KEEPALIVE void vok_frame() {
+  if (Pasting) return;
+  Guarded([] {
+    RunCycles(CyclesPerFrame);
+    ++FrameCounter;
+    PumpKeyQueue();
+    return 1;
+  });
+}
+
+EMSCRIPTEN_KEEPALIVE double vok_frame_counter() { return static_cast<double>(FrameCounter); }
+EMSCRIPTEN_KEEPALIVE double vok_instructions() { return static_cast<double>(InstrCounter); }
+EMSCRIPTEN_KEEPALIVE double vok_cycles_per_second() {
+  return static_cast<double>(CyclesPerFrame) * FramesPerSecond;
+}
+
+// The ROM start-up alone, for the speed page: instructions it ran.
+EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
+  const uint64_t before = InstrCounter;
+  ResetAndStartRom();
+  return static_cast<double>(InstrCounter - before);
+}
+
+// A host key by its Windows virtual-key code, through the desktop's key queue.
+EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
+  if (vk <= 0 || vk > 255 || Pasting) return;
+  if (down)
+    QueueKeyDown(static_cast<uint8_t>(vk));
+  else
+    QueueKeyUp(static_cast<uint8_t>(vk));
+}
+
+// Focus left the page: no key may stay held.
+EMSCRIPTEN_KEEPALIVE void vok_release_keys() {
+  ClearKeyQueue();
+  ReleaseAllKeys();
+}
+
+// A tape image, dump or snapshot, recognised by its contents.
+EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* name) {
+  return Guarded([&] {
+    const std::string path = WorkFile(name);
+    if (!WriteWorkFile(path, data, size)) {
+      ShowError(path + ": cannot be stored");
+      return 0;
+    }
+    const bool ok = LoadFromFile(path);
+    ::unlink(path.c_str());
+    if (ok) {
+      vok_release_keys();
+      LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+    }
+    return ok ? 1 : 0;
+  });
+}
+
+// The machine as a packed snapshot, in the buffer; returns its size.
+EMSCRIPTEN_KEEPALIVE int vok_snapshot() {
+  return Guarded([] {
+    const std::string path = "/work/snapshot.VokLVE";
+    SaveSnapshotFile(path, 0);
+    std::string bytes;
+    const bool ok = ReadBoundedFile(path, bytes, size_t{1} << 24);
+    ::unlink(path.c_str());
+    if (!ok) return 0;
+    SetResult(bytes);
+    return static_cast<int>(bytes.size());
+  });
+}
+
+// The picture as R, G, B, 255 bytes; only what changed is redrawn.
+EMSCRIPTEN_KEEPALIVE const uint32_t* vok_picture() {
+  UpdatePicture();
+  return ScreenBitmap;
+}
+// The same, drawn whole (after a load, or to compare pictures).
+EMSCRIPTEN_KEEPALIVE const uint32_t* vok_picture_full() {
+  LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+  UpdatePicture();
+  return ScreenBitmap;
+}
+
+// Sound from now on at `rate` samples a second.
+EMSCRIPTEN_KEEPALIVE void vok_sound_start(int rate) {
+  ClearSpeakerEvents();
+  StartAudioRenderer(Renderer, rate, EmulatedCycles(), SpeakerOutput());
+  SoundStarted = true;
+}
+// The samples of the frames since the last call; returns a pointer, count below.
+EMSCRIPTEN_KEEPALIVE const int16_t* vok_sound() {
+  FrameSamples.clear();
+  if (SoundStarted) RenderSpeakerFrame(Renderer, FrameSamples);
+  return FrameSamples.data();
+}
+EMSCRIPTEN_KEEPALIVE int vok_sound_count() { return static_cast<int>(FrameSamples.size()); }
+// Muted, paused or faster than real time: time moves on without samples.
+EMSCRIPTEN_KEEPALIVE void vok_sound_skip() {
+  if (SoundStarted)
+    SkipSpeakerFrame(Renderer);
+  else
+    ClearSpeakerEvents();
+}
+
+// Starts typing a text (UTF-8 or Windows-1251) into BASIC, variant 1.
+EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
+  const std::string text =
+      NewlinesToCr(TextFileTo1251(std::string_view(reinterpret_cast<const char*>(data),
+                                                   size > 0 ? static_cast<size_t>(size) : 0)));
+  if (text.size() > PasteMaxLength) {
+    // The core's own refusal, with its message.
+    PasteText(text, 1);
+    return 0;
+  }
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  SetMatrixKey(LatinSwitchKey, 0);
+  RunCycles(PasteSwitchReleaseCycles);
+  SetMatrixKey(CyrillicSwitchKey, 0);
+  RunCycles(PasteSwitchReleaseCycles);
+  ResetPasteState(1);
+  PasteTextBuffer = text;
+  PasteNext = 0;
+  Pasting = true;
+  return static_cast<int>(text.size());
+}
+
+// Types characters for up to `ms` milliseconds; returns the characters typed so far.
+EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
+  if (!Pasting) return static_cast<int>(PasteNext);
+  const double until = emscripten_get_now() + ms;
+  Guarded([&] {
+    while (PasteNext < PasteTextBuffer.size() && emscripten_get_now() < until)
+      PasteChar(static_cast<uint8_t>(PasteTextBuffer[PasteNext++]));
+    return 1;
+  });
+  if (PasteNext >= PasteTextBuffer.size()) {
+    ReleaseAllKeys();
+    Pasting = false;
+  }
+  // Typing runs faster than real time: its clicks are not heard.
+  vok_sound_skip();
+  return static_cast<int>(PasteNext);
+}
+EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(PasteTextBuffer.size()); }
+
+// A tape image into the cassette deck.
+EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const char* name) {
+  return Guarded([&] {
+    const std::string path = WorkFile(name);
+    if (!WriteWorkFile(path, data, size)) return 0;
+    std::string error;
+    const bool ok = TapeInsertFile(path, error);
+    ::unlink(path.c_str());
+    if (!ok) ShowError(error);
+    return ok ? 1 : 0;
+  });
+}
+
+// A recording the page decoded: mono samples at `rate`.
+EMSCRIPTEN_KEEPALIVE int vok_tape_insert_sound(const float* samples, int count, int rate,
+                                              const char* name) {
+  return Guarded([&] {
+    if (count <= 0 || rate < 1000 || static_cast<size_t>(count) > WavMaxFrames) {
+      ShowError(std::string(name ? name : "") + ": the sound cannot be used");
+      return 0;
+    }
+    WavSound sound;
+    sound.SampleRate = rate;
+    sound.Samples.assign(samples, samples + count);
+    TapeInsert(TapeSignalFromSound(sound), WorkFile(name).substr(6));
+    return 1;
+  });
+}
+
+// 0 stop, 1 play, 2 rewind.
+EMSCRIPTEN_KEEPALIVE void vok_tape_command(int command) {
+  if (command == 1)
+    TapePlay();
+  else if (command == 2)
+    TapeRewind();
+  else
+    TapeStop();
+}
+
+// The deck's status line (Windows-1251) in the buffer; returns its size.
+EMSCRIPTEN_KEEPALIVE int vok_tape_status() {
+  SetResult(GetTapeState() == TapeState::Empty ? std::string() : TapeStatusText());
+  return static_cast<int>(Result.size());
+}
+
+}  // extern "C"
+
+// emscripten's C library has getentropy but not getrandom, which the core's
+// temporary file names draw from; both read the browser's random source.
+extern "C" ssize_t getrandom(void* buffer, size_t length, unsigned int) {
+  uint8_t* p = static_cast<uint8_t*>(buffer);
+  size_t left = length;
+  while (left > 0) {
+    const size_t n = left > 256 ? 256 : left;
+    if (getentropy(p, n) != 0) return -1;
+    p += n;
+    left -= n;
+  }
+  return static_cast<ssize_t>(length);
+}
+
+// Single-threaded, so the check and the rename cannot be raced by another writer.
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) {
+  if (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) {
+    errno = EINVAL;
+    return -1;
+  }
+  struct stat st {};
+  if ((flags & RENAME_NOREPLACE) && ::fstatat(newdirfd, newpath, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::renameat(olddirfd, oldpath, newdirfd, newpath);
+}
