@@ -14,18 +14,14 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 desktop-file-utils appstream dpkg-dev file
-<<<<<<< HEAD
-          pkg-config libsndfile1-dev libunicorn-dev lintian gzip)
+          pkg-config libsndfile1-dev libunicorn-dev lintian gzip
+          emscripten chromium nodejs npm)
 # The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
 # an i686 cross compiler elsewhere.
 case "$(dpkg --print-architecture 2>/dev/null || uname -m)" in
   amd64|i386|x86_64|i686) PACKAGES+=(gcc-multilib) ;;
   *) PACKAGES+=(g++-i686-linux-gnu) ;;
 esac
-=======
-          pkg-config libsndfile1-dev gcc-multilib libunicorn-dev
-          emscripten chromium nodejs npm)
->>>>>>> main
 
 install_missing() {
   local missing=()
