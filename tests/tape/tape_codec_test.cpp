@@ -207,6 +207,7 @@ TEST(TapeCodec, RandomSignalsAndBytesNeverBreakTheCodec) {
 // Recordings as worn cassettes and careless captures give them back: each
 // decodes to exactly the files on it.
 TEST(TapeCodec, DegradedRecordingsDecodeToExactlyTheirFiles) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   constexpr int Rate = 44100;

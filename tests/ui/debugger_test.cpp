@@ -584,6 +584,7 @@ TEST_F(Debugger, DigitKeysAtABreakpointStopOpenNoSnapshot) {
 }
 
 TEST_F(Debugger, ViewsFollowALoadAndANewProgramClearsTheBreakpoints) {
+  VOK_SKIP_WITHOUT_SHARED();
   BootAndPause();
   SetAsmView(1);
   SetRegisterAndFlagsView(1);
