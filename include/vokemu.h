@@ -97,6 +97,17 @@ VOKEMU_API void VokSetMessageHandler(VokMessageHandler handler, void* user);
  * the library and valid until this thread calls it again. */
 VOKEMU_API const char* VokLastError(void);
 VOKEMU_API void VokClearError(void);
+/* Runs `frames` frames as the window's frame tick does (the machine's cycles
+ * of a frame, the picture, sound, the window's key queue, the tape); returns
+ * the frames run (fewer when the window closes). A paused machine stands
+ * still meanwhile. */
+VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
+/* The virtual-key code of a key name of the key scripts ("space", "enter",
+ * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
+VOKEMU_API int32_t VokKeyCode(const char* name);
+/* 1 when PasteString can type this Windows-1251 character (lower case counts
+ * as its capital), 0 when the paste skips it. */
+VOKEMU_API uint8_t VokTypable(uint8_t ch1251);
 
 /* ---- Snapshot and dump writer ---------------------------------------- */
 /* 1: kind 1 snapshot (variant 0x01, 0x02, 0x31, 0x32), kind 2 memory dump (1..4). */

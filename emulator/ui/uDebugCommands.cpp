@@ -118,7 +118,7 @@ void RefreshDebugViews() {
 void DebugStep() {
   if (!Paused) return;
   StepInstruction();
-  PassStopOnce = 1;  // a Continue from here runs the instruction it stands on
+  PassStopHere();  // a Continue from here runs the instruction it stands on
   DebuggerStopActive = true;
   RefreshDebugViews();
 }

@@ -34,7 +34,7 @@ check libvokemu1 "$arch" "$lib/libvokemu.so.1"
 check libvokemu-dev "$arch" /usr/include/vokemu.h "$lib/libvokemu.so" "$lib/pkgconfig/vokemu.pc" \
   "$lib/cmake/vokemu/vokemuConfig.cmake"
 check python3-vokemu all
-grep -q '^/usr/lib/python3/dist-packages/vokemu' "$work/python3-vokemu.files" || fail "no Python binding"
+grep -qx /usr/lib/python3/dist-packages/vokemu/__init__.py "$work/python3-vokemu.files" || fail "no Python package"
 # Each file is in one package only; the library's files only in its own.
 dupes=$(cat "$work"/*.files | grep -v '^/usr/share/doc/' | sort | uniq -d)
 [ -z "$dupes" ] || fail "in two packages: $dupes"
