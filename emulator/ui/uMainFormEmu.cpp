@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
@@ -48,8 +49,17 @@
 #include "uVirtualKeys.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
+#include "video/uScreenFit.h"
 
 TMainFormEmu* MainFormEmu = nullptr;
+
+namespace {
+QRect ScreenRoom(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+}  // namespace
+QRect (*AvailableScreenArea)(const QWidget* window) = ScreenRoom;
 bool PrevPaused = false;
 bool PauseBlink = false;
 
@@ -203,6 +213,10 @@ void TMainFormEmu::FirstStart() {
       widest = std::max(widest, ComboBoxGames->fontMetrics().horizontalAdvance(name));
     }
     ComboBoxGames->setCurrentIndex(-1);
+    // Greyed until its "*" is clicked, which nothing else would tell.
+    ComboBoxGames->setToolTip(
+        GameCount > 0 ? QString("Click * beside the list to enable it, then choose a game")
+                      : QString("No games: put NAME=FILE lines into %1").arg(PathText(GamesIndexPath())));
     // The list is narrow on the toolbar; dropped down it shows whole names.
     ComboBoxGames->view()->setMinimumWidth(widest + 40);
   }
@@ -249,7 +263,24 @@ void TMainFormEmu::ApplySettings() {
   // A mode asked for in fullscreen waits for the window's return.
   if (!IsFullscreen()) {
     ApplyGraphicMode([this](int width, int height) {
-      resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
+      const int above = ToolBar->sizeHint().height() + MenuBarHeight();
+      // A mode larger than the screen's free room is shown scaled down to fit.
+      const QRect room = AvailableScreenArea ? AvailableScreenArea(this) : QRect();
+      if (room.isValid()) {
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
+        const FittedMode fit = FitGraphicMode(width - 1, height - 1, room.width() - frame.width() - 1,
+                                              room.height() - frame.height() - above - 1, IntegerScaling);
+        if (fit.scaled) {
+          ShowNote(QString("Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4")
+                       .arg(width - 1)
+                       .arg(height - 1)
+                       .arg(fit.width)
+                       .arg(fit.height));
+          width = fit.width + 1;
+          height = fit.height + 1;
+        }
+      }
+      resize(width, height + above);
       return ClientSize{ClientWidth(), ClientHeight()};
     });
   }
