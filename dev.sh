@@ -26,6 +26,9 @@ esac
 install_missing() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
+    # A Node.js from another source than Debian's brings its own npm, which
+    # Debian's npm package conflicts with: the command is what counts.
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
