@@ -48,6 +48,58 @@ void BM_RomIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RomIdleFrame)->Unit(benchmark::kMicrosecond);
 
+// The same with a breakpoint the ROM never reaches: the loop then looks at the
+// stop map before every instruction.
+void BM_RomIdleFrameOneBreakpoint(benchmark::State& state) {
+  ResetAndStartRom();
+  SetStopAddressBits(0x0100, 0x01, true);
+  StopBeforeInstruction = [] { return true; };
+  const uint64_t before = InstrCounter;
+  for (auto _ : state) RunCycles(68'500);
+  ReportSpeed(state, InstrCounter - before, static_cast<uint64_t>(state.iterations()) * 68'500);
+  SetStopAddressBits(0x0100, 0x01, false);
+  StopBeforeInstruction = nullptr;
+}
+BENCHMARK(BM_RomIdleFrameOneBreakpoint)->Unit(benchmark::kMicrosecond);
+
+// The CP/M harness's stops found through the stop map, as RunCycles finds the
+// traps and breakpoints while one is set.
+struct StopsFromTheMap : cpm::Stops {
+  static bool IsStop(uint16_t pc) { return StopAddresses[pc] != 0; }
+  bool Stop() {
+    if (RgPC != 0x0000 && RgPC != cpm::BdosEntry) return false;  // a breakpoint's question
+    return cpm::Stops::Stop();
+  }
+};
+
+template <class S>
+void RunExm(benchmark::State& state) {
+  const std::string path = std::string(VOKEMU_SHARED_DIR) + "/cpu-tests/8080EXM.COM";
+  uint64_t instructions = 0, cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!cpm::Load(path.c_str())) {
+      state.SkipWithError("8080EXM.COM not found");
+      return;
+    }
+    state.ResumeTiming();
+    const cpm::Result r = cpm::Run<S>(200'000'000, nullptr);
+    instructions += r.instructions;
+    cycles += r.cycles;
+  }
+  ReportSpeed(state, instructions, cycles);
+}
+
+// 8080EXM with one breakpoint it never reaches (0xF000), through the stop map.
+void BM_Cpm8080ExmOneBreakpoint(benchmark::State& state) {
+  for (uint16_t a : {uint16_t{0x0000}, cpm::BdosEntry, uint16_t{0xF000}})
+    SetStopAddressBits(a, 0x01, true);
+  RunExm<StopsFromTheMap>(state);
+  for (uint16_t a : {uint16_t{0x0000}, cpm::BdosEntry, uint16_t{0xF000}})
+    SetStopAddressBits(a, 0x01, false);
+}
+BENCHMARK(BM_Cpm8080ExmOneBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The 8080 exerciser's first 200 million instructions, as cpm-run runs them.
 void BM_Cpm8080Exm(benchmark::State& state) {
   const std::string path = std::string(VOKEMU_SHARED_DIR) + "/cpu-tests/8080EXM.COM";

@@ -1,7 +1,8 @@
 // Every guest call is the same pass repeated: wait out a pause, prefetch, one
 // step (paced or quick), then the call's own end test. The end test follows the
 // first pass, so a call executes at least one instruction unless it is aborted
-// on entry. No ROM traps are checked here: those belong to the frame loop.
+// on entry. No ROM traps are checked here: those belong to the frame loop; the
+// debugger's stops are, as in RunCycles.
 #include "uExecuteLV.h"
 
 #include "uHostBoundary.h"
@@ -10,6 +11,7 @@
 #include "uHooks.h"
 #include "uI8080.h"
 #include "uRunCycles.h"
+#include "debug/uBreakpoints.h"
 
 uint8_t ExitUnderCloseForm = 1;
 bool FormClosed = false;
@@ -37,12 +39,21 @@ QuickStep MakeQuickStep(uint64_t pumpsPerSecond) {
   return QuickStep{TicksPerSecond / pumpsPerSecond};
 }
 
+// A debugger's stop before the instruction at RgPC. The call then waits for
+// the window to take the stop (it pauses the machine) and to resume it.
+bool StoppedHere() {
+  if (!StopAskedAt(RgPC) || !StopBeforeInstruction || !StopBeforeInstruction()) return false;
+  while (DebugStopped != 0 && Paused == 0 && !GuestCallAbort()) HookWaitMessages();
+  return true;
+}
+
 template <class Step, class Done>
 void GuestPasses(const Step& step, Done done) {
   for (;;) {
     if (!GuestCallAbort()) {
       while (Paused != 0 && !GuestCallAbort()) HookWaitMessages();
       if (!GuestCallAbort()) {
+        if (StoppedHere()) continue;  // asked again once resumed: it then passes
         PrefetchInstruction();
         step();
       }

@@ -107,20 +107,4 @@ template <class S> VOK_INLINE void Rar(S& s) {
   SetCarry(s, bit0 != 0);
 }
 
-// DAD: byte-wise add into HL, only C changes (carry out of bit 15).
-template <class S> VOK_INLINE void Dad(S& s, int32_t high, int32_t low) {
-  s.L += low;
-  s.H += high;
-  if (s.L > 255) {
-    s.L &= 0xFF;
-    s.H += 1;
-  }
-  if (s.H > 255) {
-    s.H &= 0xFF;
-    SetCarry(s, true);
-  } else {
-    SetCarry(s, false);
-  }
-}
-
 }  // namespace alu

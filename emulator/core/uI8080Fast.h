@@ -9,6 +9,9 @@
 // A caller describes where to stop with a policy P:
 //   static constexpr bool kCountsTime: the cycle count is CycleAccumulator (so a
 //     port access sees EmulatedCycles() of its instruction), else a private one;
+//   static constexpr bool kAsksStops (optional): RunCycles' policies; while
+//     SlowPathWanted is set the single step asks StopBeforeInstruction before
+//     every instruction, before IsStop;
 //   bool IsStop(uint16_t pc) const: cheap test before every instruction;
 //   bool Stop(): called with the machine in the globals when IsStop held; true
 //     ends the run before this instruction, false executes the instruction at
@@ -35,35 +38,67 @@ inline bool StandardFlagMasks() {
          FlagMask3 == 0x08 && FlagMaskP == 0x04 && FlagMask1 == 0x02 && FlagMaskC == 0x01;
 }
 
+// Cycles of the instruction whose bytes are w, as Execute counts them: a
+// conditional return or call whose condition holds costs CondTakenExtra more.
+// Neither changes F, so the flags after it still tell.
+VOK_INLINE int32_t CyclesOf(uint32_t w, int32_t f) {
+  const uint32_t op = w & 0xFF;
+  int32_t cycles = CycleTable[op];
+  if ((op & 0xC7) == 0xC0 || (op & 0xC7) == 0xC4) {
+    const int32_t mask = ((op >> 4) & 3) == 0 ? 0x40 : ((op >> 4) & 3) == 1 ? 0x01
+                         : ((op >> 4) & 3) == 2 ? 0x04 : 0x80;  // Z, C, P, S
+    const bool set = (f & mask) != 0;
+    if (set == ((op & 8) != 0)) cycles += CondTakenExtra;
+  }
+  return cycles;
+}
+
 // The interpreter state in locals. `Video` is the memory map the loop runs in;
-// a change of map ends the loop (see Run below).
+// a change of map ends the loop (see Run below). B..L are held as three pairs
+// and the budget as what is left of it, so that the registers, the counters and
+// the two table bases fit the host's registers. `cycles` is only the executing
+// instruction's count: InstrCycles is taken from the last instruction's bytes
+// when the globals are written (CyclesOf).
 template <bool Video, class P>
 struct FastState {
-  int32_t A, B, C, D, E, H, L, F, SP;
+  static constexpr bool kPairs = true;
+  int32_t A, F, SP;
+  uint32_t BC, DE, HL;
   uint16_t PC;
   uint32_t w;  // OpCode, OpByte2, OpByte3 in bits 0..23
   int32_t cycles;
-  int32_t acc;
+  int64_t left;       // budget - acc: the loop runs while it is positive
+  int32_t budget;
   uint64_t count;
+  uint64_t countAtLoad;   // InstrCounter when the globals were read
+  int32_t cyclesAtLoad;   // InstrCycles then: kept when nothing ran since
   int32_t* accHome;
 
+  VOK_INLINE int32_t Acc() const { return static_cast<int32_t>(budget - left); }
+
   VOK_INLINE void Load() {
-    A = RgA; B = RgB; C = RgC; D = RgD; E = RgE; H = RgH; L = RgL; F = RgF; SP = RgSP;
+    A = RgA; F = RgF; SP = RgSP;
+    BC = static_cast<uint32_t>(RgB << 8 | RgC);
+    DE = static_cast<uint32_t>(RgD << 8 | RgE);
+    HL = static_cast<uint32_t>(RgH << 8 | RgL);
     PC = RgPC;
     w = static_cast<uint32_t>(OpCode | (OpByte2 << 8) | (OpByte3 << 16));
-    cycles = InstrCycles;
-    count = InstrCounter;
-    acc = *accHome;
+    cyclesAtLoad = InstrCycles;
+    countAtLoad = count = InstrCounter;
+    left = static_cast<int64_t>(budget) - *accHome;
   }
   VOK_INLINE void Store() const {
-    RgA = A; RgB = B; RgC = C; RgD = D; RgE = E; RgH = H; RgL = L; RgF = F; RgSP = SP;
+    RgA = A; RgF = F; RgSP = SP;
+    RgB = static_cast<int32_t>(BC >> 8); RgC = static_cast<int32_t>(BC & 0xFF);
+    RgD = static_cast<int32_t>(DE >> 8); RgE = static_cast<int32_t>(DE & 0xFF);
+    RgH = static_cast<int32_t>(HL >> 8); RgL = static_cast<int32_t>(HL & 0xFF);
     RgPC = PC;
     OpCode = static_cast<uint8_t>(w);
     OpByte2 = static_cast<uint8_t>(w >> 8);
     OpByte3 = static_cast<uint8_t>(w >> 16);
-    InstrCycles = cycles;
+    InstrCycles = count != countAtLoad ? CyclesOf(w, F) : cyclesAtLoad;
     InstrCounter = count;
-    *accHome = acc;
+    *accHome = Acc();
   }
 
   VOK_INLINE uint8_t B2() const { return static_cast<uint8_t>(w >> 8); }
@@ -90,17 +125,19 @@ struct FastState {
     }
   }
 
-  // Ports see the whole machine as of the start of this instruction, and may change it.
+  // Port functions see memory, the ports, the key matrix and EmulatedCycles() as of
+  // the start of this instruction, and change only the ports and state of their
+  // own (uRunCycles.h): the cycle count is all there is to write.
+  VOK_INLINE void BeforePort() const {
+    if constexpr (P::kCountsTime) *accHome = Acc();
+  }
   VOK_INLINE uint8_t In(uint8_t p) {
-    Store();
-    const uint8_t v = ReadPort(p);
-    Load();
-    return v;
+    BeforePort();
+    return ReadPort(p);
   }
   VOK_INLINE void Out(uint8_t p, uint8_t v) {
-    Store();
+    BeforePort();
     WritePort(p, v);
-    Load();
   }
 
   static constexpr uint8_t MaskS() { return 0x80; }
@@ -129,6 +166,7 @@ template <bool Video, class P>
 __attribute__((noinline)) LoopEnd Loop(P& policy, int32_t* accHome, int32_t budget, bool askFirst) {
   FastState<Video, P> s;
   s.accHome = accHome;
+  s.budget = budget;
   s.Load();
   const P key = policy;  // a local copy the compiler can keep in registers
   LoopEnd end;
@@ -142,7 +180,7 @@ __attribute__((noinline)) LoopEnd Loop(P& policy, int32_t* accHome, int32_t budg
   // which opcode tends to follow which.
 #define VOK_NEXT_INSTRUCTION()                      \
   do {                                              \
-    if (VOK_UNLIKELY(s.acc >= budget)) goto budget_used; \
+    if (VOK_UNLIKELY(s.left <= 0)) goto budget_used;  \
     if (VOK_UNLIKELY(key.IsStop(s.PC))) goto stop;  \
     s.Fetch();                                      \
     goto* dispatch[s.w & 0xFF];                     \
@@ -170,7 +208,7 @@ budget_used:
 #define VOK_FAST_CASE(op)                                                   \
   op_##op : Execute<op>(s);                                                 \
   ++s.count;                                                                \
-  s.acc += s.cycles;                                                        \
+  s.left -= s.cycles;                                                       \
   if constexpr (op == 0xD3 || op == 0xDB) {                                 \
     if (VideoMapped() != Video || SlowPathWanted) {                         \
       end = LoopEnd::MapChanged;                                            \
@@ -187,6 +225,11 @@ out:
   return end;
 }
 
+template <class P> constexpr bool AsksStops() {
+  if constexpr (requires { P::kAsksStops; }) return P::kAsksStops;
+  else return false;
+}
+
 // The same run through the single step, for a machine the loop does not take.
 template <class P>
 bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
@@ -196,6 +239,9 @@ bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
     *acc += InstrCycles;
   }
   while (*acc < budget) {
+    if constexpr (AsksStops<P>()) {
+      if (SlowPathWanted && StopBeforeInstruction && StopBeforeInstruction()) return true;
+    }
     if (policy.IsStop(RgPC) && policy.Stop()) return true;
     PrefetchInstruction();
     ExecuteInstruction();

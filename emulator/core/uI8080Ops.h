@@ -3,7 +3,8 @@
 // (uI8080Fast.h, on locals) are made from Execute<opcode>(state).
 //
 // A state S offers:
-//   int32_t A, B, C, D, E, H, L, F, SP (assignable); uint16_t PC; int32_t cycles;
+//   int32_t A, F, SP and either B, C, D, E, H, L or the pairs BC, DE, HL (see
+//   GetReg below; all assignable); uint16_t PC; int32_t cycles;
 //   B2(), B3(), Word(): the prefetched operand bytes;
 //   Read(a), Write(a, v): memory through the map; In(p), Out(p, v): the ports;
 //   MaskS() .. MaskC(): the flag masks.
@@ -29,32 +30,79 @@
 namespace i8080 {
 
 // Register field of an opcode: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M (memory at HL), 7 A.
-template <int field, class S> VOK_INLINE int32_t& Reg(S& s) {
+// A state keeps B..L either as six cells (B, C, D, E, H, L) or, with
+// `static constexpr bool kPairs = true`, as the three pairs BC, DE, HL
+// (0..0xFFFF), which leaves an interpreter fewer values to hold.
+template <class S> constexpr bool HasPairs() {
+  if constexpr (requires { S::kPairs; }) return S::kPairs;
+  else return false;
+}
+
+template <int field, class S> VOK_INLINE int32_t GetReg(const S& s) {
   static_assert(field != 6);
-  if constexpr (field == 0) return s.B;
+  if constexpr (field == 7) {
+    return s.A;
+  } else if constexpr (HasPairs<S>()) {
+    const uint32_t pair = field < 2 ? s.BC : field < 4 ? s.DE : s.HL;
+    return static_cast<int32_t>((field & 1) ? (pair & 0xFF) : (pair >> 8));
+  } else if constexpr (field == 0) return s.B;
   else if constexpr (field == 1) return s.C;
   else if constexpr (field == 2) return s.D;
   else if constexpr (field == 3) return s.E;
   else if constexpr (field == 4) return s.H;
-  else if constexpr (field == 5) return s.L;
-  else return s.A;
+  else return s.L;
+}
+
+template <int field, class S> VOK_INLINE void SetReg(S& s, int32_t v) {
+  static_assert(field != 6);
+  if constexpr (field == 7) {
+    s.A = v;
+  } else if constexpr (HasPairs<S>()) {
+    uint32_t& pair = field < 2 ? s.BC : field < 4 ? s.DE : s.HL;
+    if constexpr (field & 1) pair = (pair & 0xFF00) | static_cast<uint32_t>(v);
+    else pair = (pair & 0x00FF) | (static_cast<uint32_t>(v) << 8);
+  } else if constexpr (field == 0) s.B = v;
+  else if constexpr (field == 1) s.C = v;
+  else if constexpr (field == 2) s.D = v;
+  else if constexpr (field == 3) s.E = v;
+  else if constexpr (field == 4) s.H = v;
+  else s.L = v;
+}
+
+// Register pair p: 0 BC, 1 DE, 2 HL.
+template <int p, class S> VOK_INLINE uint16_t GetPair(const S& s) {
+  static_assert(p >= 0 && p <= 2);
+  if constexpr (HasPairs<S>()) {
+    return static_cast<uint16_t>(p == 0 ? s.BC : p == 1 ? s.DE : s.HL);
+  } else {
+    return static_cast<uint16_t>(static_cast<uint8_t>(GetReg<2 * p + 1>(s)) |
+                                 (static_cast<uint8_t>(GetReg<2 * p>(s)) << 8));
+  }
+}
+
+template <int p, class S> VOK_INLINE void SetPair(S& s, uint32_t w) {
+  static_assert(p >= 0 && p <= 2);
+  if constexpr (HasPairs<S>()) {
+    (p == 0 ? s.BC : p == 1 ? s.DE : s.HL) = w & 0xFFFF;
+  } else {
+    SetReg<2 * p>(s, static_cast<int32_t>((w >> 8) & 0xFF));
+    SetReg<2 * p + 1>(s, static_cast<int32_t>(w & 0xFF));
+  }
 }
 
 VOK_INLINE uint16_t Pair(uint8_t low, uint8_t high) {
   return static_cast<uint16_t>(low | (high << 8));
 }
-template <class S> VOK_INLINE uint16_t HL(const S& s) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s.L) | (static_cast<uint8_t>(s.H) << 8));
-}
+template <class S> VOK_INLINE uint16_t HL(const S& s) { return GetPair<2>(s); }
 
 template <int field, class S> VOK_INLINE int32_t Get(S& s) {
   if constexpr (field == 6) return s.Read(HL(s));
-  else return Reg<field>(s);
+  else return GetReg<field>(s);
 }
 
 template <int field, class S> VOK_INLINE void Put(S& s, int32_t v) {
   if constexpr (field == 6) s.Write(HL(s), static_cast<uint8_t>(v));
-  else Reg<field>(s) = v;
+  else SetReg<field>(s, v);
 }
 
 template <class S> VOK_INLINE void Push(S& s, uint16_t w) {
@@ -80,20 +128,6 @@ template <int field, class S> VOK_INLINE bool Condition(const S& s) {
   else if constexpr (field == 5) return (s.F & s.MaskP()) != 0;
   else if constexpr (field == 6) return (s.F & s.MaskS()) == 0;
   else return (s.F & s.MaskS()) != 0;
-}
-
-VOK_INLINE void Inx(int32_t& high, int32_t& low) {
-  if (++low > 255) {
-    low = 0;
-    high = (high + 1) & 0xFF;
-  }
-}
-
-VOK_INLINE void Dcx(int32_t& high, int32_t& low) {
-  if (--low < 0) {
-    low = 255;
-    high = (high - 1) & 0xFF;
-  }
 }
 
 template <int operation, class S> VOK_INLINE void Alu(S& s, int32_t v) {
@@ -154,36 +188,35 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
     if constexpr (z == 0) {  // NOP and its undocumented copies
       Advance(s, 1);
     } else if constexpr (z == 1 && (op & 8) == 0) {  // LXI
-      if constexpr (p == 0) { s.B = s.B3(); s.C = s.B2(); }
-      else if constexpr (p == 1) { s.D = s.B3(); s.E = s.B2(); }
-      else if constexpr (p == 2) { s.H = s.B3(); s.L = s.B2(); }
+      if constexpr (p < 3) SetPair<p>(s, s.Word());
       else s.SP = s.Word();
       Advance(s, 3);
     } else if constexpr (z == 1) {  // DAD
-      if constexpr (p == 0) alu::Dad(s, s.B, s.C);
-      else if constexpr (p == 1) alu::Dad(s, s.D, s.E);
-      else if constexpr (p == 2) alu::Dad(s, s.H, s.L);
-      else alu::Dad(s, s.SP >> 8, s.SP & 0xFF);
+      uint32_t sum;
+      if constexpr (p < 3) sum = static_cast<uint32_t>(HL(s)) + GetPair<p>(s);
+      else sum = static_cast<uint32_t>(HL(s)) + static_cast<uint32_t>(s.SP);
+      alu::SetCarry(s, sum > 0xFFFF);  // only C changes, from bit 15
+      SetPair<2>(s, sum);
       Advance(s, 1);
     } else if constexpr (op == 0x02) {  // STAX B
-      s.Write(Pair(static_cast<uint8_t>(s.C), static_cast<uint8_t>(s.B)), static_cast<uint8_t>(s.A));
+      s.Write(GetPair<0>(s), static_cast<uint8_t>(s.A));
       Advance(s, 1);
     } else if constexpr (op == 0x12) {  // STAX D
-      s.Write(Pair(static_cast<uint8_t>(s.E), static_cast<uint8_t>(s.D)), static_cast<uint8_t>(s.A));
+      s.Write(GetPair<1>(s), static_cast<uint8_t>(s.A));
       Advance(s, 1);
     } else if constexpr (op == 0x0A) {  // LDAX B
-      s.A = s.Read(Pair(static_cast<uint8_t>(s.C), static_cast<uint8_t>(s.B)));
+      s.A = s.Read(GetPair<0>(s));
       Advance(s, 1);
     } else if constexpr (op == 0x1A) {  // LDAX D
-      s.A = s.Read(Pair(static_cast<uint8_t>(s.E), static_cast<uint8_t>(s.D)));
+      s.A = s.Read(GetPair<1>(s));
       Advance(s, 1);
     } else if constexpr (op == 0x22) {  // SHLD
-      s.Write(s.Word(), static_cast<uint8_t>(s.L));
-      s.Write(static_cast<uint16_t>(s.Word() + 1), static_cast<uint8_t>(s.H));
+      s.Write(s.Word(), static_cast<uint8_t>(GetReg<5>(s)));
+      s.Write(static_cast<uint16_t>(s.Word() + 1), static_cast<uint8_t>(GetReg<4>(s)));
       Advance(s, 3);
     } else if constexpr (op == 0x2A) {  // LHLD
-      s.L = s.Read(s.Word());
-      s.H = s.Read(static_cast<uint16_t>(s.Word() + 1));
+      const uint8_t low = s.Read(s.Word());
+      SetPair<2>(s, Pair(low, s.Read(static_cast<uint16_t>(s.Word() + 1))));
       Advance(s, 3);
     } else if constexpr (op == 0x32) {  // STA
       s.Write(s.Word(), static_cast<uint8_t>(s.A));
@@ -192,17 +225,9 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
       s.A = s.Read(s.Word());
       Advance(s, 3);
     } else if constexpr (z == 3) {  // INX, DCX
-      if constexpr ((op & 8) == 0) {
-        if constexpr (p == 0) Inx(s.B, s.C);
-        else if constexpr (p == 1) Inx(s.D, s.E);
-        else if constexpr (p == 2) Inx(s.H, s.L);
-        else s.SP = (s.SP + 1) & 0xFFFF;
-      } else {
-        if constexpr (p == 0) Dcx(s.B, s.C);
-        else if constexpr (p == 1) Dcx(s.D, s.E);
-        else if constexpr (p == 2) Dcx(s.H, s.L);
-        else s.SP = (s.SP - 1) & 0xFFFF;
-      }
+      constexpr int step = (op & 8) == 0 ? 1 : -1;
+      if constexpr (p < 3) SetPair<p>(s, static_cast<uint32_t>(GetPair<p>(s) + step));
+      else s.SP = (s.SP + step) & 0xFFFF;
       Advance(s, 1);
     } else if constexpr (z == 4) {  // INR
       Put<y>(s, alu::Inr(s, Get<y>(s)));
@@ -241,9 +266,7 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
     s.PC = Pop(s);
   } else if constexpr (z == 1 && (op & 8) == 0) {  // POP
     const uint16_t w = Pop(s);
-    if constexpr (p == 0) { s.B = w >> 8; s.C = w & 0xFF; }
-    else if constexpr (p == 1) { s.D = w >> 8; s.E = w & 0xFF; }
-    else if constexpr (p == 2) { s.H = w >> 8; s.L = w & 0xFF; }
+    if constexpr (p < 3) SetPair<p>(s, w);
     else { s.A = w >> 8; s.F = w & 0xFF; }
     Advance(s, 1);
   } else if constexpr (z == 2) {  // Jcc
@@ -256,9 +279,7 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
     if (taken) s.cycles += CondTakenExtra;
     Call(s, taken);
   } else if constexpr (z == 5 && (op & 8) == 0) {  // PUSH
-    if constexpr (p == 0) Push(s, static_cast<uint16_t>(s.B * 256 + s.C));
-    else if constexpr (p == 1) Push(s, static_cast<uint16_t>(s.D * 256 + s.E));
-    else if constexpr (p == 2) Push(s, static_cast<uint16_t>(s.H * 256 + s.L));
+    if constexpr (p < 3) Push(s, GetPair<p>(s));
     else Push(s, static_cast<uint16_t>(s.A * 256 + s.F));
     Advance(s, 1);
   } else if constexpr (z == 5) {  // CALL; DD, ED, FD are copies
@@ -279,23 +300,21 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
     Advance(s, 2);
   } else if constexpr (op == 0xE3) {  // XTHL
     uint8_t t = s.Read(static_cast<uint16_t>(s.SP));
-    s.Write(static_cast<uint16_t>(s.SP), static_cast<uint8_t>(s.L));
-    s.L = t;
+    s.Write(static_cast<uint16_t>(s.SP), static_cast<uint8_t>(GetReg<5>(s)));
+    SetReg<5>(s, t);
     t = s.Read(static_cast<uint16_t>(s.SP + 1));
-    s.Write(static_cast<uint16_t>(s.SP + 1), static_cast<uint8_t>(s.H));
-    s.H = t;
+    s.Write(static_cast<uint16_t>(s.SP + 1), static_cast<uint8_t>(GetReg<4>(s)));
+    SetReg<4>(s, t);
     Advance(s, 1);
   } else if constexpr (op == 0xE9) {  // PCHL
-    s.PC = static_cast<uint16_t>(s.H * 256 + s.L);
+    s.PC = HL(s);
   } else if constexpr (op == 0xEB) {  // XCHG
-    const int32_t d = s.D, e = s.E;
-    s.D = s.H;
-    s.E = s.L;
-    s.H = d;
-    s.L = e;
+    const uint16_t de = GetPair<1>(s);
+    SetPair<1>(s, HL(s));
+    SetPair<2>(s, de);
     Advance(s, 1);
   } else if constexpr (op == 0xF9) {  // SPHL
-    s.SP = s.H * 256 + s.L;
+    s.SP = HL(s);
     Advance(s, 1);
   } else {  // F3 DI, FB EI: there are no interrupts
     static_assert(op == 0xF3 || op == 0xFB);

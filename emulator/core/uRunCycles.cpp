@@ -28,6 +28,29 @@ uint8_t IntrBLBSEnabled = 0;
 uint64_t RomOutputCount = 0;
 uint8_t SlowPathWanted = 0;
 bool (*StopBeforeInstruction)() = nullptr;
+uint8_t StopAddresses[65536];
+uint32_t StopAddressCount = 0;
+
+namespace {
+const bool TrapsMarked = [] {
+  for (uint16_t a : {TrapBsave, TrapBload, TrapTtyOut}) StopAddresses[a] = StopAtTrap;
+  return true;
+}();
+}  // namespace
+
+void SetStopAddressBits(uint16_t address, uint8_t bits, bool on) {
+  bits &= static_cast<uint8_t>(~StopAtTrap);
+  uint8_t& entry = StopAddresses[address];
+  const bool before = (entry & ~StopAtTrap) != 0;
+  entry = on ? (entry | bits) : (entry & static_cast<uint8_t>(~bits));
+  const bool after = (entry & ~StopAtTrap) != 0;
+  if (after != before) StopAddressCount += after ? 1 : -1u;
+}
+
+void ClearStopAddressBits(uint8_t bits) {
+  if (StopAddressCount == 0) return;
+  for (int a = 0; a < 65536; ++a) SetStopAddressBits(static_cast<uint16_t>(a), bits, false);
+}
 
 void CheckPcTraps() {
   // One compare on the common path: every trap address lies at 0xDD31 or above.
@@ -49,6 +72,7 @@ namespace {
 // The ROM traps as a stop policy: IsStop is exactly when CheckPcTraps acts.
 struct RomTraps {
   static constexpr bool kCountsTime = true;
+  static constexpr bool kAsksStops = true;
   static bool IsStop(uint16_t pc) {
     if (static_cast<uint16_t>(pc - TrapBsave) > TrapTtyOut - TrapBsave) return false;
     return pc == TrapTtyOut || (IntrBLBSEnabled && (pc == TrapBsave || pc == TrapBload));
@@ -59,16 +83,21 @@ struct RomTraps {
   }
 };
 
-// The driver loop as written, one instruction at a time, with the breakpoint seam.
-void RunCyclesSingleSteps(int32_t budget) {
-  while (CycleAccumulator < budget) {
-    if (StopBeforeInstruction && StopBeforeInstruction()) return;
+// The traps and the debugger's stop addresses, from one look at the map: while
+// any stop address is set, this costs what the traps' range test costs.
+struct RomTrapsAndStops {
+  static constexpr bool kCountsTime = true;
+  static constexpr bool kAsksStops = true;
+  static bool IsStop(uint16_t pc) { return StopAddresses[pc] != 0; }
+  static bool Stop() {
+    // Under SlowPathWanted the single step has asked already.
+    if ((StopAddresses[RgPC] & ~StopAtTrap) != 0 && !SlowPathWanted && StopBeforeInstruction &&
+        StopBeforeInstruction())
+      return true;
     CheckPcTraps();
-    PrefetchInstruction();
-    ExecuteInstruction();
-    CycleAccumulator += InstrCycles;
+    return false;
   }
-}
+};
 
 // Stops before any instruction at `until`.
 struct StopAt {
@@ -81,11 +110,12 @@ struct StopAt {
 }  // namespace
 
 void RunCycles(int32_t budget) {
-  if (SlowPathWanted) {
-    RunCyclesSingleSteps(budget);
-  } else {
+  if (StopAddressCount == 0) {
     RomTraps traps;
     i8080::Run(traps, budget);
+  } else {
+    RomTrapsAndStops stops;
+    i8080::Run(stops, budget);
   }
   CycleAccumulator -= budget;
   CycleBase += static_cast<uint64_t>(budget);

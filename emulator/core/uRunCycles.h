@@ -39,20 +39,44 @@ void CheckPcTraps();
 // RunCycles, RunRomUntil and the CP/M harness run instructions in batches through
 // the fast loop (uI8080Fast.h), with the same result as CheckPcTraps,
 // PrefetchInstruction and ExecuteInstruction one after another: the same state,
-// ports, counters and traps at the same instruction boundaries. Port functions
-// and trap actions are called with every register, PC, InstrCycles, InstrCounter
-// and CycleAccumulator current, so EmulatedCycles() is exact inside them.
+// ports, counters and traps at the same instruction boundaries.
 //
-// SlowPathWanted: while non-zero, RunCycles takes every instruction through that
-// single step instead, and asks StopBeforeInstruction (when set) before each one:
-// the seam for breakpoints. Set it before the run; it is also looked at after
-// every port access and trap action.
+// What port functions (ReadPort, WritePort and what they call) may use: memory,
+// Ports, KeyboardLines and EmulatedCycles() (the start of their instruction);
+// they may change Ports and state of their own (the speaker's events, the tape
+// deck), never the registers, PC, InstrCycles, InstrCounter, CycleAccumulator or
+// memory. So the loop writes only the cycle count before a port call and reads
+// nothing back. Trap actions and stop hooks are called with the whole machine
+// current (every register, PC, InstrCycles, InstrCounter, CycleAccumulator) and
+// may change any of it.
+//
+// Stops of a debugger, at no cost while there are none:
+// - StopAddresses: where an entry is non-zero (bits of StopAddressBits below),
+//   RunCycles asks StopBeforeInstruction before that instruction (before its
+//   traps), inside the fast loop. The map is looked at only while
+//   StopAddressCount is non-zero; the trap addresses carry a mark of their own.
+// - SlowPathWanted: while non-zero, RunCycles takes every instruction through the
+//   single step and asks StopBeforeInstruction before each one (for checks that
+//   need every instruction, such as watching memory). Set it before the run; it
+//   is also looked at after every port access, trap action and stop hook, and
+//   the rest of the run then goes on in single steps that ask.
+// A true answer ends that RunCycles at this instruction boundary; the unused
+// rest of the budget stays owed (CycleAccumulator drops below zero and the next
+// run makes it up), so EmulatedCycles() keeps counting only executed cycles.
 extern uint8_t SlowPathWanted;
-// Asked before every instruction of RunCycles while SlowPathWanted is set, before
-// the traps. Returning true ends that RunCycles at this instruction boundary; the
-// unused rest of the budget stays owed (CycleAccumulator drops below zero and the
-// next run makes it up), so EmulatedCycles() keeps counting only executed cycles.
 extern bool (*StopBeforeInstruction)();
+
+constexpr uint8_t StopAtTrap = 0x80;  // the mark of the three trap addresses
+extern uint8_t StopAddresses[65536];
+extern uint32_t StopAddressCount;  // addresses with any bit but StopAtTrap
+// Sets or clears `bits` (not StopAtTrap) at one address, or at every address.
+void SetStopAddressBits(uint16_t address, uint8_t bits, bool on);
+void ClearStopAddressBits(uint8_t bits);
+// Whether StopBeforeInstruction is to be asked before the instruction at pc
+// outside RunCycles (the guest calls ask it too).
+inline bool StopAskedAt(uint16_t pc) {
+  return SlowPathWanted != 0 || (StopAddressCount != 0 && (StopAddresses[pc] & ~StopAtTrap) != 0);
+}
 
 void RunCycles(int32_t budget);
 void StepPaced();

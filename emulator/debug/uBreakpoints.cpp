@@ -15,23 +15,45 @@ int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
 uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
+uint16_t PassStopPC = 0;
+uint64_t PassStopInstrCounter = 0;
 
 namespace {
 int32_t CheckedPC = -1;  // the instruction asked about last: the one that ran since
 
-// The instruction loop takes the single step and asks before every instruction
-// only while there is a stop to find; without one it runs at full speed.
+// Breakpoints and the temporary stop are marks in the instruction loop's stop
+// map: the loop asks DebugStopHere before an instruction at a marked address
+// and runs at full speed everywhere else. Only the stops that must look at
+// every instruction take the single step.
+constexpr uint8_t BreakpointBit = 0x01;
+constexpr uint8_t TempStopBit = 0x02;
+
 void UpdateSeam() {
   StopBeforeInstruction = DebugStopHere;
-  SlowPathWanted = DebugStopsWanted() ? 1 : 0;
+  SlowPathWanted = DebugNeedsEveryInstruction() ? 1 : 0;
+}
+
+void SetTempStop(int32_t address, int32_t minSP) {
+  if (TempStopAddress >= 0)
+    SetStopAddressBits(static_cast<uint16_t>(TempStopAddress), TempStopBit, false);
+  TempStopAddress = address;
+  TempStopMinSP = minSP;
+  if (address >= 0) SetStopAddressBits(static_cast<uint16_t>(address), TempStopBit, true);
 }
 }  // namespace
+
+void PassStopHere() {
+  PassStopOnce = 1;
+  PassStopPC = RgPC;
+  PassStopInstrCounter = InstrCounter;
+}
 
 void RefreshDebugSeam() { UpdateSeam(); }
 
 bool ToggleBreakpoint(uint16_t address) {
   BreakpointAt[address] ^= 1;
   BreakpointCount += BreakpointAt[address] ? 1 : -1;
+  SetStopAddressBits(address, BreakpointBit, BreakpointAt[address] != 0);
   UpdateSeam();
   return BreakpointAt[address] != 0;
 }
@@ -39,17 +61,17 @@ bool ToggleBreakpoint(uint16_t address) {
 void ClearBreakpoints() {
   std::memset(BreakpointAt, 0, sizeof BreakpointAt);
   BreakpointCount = 0;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  ClearStopAddressBits(BreakpointBit);
+  SetTempStop(-1, -1);
   StepOutSP = -1;
   ClearBreakpointEntries();
   UpdateSeam();
 }
 
-bool DebugNeedsEveryInstruction() {
-  return TempStopAddress >= 0 || StepOutSP >= 0 || WatchpointsSet() || Tracing();
+bool DebugNeedsEveryInstruction() { return StepOutSP >= 0 || WatchpointsSet() || Tracing(); }
+bool DebugStopsWanted() {
+  return BreakpointCount > 0 || TempStopAddress >= 0 || DebugNeedsEveryInstruction();
 }
-bool DebugStopsWanted() { return BreakpointCount > 0 || DebugNeedsEveryInstruction(); }
 
 namespace {
 bool DebugStopCheck() {
@@ -58,7 +80,7 @@ bool DebugStopCheck() {
   // A watched access is found once it has happened, before the next instruction.
   if (WatchpointsSet() && WatchpointHit()) {
     DebugStopped = 1;
-    PassStopOnce = 1;
+    PassStopHere();
     UpdateSeam();
     return true;
   }
@@ -68,13 +90,15 @@ bool DebugStopCheck() {
     StopReason = "stepped out";
     StepOutSP = -1;
     DebugStopped = 1;
-    PassStopOnce = 1;
+    PassStopHere();
     UpdateSeam();
     return true;
   }
   if (PassStopOnce) {
+    // Only the very instruction the machine was resumed at passes: anything
+    // else means the machine has moved on since.
     PassStopOnce = 0;
-    return false;
+    if (RgPC == PassStopPC && InstrCounter == PassStopInstrCounter) return false;
   }
   bool stop = BreakpointAt[RgPC] != 0 && BreakpointTakes(RgPC);
   if (TempStopAddress == RgPC && (TempStopMinSP < 0 || (RgSP & 0xFFFF) >= TempStopMinSP)) {
@@ -82,10 +106,9 @@ bool DebugStopCheck() {
     stop = true;
   }
   if (!stop) return false;
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  SetTempStop(-1, -1);
   DebugStopped = 1;
-  PassStopOnce = 1;
+  PassStopHere();
   UpdateSeam();
   return true;
 }
@@ -118,18 +141,17 @@ bool IsCallOpcode(uint8_t opcode) {
 bool IsReturnOpcode(uint8_t opcode) { return opcode == 0xC9 || opcode == 0xD9 || (opcode & 0xC7) == 0xC0; }
 
 void PrepareContinue() {
-  TempStopAddress = -1;
-  TempStopMinSP = -1;
+  SetTempStop(-1, -1);
   StepOutSP = -1;
   CheckedPC = -1;
   ForgetWatchedAccess();
-  PassStopOnce = 1;
+  PassStopHere();
   UpdateSeam();
 }
 
 void PrepareRunTo(uint16_t address) {
   PrepareContinue();
-  TempStopAddress = address;
+  SetTempStop(address, -1);
   UpdateSeam();
 }
 
@@ -137,8 +159,7 @@ bool PrepareStepOver() {
   const uint8_t opcode = ReadMemory(RgPC);
   if (!IsCallOpcode(opcode)) return false;
   PrepareContinue();
-  TempStopAddress = (RgPC + OpcodeLength[opcode]) & 0xFFFF;
-  TempStopMinSP = RgSP & 0xFFFF;
+  SetTempStop((RgPC + OpcodeLength[opcode]) & 0xFFFF, RgSP & 0xFFFF);
   UpdateSeam();
   return true;
 }

@@ -1,7 +1,11 @@
 // Breakpoints and stepping of the debugger. A stop is a breakpoint, or the one
-// temporary stop that "Step over" and "Run to cursor" set. While one is set,
-// RunCycles takes the single step (SlowPathWanted) and asks DebugStopHere
-// before every instruction; the window then pauses the machine. Nothing of this is saved with the machine.
+// temporary stop that "Step over" and "Run to cursor" set. Each marks its
+// address in the instruction loop's stop map (StopAddresses, uRunCycles.h), and
+// the loop asks DebugStopHere before an instruction at a marked address, at
+// full speed everywhere else; a step out, watchpoints and the trace need every
+// instruction and take the single step (SlowPathWanted), which asks before
+// each one. The window then pauses the machine. Nothing of this is saved with
+// the machine.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +24,19 @@ extern int32_t StepOutSP;
 // and pauses.
 extern uint8_t DebugStopped;
 // The next check lets the instruction at RgPC run although it is a stop, so
-// that a resumed machine leaves the breakpoint it stands on.
+// that a resumed machine leaves the breakpoint it stands on: it passes only
+// while the machine is still where PassStopHere found it (the same PC and
+// InstrCounter), and any check uses it up.
 extern uint8_t PassStopOnce;
+void PassStopHere();
 
 bool ToggleBreakpoint(uint16_t address);  // true when it is set now
 void ClearBreakpoints();
 // Any breakpoint, the temporary stop, a step out or a watchpoint: the loop
 // must ask DebugStopHere.
 bool DebugStopsWanted();
-// The stops that need every instruction looked at, not only those at an
-// address of BreakpointAt: the temporary stop, a step out, watchpoints.
+// The stops that need every instruction looked at, not only those at a marked
+// address (breakpoints, the temporary stop): a step out, watchpoints, the trace.
 bool DebugNeedsEveryInstruction();
 // Tells the instruction loop that the set of stops changed.
 void RefreshDebugSeam();

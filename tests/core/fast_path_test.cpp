@@ -282,4 +282,73 @@ TEST_F(FastPath, SlowPathStopsBeforeTheAskedInstructionAndOwesTheRest) {
   SlowPathWanted = 0;
 }
 
+// What the stop hook saw: where, when, and which call it was.
+std::vector<uint64_t> StopLog;
+bool LoggedStop() {
+  if ((StopAddresses[RgPC] & 0x01) == 0) return false;  // the single step asks everywhere
+  StopLog.push_back(RgPC);
+  StopLog.push_back(InstrCounter);
+  StopLog.push_back(EmulatedCycles());
+  return StopLog.size() % 9 == 0;  // every third call stops
+}
+
+// Stop addresses are found in the fast loop exactly where the single step that
+// asks before every instruction finds them: the same calls in the same machine
+// state, the same stops, the same end state (random machines with traps).
+TEST_F(FastPath, StopAddressesStopTheFastLoopWhereTheSingleStepStops) {
+  std::mt19937 rng(2323);
+  StopBeforeInstruction = LoggedStop;
+  for (int c = 0; c < 300; ++c) {
+    ResetMachine();
+    ClearSpeakerEvents();
+    for (auto& b : MainMemory) b = static_cast<uint8_t>(rng());
+    for (int i = 0; i < 200; ++i) {  // short jumps back keep the machine near its marks
+      const uint16_t at = static_cast<uint16_t>(rng());
+      MainMemory[at] = 0xC3;
+      MainMemory[static_cast<uint16_t>(at + 1)] = static_cast<uint8_t>(rng());
+      MainMemory[static_cast<uint16_t>(at + 2)] = static_cast<uint8_t>(at >> 8);
+    }
+    Ports[0xC2] = static_cast<uint8_t>(rng());
+    RgPC = static_cast<uint16_t>(rng());
+    RgSP = static_cast<int32_t>(rng() & 0xFFFF);
+    IntrBLBSEnabled = rng() & 1;
+    for (int i = 0; i < 64; ++i)
+      SetStopAddressBits(static_cast<uint16_t>((RgPC & 0xFF00) + (rng() & 0x3FF)), 0x01, true);
+    SetStopAddressBits(TrapTtyOut, 0x01, true);  // a stop on a trap: asked before it
+    Budgets run;
+    for (int i = 0; i < 20; ++i) run.budgets.push_back(static_cast<int32_t>(rng() % 3000));
+
+    const FullState start = FullState::Capture();
+    StopLog.clear();
+    const FullState fast = RunWay(start, run, false);
+    const std::vector<uint64_t> fastStops = StopLog, fastTraps = TrapLog;
+    StopLog.clear();
+    const FullState reference = RunWay(start, run, true);
+    ClearStopAddressBits(0x01);
+    ASSERT_EQ(Difference(fast, reference), "") << "case " << c;
+    ASSERT_EQ(fastStops, StopLog) << "case " << c;
+    ASSERT_EQ(fastTraps, TrapLog) << "case " << c;
+  }
+  EXPECT_EQ(StopAddressCount, 0u);
+}
+
+// A trap action that asks for the single step mid-run: the rest of the run asks
+// before every instruction.
+TEST_F(FastPath, SlowPathWantedMidRunAsksBeforeTheFollowingInstructions) {
+  ResetMachine();
+  Ports[0xC2] = 0xFF;
+  for (int a = 0; a < 0x20; ++a) MainMemory[0x1000 + a] = 0x00;  // NOPs
+  const uint8_t jumpToTrap[] = {0xC3, 0x68, 0xDF};                 // JMP DF68
+  std::copy(std::begin(jumpToTrap), std::end(jumpToTrap), MainMemory + 0x1020);
+  const uint8_t back[] = {0xC3, 0x00, 0x10};  // at the trap: JMP 1000
+  std::copy(std::begin(back), std::end(back), MainMemory + TrapTtyOut);
+  RgPC = 0x1000;
+  CoreHooks.TtyLogChar = [](uint8_t) { SlowPathWanted = 1; };
+  StopBeforeInstruction = [] { return RgPC == 0x1008; };
+  RunCycles(68500);
+  EXPECT_EQ(SlowPathWanted, 1);
+  EXPECT_EQ(RgPC, 0x1008);
+  EXPECT_LT(CycleAccumulator, 0);
+}
+
 }  // namespace

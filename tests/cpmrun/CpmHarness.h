@@ -84,10 +84,12 @@ struct Result {
   bool ended = false;
 };
 
-// Runs the loaded program for at most `limit` instructions.
+// Runs the loaded program for at most `limit` instructions (with the stops of
+// policy S, a Stops or one made from it).
+template <class S = Stops>
 inline Result Run(uint64_t limit, std::FILE* out) {
   Result r;
-  Stops stops{out};
+  S stops{out};
   const uint64_t counterBefore = InstrCounter;
   while (!stops.ended && r.instructions < limit) {
     // Every instruction takes at least 4 cycles, so a budget of 4 n runs at most n.

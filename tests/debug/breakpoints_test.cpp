@@ -2,6 +2,10 @@
 // booted ROM.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/uExecuteLV.h"
+#include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "debug/uBreakpoints.h"
@@ -17,8 +21,102 @@ class Breakpoints : public ::testing::Test {
     DebugStopped = 0;
     PassStopOnce = 0;
   }
-  void TearDown() override { ClearBreakpoints(); }
+  void TearDown() override {
+    ClearBreakpoints();
+    SlowPathWanted = 0;
+  }
 };
+
+// A counting loop in RAM: 0100 INR B; 0101 INX H; 0102 JMP 0100, then a routine
+// at 0200 that the loop never reaches: 0200 MVI A,7; 0202 ADD A; 0203 RET.
+void LoadLoop() {
+  const uint8_t loop[] = {0x04, 0x23, 0xC3, 0x00, 0x01};
+  std::copy(std::begin(loop), std::end(loop), MainMemory + 0x0100);
+  const uint8_t routine[] = {0x3E, 0x07, 0x87, 0xC9};
+  std::copy(std::begin(routine), std::end(routine), MainMemory + 0x0200);
+  RgPC = 0x0100;
+  RgB = 0;
+  RgSP = 0x8000;
+  Ports[0xC2] = 0xFF;  // main memory everywhere
+}
+
+// The frame loop stops at breakpoints and the temporary stops without the
+// single step, and a resumed machine leaves the stop it stands on.
+TEST_F(Breakpoints, RunCyclesStopsAtEachKindOfStopAndResumesPastIt) {
+  LoadLoop();
+  ToggleBreakpoint(0x0101);
+  EXPECT_EQ(SlowPathWanted, 0);  // the fast loop finds breakpoints by itself
+  RunCycles(68500);
+  EXPECT_EQ(DebugStopped, 1);
+  EXPECT_EQ(RgPC, 0x0101);
+  EXPECT_EQ(RgB, 1);
+  EXPECT_LT(CycleAccumulator, 0);  // the rest of the budget is owed
+
+  DebugStopped = 0;
+  PrepareContinue();
+  RunCycles(68500);
+  EXPECT_EQ(DebugStopped, 1);
+  EXPECT_EQ(RgPC, 0x0101);
+  EXPECT_EQ(RgB, 2);  // once round the loop
+
+  // Run to cursor stops once at its address; the breakpoint still holds after.
+  DebugStopped = 0;
+  PrepareRunTo(0x0102);
+  RunCycles(68500);
+  EXPECT_EQ(RgPC, 0x0102);
+  EXPECT_EQ(RgB, 2);
+  EXPECT_EQ(TempStopAddress, -1);
+  DebugStopped = 0;
+  PrepareContinue();
+  RunCycles(68500);
+  EXPECT_EQ(RgPC, 0x0101);
+  EXPECT_EQ(RgB, 3);
+
+  ClearBreakpoints();
+  DebugStopped = 0;
+  const uint64_t before = InstrCounter;
+  RunCycles(68500);
+  EXPECT_EQ(DebugStopped, 0);
+  EXPECT_GT(InstrCounter - before, 1000u);
+  EXPECT_EQ(StopAddressCount, 0u);
+}
+
+// Continue with no stop armed, then a breakpoint set later: its first arrival stops.
+TEST_F(Breakpoints, ABreakpointSetAfterAContinueStopsAtItsFirstArrival) {
+  LoadLoop();
+  PrepareContinue();
+  RunCycles(1000);
+  const uint8_t counted = static_cast<uint8_t>(RgB);
+  ToggleBreakpoint(0x0100);
+  RunCycles(68500);
+  EXPECT_EQ(DebugStopped, 1);
+  EXPECT_EQ(RgPC, 0x0100);
+  EXPECT_EQ(static_cast<uint8_t>(RgB), counted);
+}
+
+// A guest call stops at a breakpoint inside the code it runs, waits for the window
+// to resume it, and then finishes the routine.
+TEST_F(Breakpoints, AGuestCallStopsAtABreakpointAndGoesOnWhenResumed) {
+  LoadLoop();
+  ToggleBreakpoint(0x0202);
+  static std::vector<uint16_t> stops;
+  stops.clear();
+  const CoreHookTable saved = CoreHooks;
+  CoreHooks.ProcessMessages = [] {};
+  CoreHooks.WaitMessages = [] {  // the window: takes the stop, then continues
+    if (DebugStopped) {
+      stops.push_back(RgPC);
+      DebugStopped = 0;
+      PrepareContinue();
+    }
+  };
+  RgPC = 0x0200;
+  QuickRunAndRetRgPC(0x0203);
+  CoreHooks = saved;
+  EXPECT_EQ(stops, std::vector<uint16_t>{0x0202});
+  EXPECT_EQ(RgA, 14);
+  EXPECT_EQ(RgPC, 0x0203);
+}
 
 TEST_F(Breakpoints, ToggleCountsAndClearForgetsAll) {
   EXPECT_FALSE(DebugStopsWanted());

@@ -313,6 +313,8 @@ const WrongSource WrongSources[] = {
     {" .org Later\nLater: .end",
      {"t.asm:1: 'Later' is defined only below this line, where it is needed here"}},
     {"1abc nop\n .end", {"t.asm:1: bad label '1abc nop'"}},
+    {".org 0\nmov a,b\n.end",
+     {"t.asm:2: unknown instruction 'A,B' ('mov' in the first column is a label: indent the instruction)"}},
     {" .org 0\n nop", {"t.asm:2: no .end at the end of the source"}},
     // every error of a run, not only the first
     {" .org 0\n foo\n mov q,a\n jmp X\n .end",

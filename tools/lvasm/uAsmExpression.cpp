@@ -131,17 +131,19 @@ class Parser {
       return a;
     }
     const int64_t x = a.Value, y = b.Value;
+    // Wrapping arithmetic: the result is cut to 32 bits below anyway.
+    const uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
     int64_t r = 0;
     switch (op) {
-      case Op::Mul: r = x * y; break;
+      case Op::Mul: r = static_cast<int64_t>(ux * uy); break;
       case Op::Div:
       case Op::Mod:
         if (y == 0) throw AsmFault{"division by zero"};
         r = op == Op::Div ? x / y : x % y;
         break;
-      case Op::Add: r = x + y; break;
-      case Op::Sub: r = x - y; break;
-      case Op::Shl: r = y < 0 || y >= 32 ? 0 : x * (int64_t{1} << y); break;
+      case Op::Add: r = static_cast<int64_t>(ux + uy); break;
+      case Op::Sub: r = static_cast<int64_t>(ux - uy); break;
+      case Op::Shl: r = y < 0 || y >= 32 ? 0 : static_cast<int64_t>(ux << y); break;
       case Op::Shr: r = y < 0 || y >= 32 ? (x < 0 ? -1 : 0) : x >> y; break;
       case Op::Lt: r = x < y; break;
       case Op::Le: r = x <= y; break;

@@ -260,7 +260,8 @@ class Reader {
       s.Label.clear();
       out_.Statements.push_back(std::move(s));
     };
-    if (!code.empty() && !IsBlank(code[0])) {
+    // A directive may stand in the first column; anything else there is a label.
+    if (!code.empty() && !IsBlank(code[0]) && code[0] != '.') {
       if (!IsSymbolStart(code[0])) return fail("bad label '" + std::string(TrimBlanks(code)) + "'");
       while (i < code.size() && IsSymbolChar(code[i])) ++i;
       s.Label = std::string(code.substr(0, i));

@@ -1,6 +1,7 @@
 #include "uAssembler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -326,6 +327,12 @@ class Assembler {
     const std::optional<AsmOpcode> found = FindOpcode(m);
     if (!found) {
       if (m[0] == '.' || m[0] == '#') throw AsmFault{"unknown directive '" + m + "'"};
+      const std::string& label = Current().Label;
+      std::string upper = label;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (FindOpcode(upper))
+        throw AsmFault{"unknown instruction '" + m + "' ('" + label +
+                       "' in the first column is a label: indent the instruction)"};
       throw AsmFault{"unknown instruction '" + m + "'"};
     }
     const int base = found->Base;
