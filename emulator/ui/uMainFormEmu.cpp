@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
@@ -191,6 +192,14 @@ void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  if (!RomsEmbedded) {
+    std::string error;
+    if (!LoadRomImages(RomFolders(), error)) {
+      ShowUserMessage(QString::fromLocal8Bit(error.c_str()), MessageKind::Error);
+      StartFailed = true;
+      return;
+    }
+  }
   LoadSoundSetting();
   UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
