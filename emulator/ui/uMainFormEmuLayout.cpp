@@ -252,7 +252,7 @@ void TMainFormEmu::BuildMenu() {
     MenuGraphicModes[modeIndex++] = a;
     const uint16_t w = m.w, h = m.h;
     connect(a, &QAction::triggered, this, [this, w, h] {
-      SetGraphicMode(w, h);
+      SetPictureMode(w, h);
       UpdateGraphicModeTicks();
     });
   }
