@@ -14,6 +14,9 @@
 #include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDeck.h"
+#include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
 #include "uTexts.h"
@@ -34,6 +37,9 @@ QString DialogOpen(const QString& startFolder, const QString& previous) {
   const QString filter = QString::fromLatin1(Texts::OpenFilter);
   QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
+  // Recordings of cassettes open into the tape deck.
+  dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
+                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)"});
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -62,7 +68,24 @@ void ReportLoadWarning(const std::string& path) {
     ShowUserMessage(PathText(path) + ":\n" + FromCp1251(LoadWarning), MessageKind::Warning);
 }
 
+// A sound file goes into the cassette deck: with automatic play the ROM's
+// reader starts it, otherwise it plays at once.
+bool IsSoundFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char start[4096];
+  const size_t got = std::fread(start, 1, sizeof start, f);
+  std::fclose(f);
+  return LooksLikeSoundStart(std::string(start, got));
+}
+
 bool LoadWithReport(const std::string& path) {
+  if (IsSoundFile(path)) {
+    if (!TapeInsertCommand(path)) return false;
+    if (!TapeAutomatic()) TapePlay();
+    UpdateTapeStatus();
+    return true;
+  }
   if (LoadFromFile(path)) {
     ReportLoadWarning(path);
     return true;
