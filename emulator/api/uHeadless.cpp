@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/IoError.h"
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
@@ -126,6 +127,13 @@ int Run(const ProgramOptions& options) {
   CoreHooks = CoreHookTable{};
   CoreHooks.ShowMessage = ShowMessageOnStderr;
   InitProgramFolder(false);  // writes nothing there: no folder is made
+  if (!RomsEmbedded) {
+    std::string error;
+    if (!LoadRomImages(RomFolders(), error)) {
+      std::fprintf(stderr, "vokemu: %s\n", error.c_str());
+      return 1;
+    }
+  }
   LoadKeyTables();
   InstallFileTraps();
   ChainedTtyHook = CoreHooks.TtyLogChar;

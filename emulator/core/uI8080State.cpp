@@ -95,7 +95,7 @@ void ClearMachine() {
 }
 
 void CopyRom(int n) {
-  const uint8_t* image = n == 1 ? RomImage1 : n == 2 ? RomImage2 : n == 3 ? RomImage3 : nullptr;
+  const uint8_t* image = RomImage(n);
   if (image) std::memcpy(MainMemory + RomBase, image, RomSize);
 }
 

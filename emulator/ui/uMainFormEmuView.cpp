@@ -120,7 +120,7 @@ void TMainFormEmu::SetFullscreen(bool on) {
     setGeometry(windowedGeometry_);
     FormResize();
     if (modeWaiting) {
-      SetGraphicMode(static_cast<uint16_t>(wantedWidth), static_cast<uint16_t>(wantedHeight));
+      RequestGraphicMode(wantedWidth, wantedHeight);
       ApplySettings();
     }
   }
