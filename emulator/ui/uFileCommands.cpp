@@ -17,6 +17,9 @@
 #include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDeck.h"
+#include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
 #include "uTexts.h"
@@ -37,6 +40,9 @@ QString DialogOpen(const QString& startFolder, const QString& previous) {
   const QString filter = QString::fromLatin1(Texts::OpenFilter);
   QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
+  // Recordings of cassettes open into the tape deck.
+  dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
+                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)"});
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -65,7 +71,25 @@ void ReportLoadWarning(const std::string& path) {
     ShowUserMessage(PathText(path) + ":\n" + FromCp1251(LoadWarning), MessageKind::Warning);
 }
 
+// A sound file goes into the cassette deck: with automatic play the ROM's
+// reader starts it, otherwise it plays at once.
+bool IsSoundFile(const std::string& path) {
+  if (!FileExists(path)) return false;  // a device or pipe is no recording
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char start[4096];
+  const size_t got = std::fread(start, 1, sizeof start, f);
+  std::fclose(f);
+  return LooksLikeSoundStart(std::string(start, got));
+}
+
 bool LoadWithReport(const std::string& path, PathKind kind) {
+  if (kind != PathKind::ProgramOwn && IsSoundFile(path)) {
+    if (!TapeInsertCommand(path)) return false;
+    if (!TapeAutomatic()) TapePlay();
+    UpdateTapeStatus();
+    return true;
+  }
   if (LoadFromFile(path, kind)) {
     ReportLoadWarning(path);
     return true;
