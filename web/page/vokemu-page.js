@@ -228,7 +228,8 @@ async function openFile(file, intoDeck) {
     await insertSound(bytes, file.name);
   } else if (intoDeck && isTapeImage(bytes)) {
     const ok = withString(file.name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(`${file.name} is in the deck: press Play, then CLOAD in BASIC`);
+    if (ok) status(`${file.name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+    updateTapeStatus();
   } else if (loadBytes(bytes, file.name)) {
     draw(true);
     status(`Loaded ${file.name}`);
@@ -254,7 +255,8 @@ async function insertSound(bytes, name) {
   const ok = withString(name, (np) =>
     withBytes(new Uint8Array(mono.buffer), (p) =>
       M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
-  if (ok) status(`${name} is in the deck: press Play, then CLOAD in BASIC`);
+  if (ok) status(`${name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+  updateTapeStatus();
 }
 
 function updateTapeStatus() {
@@ -430,9 +432,13 @@ async function start() {
     for (const f of e.target.files) await openFile(f, true);
     e.target.value = '';
   });
-  $('play').addEventListener('click', () => M._vok_tape_command(1));
-  $('stop').addEventListener('click', () => M._vok_tape_command(0));
-  $('rewind').addEventListener('click', () => M._vok_tape_command(2));
+  const deck = (command) => {
+    M._vok_tape_command(command);
+    updateTapeStatus();
+  };
+  $('play').addEventListener('click', () => deck(1));
+  $('stop').addEventListener('click', () => deck(0));
+  $('rewind').addEventListener('click', () => deck(2));
   const box = $('screenbox');
   box.addEventListener('dragover', (e) => {
     e.preventDefault();
@@ -482,6 +488,7 @@ async function start() {
         else runFrame();
       }
       draw(false);
+      updateTapeStatus();
       return M._vok_frame_counter();
     },
     finishPaste() {
