@@ -107,6 +107,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuIntrBLBS = nullptr;
   QAction* MenuSound = nullptr;
   QAction* MenuRealSpeed = nullptr;
+  QAction* MenuSettings = nullptr;
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;

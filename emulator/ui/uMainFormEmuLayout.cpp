@@ -22,6 +22,7 @@
 #include "uSoundMenu.h"
 #include "uTapeCommands.h"
 #include "uToolWindows.h"
+#include "uPlayerSettings.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -310,6 +311,9 @@ void TMainFormEmu::BuildMenu() {
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
+  MenuSettings = entry(MenuTools, "Settings...", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
+  });
 
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
