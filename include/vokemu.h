@@ -213,7 +213,7 @@ VOKEMU_API void mFullResetCPU(void);                /* 85: File / Full Reset CPU
 VOKEMU_API void mQuickResetCPU(void);               /* 86: File / Quick Reset CPU */
 VOKEMU_API void mPause(void);                       /* 87: toggle the pause, no waiting */
 VOKEMU_API void mExit(void);                        /* 88: close the main window */
-VOKEMU_API void SetGraphicMode(uint16_t width, uint16_t height); /* 89: drawing area size */
+VOKEMU_API void SetGraphicMode(uint16_t width, uint16_t height); /* 89: client area (width + 1) x (height + 1), toolbar inside; at most 4096 x 4096 */
 VOKEMU_API void mPasteFromClipboard1(void);         /* 90: type the clipboard, paced by cycles */
 VOKEMU_API void mPasteFromClipboard2(void);         /* 91: type the clipboard, waiting for the echo */
 VOKEMU_API void mAssembler(void);                   /* 92: show or hide the assembler window */

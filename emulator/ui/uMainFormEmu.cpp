@@ -24,6 +24,7 @@
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
@@ -192,6 +193,14 @@ void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  if (!RomsEmbedded) {
+    std::string error;
+    if (!LoadRomImages(RomFolders(), error)) {
+      ShowUserMessage(QString::fromLocal8Bit(error.c_str()), MessageKind::Error);
+      StartFailed = true;
+      return;
+    }
+  }
   LoadSoundSetting();
   if (RunMode == 1) LoadPlayerSettings(this);  // a host's window keeps the host's options
   UpdateSoundMenu(this);
@@ -260,12 +269,14 @@ void TMainFormEmu::ApplySettings() {
     }
     s.AppliedShowMenu = s.ShowMenu;
   }
-  // 2. the drawing area. The picture lies below the toolbar, so the client is
-  // that much taller than the mode: a mode shows the whole picture at its size.
-  // A mode asked for in fullscreen waits for the window's return.
+  // 2. the drawing area. A host's mode is the whole client area, toolbar
+  // included; the window's own modes are the picture's size, so the client is
+  // the toolbar's height taller and the mode shows the whole picture at its
+  // size. A mode asked for in fullscreen waits for the window's return.
   if (!IsFullscreen()) {
     ApplyGraphicMode([this](int width, int height) {
-      const int above = ToolBar->sizeHint().height() + MenuBarHeight();
+      const int toolBar = GraphicModeIsPicture ? ToolBar->sizeHint().height() : 0;
+      const int above = toolBar + MenuBarHeight();
       // A mode larger than the screen's free room is shown scaled down to fit.
       const QRect room = AvailableScreenArea ? AvailableScreenArea(this) : QRect();
       if (room.isValid()) {

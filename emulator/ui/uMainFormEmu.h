@@ -93,6 +93,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
   QAction* MenuBreakpoints = nullptr;
+  QAction* MenuLoadLabels = nullptr;
   QAction* MenuStack = nullptr;
   QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;

@@ -222,6 +222,7 @@ void TMainFormEmu::BuildMenu() {
   MenuReOpen->setEnabled(false);
   MenuAssembleAndRun =
       entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuLoadLabels = entry(MenuFile, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
   MenuFile->addSeparator();
   MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
@@ -252,7 +253,7 @@ void TMainFormEmu::BuildMenu() {
     MenuGraphicModes[modeIndex++] = a;
     const uint16_t w = m.w, h = m.h;
     connect(a, &QAction::triggered, this, [this, w, h] {
-      SetGraphicMode(w, h);
+      SetPictureMode(w, h);
       UpdateGraphicModeTicks();
     });
   }

@@ -12,6 +12,7 @@
 
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "tape/uTapeDeck.h"
 #include "debug/uBreakpoints.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
@@ -119,7 +120,7 @@ void TMainFormEmu::SetFullscreen(bool on) {
     setGeometry(windowedGeometry_);
     FormResize();
     if (modeWaiting) {
-      SetGraphicMode(static_cast<uint16_t>(wantedWidth), static_cast<uint16_t>(wantedHeight));
+      RequestGraphicMode(wantedWidth, wantedHeight);
       ApplySettings();
     }
   }
@@ -144,7 +145,8 @@ bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
 void TMainFormEmu::UpdateTurbo() {
   // Hosted, the host runs the machine, and paused, nothing runs: frames would
   // only count faster.
-  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 && Paused == 0 ? 1 : 0;
+  // Fast load: the same while the ROM works the tape.
+  const uint8_t wanted = (TurboHeld || TurboToggled || TapeWantsFastRun()) && RunMode == 1 && Paused == 0 ? 1 : 0;
   MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;

@@ -56,7 +56,7 @@ TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   const QColor green(0, 255, 0);
   for (const Mode& m : modes) {
     SCOPED_TRACE(testing::Message() << m.w << "x" << m.h);
-    SetGraphicMode(m.w, m.h);
+    SetPictureMode(m.w, m.h);
     form->ApplySettings();
     ProcessEvents();
     ASSERT_GT(ToolBarHeight, 0);
@@ -93,9 +93,33 @@ TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   }
 }
 
+// A host's SetGraphicMode sizes the whole client area, toolbar included; a
+// mode of the window's own afterwards is the picture's size again.
+TEST_F(WindowPicture, AHostsGraphicModeIsTheClientAreaWithTheToolbar) {
+  StartWindow(false);
+  struct Mode {
+    uint16_t w, h;
+  };
+  for (const Mode m : {Mode{768, 512}, Mode{300, 200}, Mode{256, 256}}) {
+    SCOPED_TRACE(testing::Message() << m.w << "x" << m.h);
+    SetGraphicMode(m.w, m.h);
+    form->ApplySettings();
+    ProcessEvents();
+    ASSERT_GT(ToolBarHeight, 0);
+    EXPECT_EQ(form->Client->size(), QSize(m.w + 1, m.h + 1));
+    EXPECT_EQ(form->size(), QSize(m.w + 1, m.h + 1));  // no menu in a hosted window
+    const PictureRectangle r = PictureRect();
+    EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), QRect(0, ToolBarHeight, m.w, m.h - ToolBarHeight));
+  }
+  form->MenuGraphicModes[1]->trigger();  // 512x512
+  form->ApplySettings();
+  ProcessEvents();
+  EXPECT_EQ(form->Client->size(), QSize(513, ToolBarHeight + 513));
+}
+
 TEST_F(WindowPicture, PictureReplicatesPixelsWithoutSmoothing) {
   StartWindow();
-  SetGraphicMode(512, 512);
+  SetPictureMode(512, 512);
   form->ApplySettings();
   ProcessEvents();
   Ports[0xC1] = 0x0F;
@@ -381,7 +405,7 @@ TEST_F(WindowPicture, AModeLargerThanTheScreenIsScaledDownToFitAndSaysSo) {
     form->SetIntegerScaling(integer);
     for (const Mode& m : modes) {
       SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << (integer ? " integer" : ""));
-      SetGraphicMode(m.w, m.h);
+      SetPictureMode(m.w, m.h);
       form->ApplySettings();
       ProcessEvents();
       EXPECT_LE(form->frameGeometry().height(), room.height());
