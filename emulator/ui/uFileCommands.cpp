@@ -16,6 +16,7 @@
 #include "files/uSaveToFile.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
+#include "uPlayerFiles.h"
 #include "uTexts.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -33,7 +34,7 @@ bool FileExists(const std::string& path) {
 QString DialogOpen(const QString& startFolder, const QString& previous) {
   const QString filter = QString::fromLatin1(Texts::OpenFilter);
   QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
-                     filter + " (" + QString(filter).replace(';', ' ') + ")");
+                     filter + " (" + QString(filter).replace(';', ' ') + ");;All files (*)");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -95,6 +96,7 @@ bool StartWithFiles() {
     }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);
+    if (loaded && RunMode == 1) RememberRecentFile(PathText(CommandLineFile));
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
       QString names, reason;
@@ -176,7 +178,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
 void OnFilesDropped(const QString& localPath) {
   // The whole name: a cut-off path would name another file or none.
   if (MainFormEmu) MainFormEmu->setWindowTitle(localPath);
-  LoadWithReport(NativePath(localPath));
+  if (LoadWithReport(NativePath(localPath))) RememberRecentFile(localPath);
 }
 
 void OpenCommand() {
@@ -186,7 +188,7 @@ void OpenCommand() {
     if (!chosen.isEmpty() && MainFormEmu) MainFormEmu->OpenDialogFileName = chosen;
     const std::string path = NativePath(chosen);
     if (!chosen.isEmpty() && FileExists(path)) {
-      LoadWithReport(path);
+      if (LoadWithReport(path)) RememberRecentFile(chosen);
       RefreshScreen();
     }
     // As the dialog keeps its last file name, a cancel leaves the previous one.

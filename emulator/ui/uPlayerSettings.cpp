@@ -132,7 +132,7 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
   if (!form->IsFullscreen()) {
     const PlayerSettings now = CurrentPlayerSettings(form);
     if (s.ModeWidth != now.ModeWidth || s.ModeHeight != now.ModeHeight)
-      SetGraphicMode(static_cast<uint16_t>(s.ModeWidth), static_cast<uint16_t>(s.ModeHeight));
+      SetPictureMode(static_cast<uint16_t>(s.ModeWidth), static_cast<uint16_t>(s.ModeHeight));
     if (s.Geometry.isValid() && OnSomeScreen(s.Geometry.topLeft())) {
       WindowSettings.WindowLeft = s.Geometry.x();
       WindowSettings.WindowTop = s.Geometry.y();
