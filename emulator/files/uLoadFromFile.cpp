@@ -329,11 +329,11 @@ bool CountLoad(bool loaded) {
 }
 }  // namespace
 
-bool LoadFromFileOrThrow(const char* path) {
+bool LoadFromFileOrThrow(const char* path, PathKind kind) {
   LoadWarning.clear();
   if (!path) return false;
   PackedSelect(1);
-  BufferLoadFromFile(1, path);
+  BufferLoadFromFile(1, path, kind);
   return CountLoad(ReadLoadedBuffer());
 }
 
@@ -365,5 +365,5 @@ extern "C" bool LoadFromFile(const char* path) {
 void LoadQuickSave() {
   const std::string path = ProgramFolder + "QuickSave.VokLVE";
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) LoadFromFile(path);
+  if (::lstat(path.c_str(), &st) == 0) LoadFromFile(path, PathKind::ProgramOwn);
 }
