@@ -392,6 +392,7 @@ TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError)
 // stops after, the file list goes to the second file, and a dropout in the
 // data is reported with the byte and the file's name.
 TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   TapeSignal tape = SignalOf(first);
