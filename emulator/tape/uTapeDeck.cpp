@@ -248,6 +248,31 @@ void TapeInsert(TapeSignal tape, const std::string& name) {
   UpdateAwaiting();
 }
 
+namespace {
+struct Aside {
+  Deck deck;
+  uint8_t playing, recording;
+};
+std::vector<Aside> AsideStack;
+}  // namespace
+
+void TapePutAside() {
+  if (TapePlaying || TapeRecording) SettleRecording();
+  AsideStack.push_back({deck, TapePlaying, TapeRecording});
+  TapePlaying = TapeRecording = 0;
+  deck = Deck{};
+  UpdateAwaiting();
+}
+
+void TapeTakeBack() {
+  if (AsideStack.empty()) return;
+  deck = std::move(AsideStack.back().deck);
+  TapePlaying = AsideStack.back().playing;
+  TapeRecording = AsideStack.back().recording;
+  AsideStack.pop_back();
+  UpdateAwaiting();
+}
+
 void TapeEject() {
   TapeStop();
   deck = Deck{};

@@ -55,6 +55,10 @@ bool TapeInsertFile(const std::string& path, std::string& error);
 // The channel of a stereo recording that inserting reads (Best by default).
 void TapeSetChannel(TapeChannel channel);
 TapeChannel TapeChannelSetting();
+// Puts the deck as it stands (tape, position, state) aside, and leaves it
+// empty and stopped for a loader's own tape; TapeTakeBack restores it.
+void TapePutAside();
+void TapeTakeBack();
 // Inserts a signal; the deck stops and rewinds.
 void TapeInsert(TapeSignal tape, const std::string& name);
 void TapeEject();

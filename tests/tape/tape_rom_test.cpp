@@ -392,6 +392,7 @@ TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError)
 // stops after, the file list goes to the second file, and a dropout in the
 // data is reported with the byte and the file's name.
 TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   TapeSignal tape = SignalOf(first);
@@ -470,4 +471,36 @@ TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
   EXPECT_NE(out.find("LIST"), std::string::npos) << out;
   EXPECT_NE(out.find("20 PRINT \"TWENTY\""), std::string::npos) << out;
   EXPECT_EQ(out.find("?SN"), std::string::npos) << out;
+}
+
+// A SAVE text image given to the file loader goes in as the ROM's LOAD takes
+// it: the same program, not its text read as tokens; the deck's tape is kept.
+TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
+  TypeText(TwelveLines());
+  RunFrames(20);
+  const std::string program = ProgramBytes();
+  TapeRecord();
+  TypeText("SAVE\"BIG\"\r");
+  RunFrames(2000);
+  TapeStop();
+  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+  ASSERT_EQ(decoded.Images.size(), 1u);
+  const std::string image = decoded.Images[0];
+  ASSERT_EQ(static_cast<uint8_t>(image[9]), 0xEA);
+  EXPECT_EQ((image.size() - 16) % 256, 0u) << "whole blocks, as the ROM writes them";
+  // The same text cut where it ends, as a hand-made file would hold it.
+  const std::string cut = image.substr(0, image.find('\x1A', 16));
+
+  TempDir dir;
+  const std::string user = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  for (const std::string& lvt : {image, cut}) {
+    BootMachine();
+    TapeInsert(SignalOf(user), "user's");
+    WriteBytes(dir / "big.lvt", lvt);
+    ASSERT_TRUE(LoadFromFile(dir / "big.lvt"));
+    EXPECT_EQ(ProgramBytes(), program);
+    EXPECT_EQ(TapeName(), "user's");
+    EXPECT_EQ(GetTapeState(), TapeState::Stopped);
+    EXPECT_EQ(TapePosition(), 0u);
+  }
 }
