@@ -262,6 +262,7 @@ void TMainFormEmu::ApplySettings() {
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
       MenuView->menuAction()->setVisible(show);
+      MenuHelp->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes

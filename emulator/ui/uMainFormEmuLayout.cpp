@@ -24,6 +24,7 @@
 #include "uToolWindows.h"
 #include "uPlayerFiles.h"
 #include "uPlayerSettings.h"
+#include "uStatusLine.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -328,6 +329,11 @@ void TMainFormEmu::BuildMenu() {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });
 
+  BuildStatusLine(this);
+  MenuHelp = bar->addMenu("Help");
+  MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
+    if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
+  });
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
   BuildViewMenu();
