@@ -587,3 +587,45 @@ TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
     }
   }
 }
+
+// A fast-speed recording with uneven edges: the deck's decoder still reads
+// every byte, the ROM's reader (with less room at BAUD 1) misses some; the
+// deck compares what the ROM stored and names the first wrong byte.
+TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
+  std::mt19937 random(4);
+  std::string data(300, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  std::copy(data.begin(), data.end(), MainMemory + 0x8000);
+  TypeText("BAUD 1\r");
+  RunFrames(20);
+  TapeRecord();
+  TypeText("BSAVE\"AB\",32768,33067\r");
+  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 30 * Second), LoadDone);
+  RunFrames(40);
+  TapeStop();
+  TapeSignal uneven = TapeContents();
+  std::uniform_int_distribution<int> jitter(-40, 40);
+  for (size_t i = 1; i + 1 < uneven.Edges.size(); ++i) {
+    const int64_t moved = static_cast<int64_t>(uneven.Edges[i]) + jitter(random);
+    if (moved > static_cast<int64_t>(uneven.Edges[i - 1]) && moved < static_cast<int64_t>(uneven.Edges[i + 1]))
+      uneven.Edges[i] = static_cast<uint64_t>(moved);
+  }
+  BootMachine();
+  StartRecordingOutput();
+  std::fill(MainMemory + 0x8000, MainMemory + 0x8000 + data.size(), 0);
+  TapeInsert(uneven, "uneven");
+  ASSERT_EQ(TapeFiles().size(), 1u);
+  EXPECT_FALSE(TapeFiles()[0].Damaged) << "the decoder reads it all";
+  TypeText("BLOAD\"AB\"\r");
+  RunUntilEither(LoadDone, LoadError, 30 * Second);
+  size_t wrong = 0, first = data.size();
+  for (size_t i = 0; i < data.size(); ++i)
+    if (MainMemory[0x8000 + i] != static_cast<uint8_t>(data[i])) {
+      ++wrong;
+      first = std::min(first, i);
+    }
+  ASSERT_GT(wrong, 0u) << "the ROM read it all: no test of the comparison";
+  if (first + 1 < data.size()) {
+    EXPECT_EQ(TapeDamageNotice(), "tape: byte " + std::to_string(22 + first) + " of \"AB    \" damaged");
+  }
+}
