@@ -42,6 +42,7 @@
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
+#include "uPlayerSettings.h"
 #include "uQuitSignals.h"
 #include "uSoundOutput.h"
 #include "uTapeCommands.h"
@@ -201,6 +202,7 @@ void TMainFormEmu::FirstStart() {
     }
   }
   LoadSoundSetting();
+  if (RunMode == 1) LoadPlayerSettings(this);  // a host's window keeps the host's options
   UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
@@ -260,6 +262,7 @@ void TMainFormEmu::ApplySettings() {
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
       MenuView->menuAction()->setVisible(show);
+      MenuHelp->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
@@ -370,7 +373,9 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuQuickResetCPU, QKeySequence(Qt::CTRL | Qt::Key_R));
   set(MenuPause, QKeySequence(Qt::Key_Delete));
   set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
-  set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
+  // Ctrl+V pastes with the variant the settings choose.
+  set(WindowSettings.PasteVariant == 1 ? MenuPaste2 : MenuPaste1, QKeySequence());
+  set(WindowSettings.PasteVariant == 1 ? MenuPaste1 : MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
   if (MenuSound) set(MenuSound, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
 }
 
@@ -489,7 +494,7 @@ void TMainFormEmu::PresentScreen() {
 }
 
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
-  if (ViewKey(event, true)) return;
+  if (PlayerHostKey(this, event, true) || ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
   ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
@@ -497,7 +502,7 @@ void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
-  if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
+  if (PlayerHostKey(this, event, false) || ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
   ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
@@ -525,6 +530,7 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
     return;
   }
   // A snapshot that cannot be written is reported, and the window still closes.
+  if (RunMode == 1) WithErrorReport([this] { SavePlayerSettings(this); });
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;
