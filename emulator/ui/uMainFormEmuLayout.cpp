@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -325,6 +326,10 @@ void TMainFormEmu::BuildMenu() {
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
+  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
+    if (!Paused) PauseCommand();
+    if (RewindStepBack()) RefreshScreen();
+  });
   MenuSettings = entry(MenuTools, "Settings...", [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });
