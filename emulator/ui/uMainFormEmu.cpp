@@ -29,6 +29,7 @@
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
@@ -262,6 +263,7 @@ void TMainFormEmu::ApplySettings() {
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
       MenuView->menuAction()->setVisible(show);
+      MenuHelp->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
@@ -398,6 +400,7 @@ void TMainFormEmu::TimerMainTimer() {
     TurboTimerTick();
   else
     FrameTick(RedrawChangedPicture);
+  if (RunMode == 1 && Paused == 0) RewindRecordFrame();
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -409,6 +412,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     SoundOutputFrame();
     DebugAfterFrame();
   } else if (FrameTickTsc(RedrawChangedPicture)) {
+    if (RunMode == 1 && Paused == 0) RewindRecordFrame();
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -24,6 +25,7 @@
 #include "uToolWindows.h"
 #include "uPlayerFiles.h"
 #include "uPlayerSettings.h"
+#include "uStatusLine.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -324,10 +326,19 @@ void TMainFormEmu::BuildMenu() {
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
+  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
+    if (!Paused) PauseCommand();
+    if (RewindStepBack()) RefreshScreen();
+  });
   MenuSettings = entry(MenuTools, "Settings...", [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });
 
+  BuildStatusLine(this);
+  MenuHelp = bar->addMenu("Help");
+  MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
+    if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
+  });
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
   BuildViewMenu();
