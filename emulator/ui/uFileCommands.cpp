@@ -24,6 +24,7 @@
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
 #include "uPlayerFiles.h"
+#include "uSaveSlots.h"
 #include "uTexts.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -227,6 +228,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
     InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
     return;
   }
+  if (SlotKey(key, shift)) return;
   if (key == 0x08) {  // Backspace: half a second back; held, it goes on
     if (RewindStepBack()) RefreshScreen();
     return;

@@ -25,6 +25,7 @@
 #include "uToolWindows.h"
 #include "uPlayerFiles.h"
 #include "uPlayerSettings.h"
+#include "uSaveSlots.h"
 #include "uStatusLine.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
@@ -242,6 +243,7 @@ void TMainFormEmu::BuildMenu() {
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
   MenuSaveScreenshot = entry(MenuFile, "Save screenshot...", [] { WithErrorReport(SaveScreenshotCommand); });
+  BuildSlotMenus(this, MenuFile);
   MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
