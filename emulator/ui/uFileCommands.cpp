@@ -12,6 +12,7 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
@@ -22,6 +23,8 @@
 #include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
+#include "uPlayerFiles.h"
+#include "uSaveSlots.h"
 #include "uTexts.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -42,7 +45,7 @@ QString DialogOpen(const QString& startFolder, const QString& previous) {
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
   // Recordings of cassettes open into the tape deck.
   dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
-                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)"});
+                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)", "All files (*)"});
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -144,6 +147,7 @@ bool StartWithFiles() {
     }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);
+    if (loaded && RunMode == 1) RememberRecentFile(PathText(CommandLineFile));
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
       QString names, reason;
@@ -224,6 +228,11 @@ void PausedKey(uint16_t key, uint8_t shift) {
     InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
     return;
   }
+  if (SlotKey(key, shift)) return;
+  if (key == 0x08) {  // Backspace: half a second back; held, it goes on
+    if (RewindStepBack()) RefreshScreen();
+    return;
+  }
   if (key >= 0x30 && key <= 0x39) {
     const std::string& path = RecentSnapshots[key - 0x30];
     if (!path.empty()) LoadWithReport(path, PathKind::ProgramOwn);
@@ -234,7 +243,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
 void OnFilesDropped(const QString& localPath) {
   // The whole name: a cut-off path would name another file or none.
   if (MainFormEmu) MainFormEmu->setWindowTitle(localPath);
-  LoadWithReport(NativePath(localPath));
+  if (LoadWithReport(NativePath(localPath))) RememberRecentFile(localPath);
 }
 
 void OpenCommand() {
@@ -244,7 +253,7 @@ void OpenCommand() {
     if (!chosen.isEmpty() && MainFormEmu) MainFormEmu->OpenDialogFileName = chosen;
     const std::string path = NativePath(chosen);
     if (!chosen.isEmpty() && FileExists(path)) {
-      LoadWithReport(path);
+      if (LoadWithReport(path)) RememberRecentFile(chosen);
       RefreshScreen();
     }
     // As the dialog keeps its last file name, a cancel leaves the previous one.
