@@ -300,7 +300,7 @@ const cases = {
       const boot = await canvasRgb(page);
       await page.keyboard.type('10 print 7', { delay: 90 });
       await page.keyboard.press('Enter', { delay: 90 });
-      await page.waitForTimeout(800);
+      await page.waitForTimeout(1500);
       const before = await canvasRgb(page);
       assert.notDeepEqual(before, boot, 'the typed line is on the screen');
       await open();

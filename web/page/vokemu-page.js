@@ -138,6 +138,7 @@ function pasteTick() {
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
   status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
+  if (!pasting()) saveSoon();
 }
 
 let lastTime = null;
@@ -183,6 +184,15 @@ async function autoSave() {
   if (!M || pasting()) return;
   const bytes = snapshotBytes();
   if (bytes) await putSnapshot('auto', bytes);
+}
+
+// A second after the user last changed the machine (keys, files, a paste), so
+// a tab the browser kills before its hide event is handled loses nothing.
+let saveTimer = 0;
+function saveSoon() {
+  if (manual) return;
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(autoSave, 1000);
 }
 
 async function quickSave(slot) {
@@ -233,6 +243,7 @@ async function openFile(file, intoDeck) {
   } else if (loadBytes(bytes, file.name)) {
     draw(true);
     status(`Loaded ${file.name}`);
+    saveSoon();
   }
   canvas.focus();
 }
@@ -315,6 +326,7 @@ function keyEvent(event, down) {
   if (down) heldKeys.add(vk);
   else heldKeys.delete(vk);
   M._vok_key(vk, down ? 1 : 0);
+  if (!down) saveSoon();
 }
 
 function releaseHeldKeys() {
