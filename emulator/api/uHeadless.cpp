@@ -115,7 +115,6 @@ int Run(const ProgramOptions& options) {
   InstallFileTraps();
   ChainedTtyHook = CoreHooks.TtyLogChar;
   CoreHooks.TtyLogChar = CaptureTty;
-  BuildColourTable();
   RunMode = 1;
   if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
