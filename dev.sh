@@ -13,13 +13,22 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-          python3 desktop-file-utils appstream dpkg-dev file
-          pkg-config libsndfile1-dev gcc-multilib libunicorn-dev
+          python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
+          pkg-config libsndfile1-dev libunicorn-dev lintian gzip
           emscripten chromium nodejs npm)
+# The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
+# an i686 cross compiler elsewhere.
+case "$(dpkg --print-architecture 2>/dev/null || uname -m)" in
+  amd64|i386|x86_64|i686) PACKAGES+=(gcc-multilib) ;;
+  *) PACKAGES+=(g++-i686-linux-gnu) ;;
+esac
 
 install_missing() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
+    # A Node.js from another source than Debian's brings its own npm, which
+    # Debian's npm package conflicts with: the command is what counts.
+    if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then continue; fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

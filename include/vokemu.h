@@ -97,6 +97,17 @@ VOKEMU_API void VokSetMessageHandler(VokMessageHandler handler, void* user);
  * the library and valid until this thread calls it again. */
 VOKEMU_API const char* VokLastError(void);
 VOKEMU_API void VokClearError(void);
+/* Runs `frames` frames as the window's frame tick does (the machine's cycles
+ * of a frame, the picture, sound, the window's key queue, the tape); returns
+ * the frames run (fewer when the window closes). A paused machine stands
+ * still meanwhile. */
+VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
+/* The virtual-key code of a key name of the key scripts ("space", "enter",
+ * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
+VOKEMU_API int32_t VokKeyCode(const char* name);
+/* 1 when PasteString can type this Windows-1251 character (lower case counts
+ * as its capital), 0 when the paste skips it. */
+VOKEMU_API uint8_t VokTypable(uint8_t ch1251);
 
 /* ---- Snapshot and dump writer ---------------------------------------- */
 /* 1: kind 1 snapshot (variant 0x01, 0x02, 0x31, 0x32), kind 2 memory dump (1..4). */
@@ -202,7 +213,7 @@ VOKEMU_API void mFullResetCPU(void);                /* 85: File / Full Reset CPU
 VOKEMU_API void mQuickResetCPU(void);               /* 86: File / Quick Reset CPU */
 VOKEMU_API void mPause(void);                       /* 87: toggle the pause, no waiting */
 VOKEMU_API void mExit(void);                        /* 88: close the main window */
-VOKEMU_API void SetGraphicMode(uint16_t width, uint16_t height); /* 89: drawing area size */
+VOKEMU_API void SetGraphicMode(uint16_t width, uint16_t height); /* 89: client area (width + 1) x (height + 1), toolbar inside; at most 4096 x 4096 */
 VOKEMU_API void mPasteFromClipboard1(void);         /* 90: type the clipboard, paced by cycles */
 VOKEMU_API void mPasteFromClipboard2(void);         /* 91: type the clipboard, waiting for the echo */
 VOKEMU_API void mAssembler(void);                   /* 92: show or hide the assembler window */

@@ -7,11 +7,13 @@
 #include <stdexcept>
 
 #include "core/IoError.h"
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
+#include "core/uStopSignals.h"
 #include "files/uBloadBsave.h"
 #include "files/uCommandLine.h"
 #include "files/uFileIo.h"
@@ -50,9 +52,12 @@ void ShowMessageOnStderr(const std::string& text1251, MessageKind) {
 SoundRecording Recording;
 bool Recorded = false;
 
-void RunAndRecord(int32_t cycles) {
+// The paste's cycles; once a stop signal came they are no longer run, so a
+// long paste types its rest at once and the run goes on to its outputs.
+void RunPasteCycles(int32_t cycles) {
+  if (StopSignalReceived()) return;
   RunCycles(cycles);
-  RecordSoundFrame(Recording);
+  if (Recorded) RecordSoundFrame(Recording);
 }
 
 // The most a paste file can take that still fits a paste: every character in
@@ -111,6 +116,13 @@ int Run(const ProgramOptions& options) {
   CoreHooks = CoreHookTable{};
   CoreHooks.ShowMessage = ShowMessageOnStderr;
   InitProgramFolder(false);  // writes nothing there: no folder is made
+  if (!RomsEmbedded) {
+    std::string error;
+    if (!LoadRomImages(RomFolders(), error)) {
+      std::fprintf(stderr, "vokemu: %s\n", error.c_str());
+      return 1;
+    }
+  }
   LoadKeyTables();
   InstallFileTraps();
   ChainedTtyHook = CoreHooks.TtyLogChar;
@@ -148,10 +160,8 @@ int Run(const ProgramOptions& options) {
   std::string keysError;
   ParseKeyScript(options.Keys, keys, keysError);  // checked with the options
   Recorded = !options.Wav.empty();
-  if (Recorded) {
-    StartSoundRecording(Recording);
-    PasteOps.Run = RunAndRecord;
-  }
+  if (Recorded) StartSoundRecording(Recording);
+  PasteOps.Run = RunPasteCycles;
   if (!options.Tape.empty()) {
     std::string error;
     if (!TapeInsertFile(options.Tape, error)) {
@@ -165,12 +175,15 @@ int Run(const ProgramOptions& options) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
   }
-  for (long frame = 0; frame < options.Frames; ++frame) {
+  for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
     ApplyKeyScript(keys, frame);
     RunCycles(CyclesPerFrame);
+    TapeDeckIdle();
     ++FrameCounter;
     if (Recorded) RecordSoundFrame(Recording);
+    ShowDeferredMessages();
   }
+  ShowDeferredMessages();  // also when no frame ran
 
   if (!options.Screenshot.empty()) {
     LastPalette = static_cast<uint8_t>(~Ports[0xC1]);  // a full drawing, whatever was drawn before
@@ -194,6 +207,9 @@ int Run(const ProgramOptions& options) {
     for (const std::string& path : saved.Removed)
       PrintError("vokemu: removed " + path + " (an earlier run's)");
   }
+  // Stopped by a signal: the outputs of the frames run are written, and the
+  // status still says the run was cut short.
+  if (const int number = StopSignalReceived()) return 128 + number;
   return 0;
 }
 }  // namespace
@@ -223,6 +239,7 @@ std::string HeadlessPasteFileText(const std::string& bytes) {
 }
 
 int RunHeadless(const ProgramOptions& options) {
+  CatchStopSignals();  // first: a stop signal during the start still gets the outputs
   try {
     return Run(options);
   } catch (const std::exception& e) {

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "core/uHostBoundary.h"
+#include "input/uKeyScript.h"
+#include "input/uPaste.h"
+#include "uTextResult.h"
 #include "vokemu.h"
 
 extern "C" {
@@ -20,4 +23,16 @@ const char* VokLastError(void) {
 }
 
 void VokClearError(void) { ClearHostLastError(); }
+
+int32_t VokKeyCode(const char* name) {
+  uint8_t key = 0;
+  if (!name || !KeyByName(name, key)) return -1;
+  return key;
+}
+
+uint8_t VokTypable(uint8_t ch1251) {
+  if (ch1251 == '\n') return 1;  // PasteString types it as Enter
+  PasteKey how;
+  return FindPasteKey(ch1251, how) ? 1 : 0;
+}
 }

@@ -76,7 +76,7 @@ void SetStandAloneOptions() {
   SetMenu(1);
   SetDragAcceptFiles(1);
   SetToolBar(1);
-  SetGraphicMode(512, 512);
+  SetPictureMode(512, 512);
   SetMainFromPos(278, 5);
 }
 

@@ -1,12 +1,75 @@
-// Recognition of the compiled-in ROM variants.
+// The ROM variants: compiled in, or read from files at start.
 #include "uBIOS.h"
 
 #include <cstring>
 
+#include "files/uFileIo.h"
+#include "uProgramFolder.h"
+
+#if VOKEMU_EMBED_ROMS
+extern const uint8_t RomImage1[RomSize];
+extern const uint8_t RomImage2[RomSize];
+extern const uint8_t RomImage3[RomSize];
+#endif
+
+namespace {
+// Images read from files; they stand in for missing compiled-in ones.
+uint8_t LoadedRoms[3][RomSize];
+bool Loaded[3] = {false, false, false};
+}  // namespace
+
+const uint8_t* RomImage(int n) {
+  if (n < 1 || n > 3) return nullptr;
+#if VOKEMU_EMBED_ROMS
+  const uint8_t* embedded[] = {RomImage1, RomImage2, RomImage3};
+  return embedded[n - 1];
+#else
+  return Loaded[n - 1] ? LoadedRoms[n - 1] : nullptr;
+#endif
+}
+
+std::string RomFileName(int n) { return "lvov-v" + std::to_string(n) + ".rom"; }
+
+std::vector<std::string> RomFolders() {
+  std::vector<std::string> folders{ProgramFolder};
+  if (!InstalledDataFolder.empty()) folders.push_back(InstalledDataFolder + "roms/");
+#ifdef VOKEMU_ROM_DIR
+  // Where this build installs them, for a copy run outside its installed tree.
+  if (folders.back() != VOKEMU_ROM_DIR "/") folders.push_back(VOKEMU_ROM_DIR "/");
+#endif
+  return folders;
+}
+
+bool LoadRomImages(const std::vector<std::string>& folders, std::string& error) {
+  for (int n = 1; n <= 3; ++n) {
+    Loaded[n - 1] = false;
+    for (const std::string& folder : folders) {
+      std::string bytes;
+      try {
+        if (!ReadBoundedFile(folder + RomFileName(n), bytes, RomSize)) continue;
+      } catch (const std::exception&) {
+        continue;  // unreadable: the next folder may have it
+      }
+      if (bytes.size() != RomSize) continue;
+      std::memcpy(LoadedRoms[n - 1], bytes.data(), RomSize);
+      Loaded[n - 1] = true;
+      break;
+    }
+  }
+  if (Loaded[0]) return true;
+  error = "The ROM image " + RomFileName(1) + " was not found (as a file of 16384 bytes) in:";
+  for (const std::string& folder : folders) error += "\n" + folder;
+  error += "\nThe computer cannot start without it.";
+  return false;
+}
+
+int RefusedRomNumber = 0;
+
 uint8_t DetectRomVersion() {
   const uint8_t* rom = MainMemory + RomBase;
-  if (std::memcmp(rom, RomImage1, RomSize) == 0) return 1;
-  if (std::memcmp(rom, RomImage2, RomSize) == 0) return 2;
-  if (std::memcmp(rom, RomImage3, RomSize) == 0) return 3;
+  for (int n = 1; n <= 3; ++n) {
+    const uint8_t* image = RomImage(n);
+    if (image && std::memcmp(rom, image, RomSize) == 0) return static_cast<uint8_t>(n);
+  }
   return 0;
 }

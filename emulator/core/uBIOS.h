@@ -2,13 +2,39 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "uI8080.h"
 
-// All three are compiled in, so a ROM number in a snapshot always means the same bytes.
-extern const uint8_t RomImage1[RomSize];  // the main variant; it starts the machine
-extern const uint8_t RomImage2[RomSize];  // the later variant, 75 bytes apart from the first
-extern const uint8_t RomImage3[RomSize];  // the early variant with its own tape routines
+// Normally all three are compiled in, so a ROM number in a snapshot always
+// means the same bytes. A build with VOKEMU_EMBED_ROMS=OFF reads them at
+// start instead (LoadRomImages).
+#ifndef VOKEMU_EMBED_ROMS
+#define VOKEMU_EMBED_ROMS 1
+#endif
+constexpr bool RomsEmbedded = VOKEMU_EMBED_ROMS != 0;
+
+// The image of variant n (1: the main variant, which starts the machine; 2: the
+// later one, 75 bytes apart; 3: the early one with its own tape routines), or
+// null when this build has it neither compiled in nor loaded.
+const uint8_t* RomImage(int n);
+
+// "lvov-v1.rom" .. "lvov-v3.rom".
+std::string RomFileName(int n);
+
+// Where a build without embedded ROMs looks, in order: the program folder, then
+// the installed data's roms/ (<prefix>/share/vokemu/roms/).
+std::vector<std::string> RomFolders();
+
+// Reads each variant from the first folder that has its file (exactly 16384
+// bytes). Variant 1 is needed: without it returns false with a message that
+// names the file and the folders looked in. The others are optional.
+bool LoadRomImages(const std::vector<std::string>& folders, std::string& error);
+
+// The ROM (1..3) that the last refused snapshot needed and this build lacks,
+// 0 otherwise; the refusal's reason reads and clears it.
+extern int RefusedRomNumber;
 
 // 1..3 when MainMemory[0xC000..0xFFFF] equals that image, otherwise 0.
 uint8_t DetectRomVersion();

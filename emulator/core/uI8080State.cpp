@@ -51,7 +51,7 @@ void WritePort(uint8_t p, uint8_t v) {
 uint8_t ReadPort(uint8_t p) {
   switch (p & 0x13) {
     case 0x02:
-      return TapePlaying ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
+      return (TapePlaying | TapeAwaitsReader) ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
     case 0x11:
       return ReadMainKeyboardPort();
     case 0x12:
@@ -95,7 +95,7 @@ void ClearMachine() {
 }
 
 void CopyRom(int n) {
-  const uint8_t* image = n == 1 ? RomImage1 : n == 2 ? RomImage2 : n == 3 ? RomImage3 : nullptr;
+  const uint8_t* image = RomImage(n);
   if (image) std::memcpy(MainMemory + RomBase, image, RomSize);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/uI8080.h"
+#include "uDebugSymbols.h"
 #include "uOpcodeLengths.h"
 
 const char* const AsmMnemonic[256] = {
@@ -136,6 +137,11 @@ std::string AsmCellText(const AsmListingRow& row, int column) {
   std::string text;
   switch (column) {
     case 0:
+      // A label names the row when the debugger knows one.
+      if (const DebugSymbol* label = DebugSymbolAt(row.address)) {
+        text = label->Name + ':';
+        break;
+      }
       AppendHex(text, row.address, 4);
       text += ':';
       break;
@@ -153,7 +159,13 @@ std::string AsmCellText(const AsmListingRow& row, int column) {
       if (length == 2 && opcode != 0xD3) AppendHex(text, row.bytes[1], 2);
       break;
     case 3:
-      if (length == 3) AppendHex(text, row.bytes[1] | (row.bytes[2] << 8), 4);
+      if (length == 3) {
+        const uint16_t operand = static_cast<uint16_t>(row.bytes[1] | (row.bytes[2] << 8));
+        if (const DebugSymbol* label = DebugSymbolAt(operand))
+          text = label->Name;
+        else
+          AppendHex(text, operand, 4);
+      }
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 std::vector<DebugSymbol> DebugSymbols;
+uint32_t DebugSymbolsGeneration = 0;
 
 namespace {
 bool Before(const DebugSymbol& a, const DebugSymbol& b) {
@@ -15,9 +16,13 @@ bool Before(const DebugSymbol& a, const DebugSymbol& b) {
 void SetDebugSymbols(std::vector<DebugSymbol> symbols) {
   std::sort(symbols.begin(), symbols.end(), Before);
   DebugSymbols = std::move(symbols);
+  ++DebugSymbolsGeneration;
 }
 
-void ClearDebugSymbols() { DebugSymbols.clear(); }
+void ClearDebugSymbols() {
+  DebugSymbols.clear();
+  ++DebugSymbolsGeneration;
+}
 
 const DebugSymbol* DebugSymbolAt(uint16_t address) {
   const auto found = std::lower_bound(DebugSymbols.begin(), DebugSymbols.end(), address,

@@ -19,6 +19,8 @@ extern std::vector<DebugSymbol> DebugSymbols;
 
 void SetDebugSymbols(std::vector<DebugSymbol> symbols);
 void ClearDebugSymbols();
+// Counts every change of the symbols, so views can tell they changed.
+extern uint32_t DebugSymbolsGeneration;
 
 // The first name of `address`, or nullptr.
 const DebugSymbol* DebugSymbolAt(uint16_t address);

@@ -3,6 +3,8 @@
 // decodes into a staged image first, so a short or broken file is refused with
 // the machine exactly as it was.
 #include "uLoadFromFile.h"
+
+#include "core/uBIOS.h"
 #include "vokemu.h"
 
 #include <sys/stat.h>
@@ -145,12 +147,22 @@ bool ReadPlainVideoPortsRegisters() {
 
 // ---- Snapshot versions
 
+// A snapshot that names one of the three ROMs needs it in this build (one
+// without embedded ROMs may lack the optional ones); the refusal says which.
+bool RomPresentFor(uint8_t rom) {
+  RefusedRomNumber = 0;
+  if (rom < 1 || rom > 3 || RomImage(rom)) return true;
+  RefusedRomNumber = rom;
+  return false;
+}
+
 bool ReadPlainMachine(bool romNumbered) {
   if (!BufferHasLoaded(1, romNumbered ? RomBase + 1 : MainMemorySize)) return false;
   if (romNumbered) {
     BufferReadBytes(1, Staged.main, RomBase);
     const uint8_t rom = BufferReadByte(1);
     Staged.keepRom = rom != 0;
+    if (!RomPresentFor(rom)) return false;
     if (!Staged.keepRom) {
       if (!BufferHasLoaded(1, RomSize)) return false;
       BufferReadBytes(1, Staged.main + RomBase, RomSize);
@@ -179,6 +191,7 @@ bool ReadPackedMachine(bool romNumbered) {
     if (!BufferHasLoaded(1, 1)) return false;
     const uint8_t rom = BufferReadByte(1);
     Staged.keepRom = rom != 0 && rom != 0xFF;
+    if (!RomPresentFor(rom)) return false;
     if (!Staged.keepRom && !UnpackInto(Staged.main + RomBase, RomSize)) return false;
   } else {
     if (!UnpackInto(Staged.main, MainMemorySize)) return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/IoError.h"
+#include "core/uBIOS.h"
 #include "uFileIo.h"
 #include "uVOKFilesBuffer.h"
 
@@ -36,6 +37,11 @@ std::string LoadRefusalReason(const std::string& path) {
     return size < 17 ? T::TapeTooShort : T::BasicTooLong;
   }
   if (starts("VokLVEmu")) {
+    if (const int rom = RefusedRomNumber) {
+      RefusedRomNumber = 0;
+      return T::SnapshotRomMissing + std::to_string(rom) + " (" + RomFileName(rom) + ")" +
+             T::SnapshotRomMissingEnd;
+    }
     if (got < 9) return T::SnapshotDamaged;
     switch (head[8]) {
       case 0x01: case 0x02: case 0x03: case 0x31: case 0x32: case 0x33:

@@ -26,6 +26,8 @@ constexpr KeyName Names[] = {
     {"lbracket", 0xDB},  {"backslash", 0xDC}, {"rbracket", 0xDD},  {"quote", 0xDE},
 };
 
+}  // namespace
+
 bool KeyByName(const std::string& name, uint8_t& key) {
   if (name.size() == 1) {
     const char c = name[0];
@@ -41,6 +43,8 @@ bool KeyByName(const std::string& name, uint8_t& key) {
   }
   return false;
 }
+
+namespace {
 
 // A number of at most KeyScriptMaxFrame, so that a frame and its hold add up
 // without overflow.

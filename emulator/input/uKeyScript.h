@@ -17,6 +17,10 @@ struct ScriptedKey {
 // The largest frame and hold a script may name (more than a year of frames).
 constexpr long KeyScriptMaxFrame = 1'000'000'000;
 
+// The host key of a name of the scripts ("space", "left", "a", "7", ...), in
+// any case; false for an unknown name.
+bool KeyByName(const std::string& name, uint8_t& key);
+
 // Parses the script; on a bad item returns false with a one-line reason.
 bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std::string& error);
 

@@ -7,6 +7,8 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyboard.h"
+#include "tape/uTapeDeck.h"
+#include "tape/uTapeSignal.h"
 #include "video/uScreen.h"
 
 uint8_t PasteMode = 0;
@@ -120,6 +122,7 @@ constexpr int32_t ShiftLeadCycles = 32000;  // Shift down before its key
 constexpr int32_t EchoStepCycles = 10000;
 constexpr int32_t EchoWaitLimit = 7000000;
 constexpr int32_t AfterEchoCycles = 20000;
+constexpr int64_t TapeWaitLimit = int64_t{TapeCyclesPerSecond} * 60 * 45;
 constexpr int ProgressEvery = 300;
 
 const char TitleProgress[] =
@@ -206,12 +209,15 @@ void WaitForEcho(uint16_t key) {
 // waits for a key.
 constexpr int ScanStepsInARow = 4;
 
+// A tape command (CLOAD, CSAVE, BLOAD, BSAVE, LOAD, SAVE) takes far longer:
+// while the deck runs or the ROM is in its tape routines the wait goes on, up
+// to the length of a long cassette side.
 void WaitForKeyboardScan() {
   if (!PasteOps.InKeyboardScan) return;
   // The wait's limit counts the cycles since the last output: a program that
   // prints (and scrolls) for a long time is waited for, up to ten limits.
   int inARow = 0;
-  int64_t silent = 0;
+  int64_t silent = 0, tapeRan = 0;
   for (int64_t ran = 0; silent < EchoWaitLimit && ran < 10LL * EchoWaitLimit; ran += EchoStepCycles) {
     inARow = PasteOps.InKeyboardScan() ? inARow + 1 : 0;
     if (inARow >= ScanStepsInARow) return;
@@ -222,6 +228,11 @@ void WaitForKeyboardScan() {
       silent = 0;
     } else {
       silent += EchoStepCycles;
+    }
+    if (TapeInUse() && tapeRan < TapeWaitLimit) {
+      tapeRan += EchoStepCycles;
+      silent = 0;
+      ran -= EchoStepCycles;
     }
   }
 }

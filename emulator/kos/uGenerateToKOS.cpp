@@ -26,7 +26,12 @@ int32_t KosDelayWritten(const KosRunSettings& settings) {
 }
 
 std::string BuildKosImage(const KosRunSettings& settings) {
+#if VOKEMU_KOS_TEMPLATE  // defined by KOSPattern2.h
   std::string image(reinterpret_cast<const char*>(KosTemplate), KosTemplateSize);
+#else
+  std::string image;
+  throw std::runtime_error(KosNotAvailableText);
+#endif
   const std::size_t marker = image.find(KosMarker, 0, KosMarkerLength);
   // The marker belongs to the built-in program; a program without room for the
   // block behind it is a build fault, never something to write out.

@@ -24,6 +24,11 @@ constexpr std::size_t KosDelayOffset = 82562;
 
 constexpr const char* KosFileName = "KOS.bin";
 
+// What the command says in a build without the KolibriOS program.
+constexpr const char* KosNotAvailableText =
+    "Generate to KOS is not available in this build: it was made without a 32-bit x86 "
+    "compiler (or without the built-in ROMs) for the KolibriOS program.";
+
 // The dialog's values. graphicMode: 0 "256x256", 1 "512x512", 2 "768x512";
 // sliderType 0..3; delay is what the delay field shows.
 struct KosRunSettings {

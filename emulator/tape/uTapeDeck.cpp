@@ -17,8 +17,23 @@
 
 uint8_t TapePlaying = 0;
 uint8_t TapeRecording = 0;
+uint8_t TapeAwaitsReader = 0;
 
 namespace {
+
+// The ROM's tape code: the writer, the reader and their pauses and polls.
+constexpr uint16_t RomTapeFirst = 0xE260, RomTapeLast = 0xE4FF;
+// The reader's own routines, whose port reads start a waiting tape.
+constexpr uint16_t RomReaderFirst = 0xE2E8, RomReaderLast = 0xE3DB;
+// A playing tape that the ROM has not read for this long stops by itself.
+constexpr uint64_t AutoStopCycles = TapeCyclesPerSecond;
+// Where the ROM keeps the type and name it read and a machine-code file's range.
+constexpr uint16_t RomFileType = 0xBE87, RomLoadName = 0xBE92, RomLoadStart = 0xBEA4, RomLoadEnd = 0xBEA6;
+
+struct Damage {
+  uint64_t at;  // cycle of the frame
+  size_t file, offset;
+};
 
 struct Deck {
   bool inserted = false;
@@ -27,8 +42,81 @@ struct Deck {
   uint64_t position = 0;  // while stopped
   uint64_t base = 0;      // EmulatedCycles() at tape position 0 while running
   TapeCursor cursor;
+  std::vector<TapeFile> files;            // as the decoder reads the tape
+  std::vector<TapeFileEntry> entries;
+  std::vector<Damage> damage;             // in tape order
+  size_t nextDamage = 0;                  // the first not yet passed
+  std::vector<bool> checked;              // files compared with what the ROM stored
+  uint64_t lastRead = 0;                  // tape position of the ROM's last read
+  std::string notice;
 };
 Deck deck;
+bool Automatic = true;
+bool FastLoad = true;
+TapeChannel Channel = TapeChannel::Best;
+
+void UpdateAwaiting() {
+  TapeAwaitsReader = static_cast<uint8_t>(Automatic && deck.inserted && !TapePlaying && !TapeRecording &&
+                                          deck.position < deck.tape.Length);
+}
+
+void Report(size_t file, size_t offset) {
+  deck.notice = "tape: byte " + std::to_string(offset) + " of " + deck.files[file].Name + " damaged";
+  std::fprintf(stderr, "%s\n", deck.notice.c_str());
+}
+
+// After a move of the tape: damage behind the position counts as passed.
+void SeekDamage(uint64_t position) {
+  deck.nextDamage = 0;
+  while (deck.nextDamage < deck.damage.size() && deck.damage[deck.nextDamage].at < position) ++deck.nextDamage;
+  for (size_t i = 0; i < deck.files.size(); ++i) deck.checked[i] = deck.files[i].End < position;
+}
+
+void Analyse() {
+  deck.files = DecodeTapeSignal(deck.tape).Files;
+  deck.entries.clear();
+  deck.damage.clear();
+  for (size_t i = 0; i < deck.files.size(); ++i) {
+    const TapeFile& f = deck.files[i];
+    deck.entries.push_back({f.Name, f.Type, f.Image.size() - 16, f.Start, !f.Damaged.empty()});
+    for (size_t d = 0; d < f.Damaged.size(); ++d) deck.damage.push_back({f.DamagedAt[d], i, f.Damaged[d]});
+  }
+  std::sort(deck.damage.begin(), deck.damage.end(), [](const Damage& a, const Damage& b) { return a.at < b.at; });
+  deck.checked.assign(deck.files.size(), false);
+  SeekDamage(deck.position);
+  deck.notice.clear();
+}
+
+bool SameName(const TapeFile& f) {
+  return std::equal(f.Image.begin() + 10, f.Image.begin() + 16, MainMemory + RomLoadName);
+}
+
+// The bytes the ROM stored for a file it has just read, against the decoder's.
+void CompareStored(size_t index) {
+  const TapeFile& f = deck.files[index];
+  if (MainMemory[RomFileType] != f.Type || !SameName(f)) return;
+  const auto word = [](uint16_t a) { return static_cast<uint16_t>(MainMemory[a] | (MainMemory[a + 1] << 8)); };
+  size_t from = 0, first = 0, count = 0;
+  if (f.Type == 0xD0) {
+    const uint16_t start = word(RomLoadStart), end = word(RomLoadEnd);
+    first = 22;
+    count = f.Image.size() - first;
+    if (end < start || static_cast<size_t>(end - start) + 1 != count) return;
+    from = start;
+  } else if (f.Type == 0xD3) {
+    from = word(0x0243);
+    first = 16;
+    count = f.Image.size() - 1 - first;
+  } else {
+    return;  // SAVE text is entered line by line, not stored as read
+  }
+  for (size_t i = 0; i < count && from + i < 0x10000; ++i) {
+    if (MainMemory[from + i] == static_cast<uint8_t>(f.Image[first + i])) continue;
+    if (std::find(f.Damaged.begin(), f.Damaged.end(), first + i) != f.Damaged.end()) continue;  // told already
+    Report(index, first + i);
+    return;
+  }
+}
 
 // Where the running tape is now. Emulated time never runs back, but a base
 // from before a snapshot load may lie ahead of it: the tape then waits.
@@ -60,12 +148,53 @@ std::string BaseName(const std::string& path) {
 
 }  // namespace
 
+void TapeSetChannel(TapeChannel channel) { Channel = channel; }
+TapeChannel TapeChannelSetting() { return Channel; }
+
+bool RomInTapeRoutines() { return RgPC >= RomTapeFirst && RgPC <= RomTapeLast; }
+
+bool TapeInUse() { return TapePlaying || TapeRecording || RomInTapeRoutines(); }
+
+void TapeSetAutomatic(bool on) {
+  Automatic = on;
+  UpdateAwaiting();
+}
+bool TapeAutomatic() { return Automatic; }
+void TapeSetFastLoad(bool on) { FastLoad = on; }
+bool TapeFastLoadOn() { return FastLoad; }
+bool TapeWantsFastRun() { return FastLoad && (TapePlaying || TapeRecording) && RomInTapeRoutines(); }
+
+const std::string& TapeDamageNotice() { return deck.notice; }
+
+void TapeDeckIdle() {
+  if (!TapePlaying) return;
+  const uint64_t at = std::min(RunningPosition(), deck.tape.Length);
+  for (size_t i = 0; i < deck.files.size(); ++i)
+    if (!deck.checked[i] && at > deck.files[i].End + TapeCyclesPerSecond / 20) {
+      deck.checked[i] = true;
+      if (deck.lastRead + TapeCyclesPerSecond / 10 >= deck.files[i].End) CompareStored(i);
+    }
+  if (Automatic && at > deck.lastRead + AutoStopCycles && !RomInTapeRoutines()) TapeStop();
+}
+
 uint8_t TapeDeckInput(uint8_t portC) {
+  if (!TapePlaying) {
+    // A waiting tape: the reader's first look starts it.
+    if (RgPC < RomReaderFirst || RgPC > RomReaderLast) return portC;
+    TapePlay();
+    if (!TapePlaying) return portC;
+  }
   const uint64_t at = RunningPosition();
+  deck.lastRead = at;
+  while (deck.nextDamage < deck.damage.size() && deck.damage[deck.nextDamage].at <= at) {
+    const Damage& d = deck.damage[deck.nextDamage++];
+    Report(d.file, d.offset);
+  }
   if (at >= deck.tape.Length) {
     // The end of the tape: the deck stops by itself.
     deck.position = deck.tape.Length;
     TapePlaying = 0;
+    UpdateAwaiting();
     return portC;
   }
   const uint8_t level = deck.cursor.LevelAt(deck.tape, at);
@@ -102,7 +231,7 @@ bool TapeInsertFile(const std::string& path, std::string& error) {
   } else {
     WavSound sound;
     if (!ReadWavBytes(bytes, path, sound, error)) return false;
-    tape = TapeSignalFromSound(sound);
+    tape = TapeSignalFromSound(sound, Channel);
   }
   TapeInsert(std::move(tape), BaseName(path));
   return true;
@@ -115,11 +244,14 @@ void TapeInsert(TapeSignal tape, const std::string& name) {
   deck.tape = std::move(tape);
   deck.position = 0;
   deck.cursor.Reset();
+  Analyse();
+  UpdateAwaiting();
 }
 
 void TapeEject() {
   TapeStop();
   deck = Deck{};
+  UpdateAwaiting();
 }
 
 void TapePlay() {
@@ -128,7 +260,10 @@ void TapePlay() {
   if (deck.position >= deck.tape.Length) return;
   StartRunning();
   deck.cursor.Reset();
+  deck.lastRead = deck.position;
+  SeekDamage(deck.position);
   TapePlaying = 1;
+  UpdateAwaiting();
 }
 
 void TapeRecord() {
@@ -141,16 +276,20 @@ void TapeRecord() {
   t.Length = deck.position;
   StartRunning();
   TapeRecording = 1;
+  UpdateAwaiting();
   TapeDeckOutput(Ports[0xC2]);
 }
 
 void TapeStop() {
+  const bool recorded = TapeRecording;
   if (TapePlaying || TapeRecording) {
     SettleRecording();
     deck.position = std::min(RunningPosition(), deck.tape.Length);
   }
   TapePlaying = 0;
   TapeRecording = 0;
+  if (recorded) Analyse();  // the new recording's files
+  UpdateAwaiting();
 }
 
 void TapeRewind() {
@@ -158,8 +297,28 @@ void TapeRewind() {
   TapeStop();
   deck.position = 0;
   deck.cursor.Reset();
+  SeekDamage(0);
+  UpdateAwaiting();
   if (playing) TapePlay();
   if (recording) TapeRecord();
+}
+
+const std::vector<TapeFileEntry>& TapeFiles() { return deck.entries; }
+
+void TapeGoToFile(size_t index) {
+  if (index >= deck.entries.size() || TapeRecording) return;
+  const bool playing = TapePlaying;
+  TapeStop();
+  // From the silence before the file's pilot: the whole pilot plays.
+  const uint64_t header = deck.entries[index].Start;
+  const auto pilot = std::lower_bound(deck.tape.Edges.begin(), deck.tape.Edges.end(), header);
+  size_t k = static_cast<size_t>(pilot - deck.tape.Edges.begin());
+  while (k > 1 && deck.tape.Edges[k] - deck.tape.Edges[k - 1] < TapeCyclesPerSecond / 100) --k;
+  deck.position = k > 0 ? deck.tape.Edges[k - 1] + (deck.tape.Edges[k] - deck.tape.Edges[k - 1]) / 2 : 0;
+  deck.cursor.Reset();
+  SeekDamage(deck.position);
+  UpdateAwaiting();
+  if (playing) TapePlay();
 }
 
 TapeState GetTapeState() {
@@ -196,7 +355,7 @@ std::string TapeStatusText() {
   const TapeState state = GetTapeState();
   if (state == TapeState::Empty) return std::string("Tape: ") + States[0];
   return "Tape: " + deck.name + "  " + Clock(TapePosition()) + " / " + Clock(TapeLength()) + "  " +
-         States[static_cast<int>(state)];
+         States[static_cast<int>(state)] + (deck.notice.empty() ? "" : "  " + deck.notice);
 }
 
 std::vector<std::string> TapeImagePaths(const std::string& base, size_t count) {

@@ -10,9 +10,36 @@
 #include <vector>
 
 #include "tape/uTapeSignal.h"
+#include "tape/uTapeWav.h"
 
 extern uint8_t TapePlaying;    // checked by ReadPort
 extern uint8_t TapeRecording;  // checked by WritePort
+// Set while a stopped tape waits for the ROM's reader to start it (checked by
+// ReadPort, which then calls TapeDeckInput).
+extern uint8_t TapeAwaitsReader;
+
+// Automatic play and stop (on by default): a stopped tape starts when the
+// ROM's tape reader asks for the signal, and stops about a second after the
+// ROM last asked.
+void TapeSetAutomatic(bool on);
+bool TapeAutomatic();
+// Fast load (on by default): while the ROM reads or writes the tape the
+// machine may run as fast as the host allows; the front ends ask here.
+void TapeSetFastLoad(bool on);
+bool TapeFastLoadOn();
+bool TapeWantsFastRun();
+// The processor is in the ROM's tape routines (reading, writing, their pauses).
+bool RomInTapeRoutines();
+// The deck is busy: it plays or records, or the ROM works the tape.
+bool TapeInUse();
+
+// Once in a while (each frame or so): stops a tape the ROM no longer reads,
+// and checks the files the ROM has loaded from the tape against what the
+// deck's own decoder read. Damage is reported on standard error and kept for
+// the status text: "tape: byte N of NAME damaged".
+void TapeDeckIdle();
+// The last damage report, empty when there was none since the tape went in.
+const std::string& TapeDamageNotice();
 
 // Port C2 as read while the deck plays: bit 4 follows the tape.
 uint8_t TapeDeckInput(uint8_t portC);
@@ -25,6 +52,9 @@ enum class TapeState : uint8_t { Empty, Stopped, Playing, Recording };
 // sound recording. On failure returns false with a message, and the deck keeps
 // what it had.
 bool TapeInsertFile(const std::string& path, std::string& error);
+// The channel of a stereo recording that inserting reads (Best by default).
+void TapeSetChannel(TapeChannel channel);
+TapeChannel TapeChannelSetting();
 // Inserts a signal; the deck stops and rewinds.
 void TapeInsert(TapeSignal tape, const std::string& name);
 void TapeEject();
@@ -43,8 +73,20 @@ const std::string& TapeName();
 // The tape as it stands, a recording in progress included up to now.
 const TapeSignal& TapeContents();
 
-// "name  m:ss / m:ss  state", for the status bar.
+// "name  m:ss / m:ss  state", for the status bar, and a damage report.
 std::string TapeStatusText();
+
+// The files on the tape as the deck's decoder reads them, with their places.
+struct TapeFileEntry {
+  std::string Name;       // printable, in quotes
+  uint8_t Type = 0;
+  size_t Length = 0;      // bytes after the image's 16-byte head
+  uint64_t Start = 0;     // cycle of the header's pilot end
+  bool Damaged = false;
+};
+const std::vector<TapeFileEntry>& TapeFiles();
+// Moves a stopped or playing tape to a little before file `index`'s header.
+void TapeGoToFile(size_t index);
 
 struct TapeSaveResult {
   std::vector<std::string> ImagePaths;  // the tape images written

@@ -1,11 +1,16 @@
 #include "uTapeDecode.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 // The ROM's reader asks for 1,111 pilot periods; a run half that long is a pilot here.
 constexpr size_t MinPilotHalves = 1100;
+// A byte's frame lasts about 44 short halves (eleven cells of four).
+constexpr double FrameHalves = 44;
+// A gap in the signal longer than this many frames ends the block.
+constexpr size_t MaxLostFrames = 40;
 
 class HalfPeriods {
  public:
@@ -107,16 +112,54 @@ std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape) {
       ByteReader reader{halves, mean, k};
       TapeBlock block;
       block.Start = halves.StartOf(k);
+      uint64_t lastGood = block.Start;  // start of the last frame that decoded
+      size_t good = 0;                   // frames decoded since the block's start
       for (;;) {
         const size_t frameStart = reader.at;
-        if (reader.Kind(frameStart) != Half::Long) break;
-        const int byte = reader.Byte();
-        if (byte < 0) {
-          block.Broken = true;
+        if (frameStart >= halves.size()) break;
+        const bool framed = reader.Kind(frameStart) == Half::Long;
+        const int byte = framed ? reader.Byte() : -1;
+        if (byte >= 0) {
+          lastGood = halves.StartOf(frameStart);
+          ++good;
+          block.Bytes += static_cast<char>(byte);
+          block.End = halves.StartOf(reader.at);
+          continue;
+        }
+        // A damaged frame: look for the frame after it where the rhythm puts it,
+        // and take it only when two frames in a row decode from there.
+        const uint64_t damagedAt = halves.StartOf(frameStart);
+        const double frame = good > 1 && damagedAt > block.Start
+                                 ? static_cast<double>(lastGood - block.Start) / static_cast<double>(good - 1)
+                                 : FrameHalves * mean;
+        size_t resumed = 0, lost = 0;
+        for (size_t j = 1; j <= MaxLostFrames && !resumed; ++j) {
+          const double target = static_cast<double>(damagedAt) + static_cast<double>(j) * frame;
+          const double tolerance = (1.5 + 0.3 * static_cast<double>(j)) * mean;
+          for (size_t c = frameStart + 1; c < halves.size(); ++c) {
+            const double t = static_cast<double>(halves.StartOf(c));
+            if (t > target + tolerance) break;
+            if (t < target - tolerance || reader.Kind(c) != Half::Long) continue;
+            ByteReader probe{halves, mean, c};
+            if (probe.Byte() >= 0 && probe.Kind(probe.at) == Half::Long && probe.Byte() >= 0) {
+              resumed = c;
+              lost = j;
+              break;
+            }
+          }
+        }
+        if (!resumed) {
+          // No frame where it starts: the block has ended; inside one: broken.
+          block.Broken = framed;
           reader.at = frameStart + 1;
           break;
         }
-        block.Bytes += static_cast<char>(byte);
+        for (size_t j = 0; j < lost; ++j) {
+          block.Damaged.push_back(block.Bytes.size());
+          block.DamagedAt.push_back(damagedAt + static_cast<uint64_t>(static_cast<double>(j) * frame));
+          block.Bytes += '\0';
+        }
+        reader.at = resumed;
       }
       if (!block.Bytes.empty() || block.Broken) blocks.push_back(block);
       k = reader.at > k ? reader.at - 1 : k;
@@ -147,16 +190,32 @@ DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
       continue;
     }
     const std::string& header = blocks[i].Bytes;
-    const auto type = static_cast<uint8_t>(header[0]);
-    const std::string what = "file " + NameOf(header) + " (type " + Hex(type) + ")";
-    std::string image = "LVOV/2.0/" + header.substr(9, 7);
+    TapeFile file;
+    file.Type = static_cast<uint8_t>(header[0]);
+    file.Name = NameOf(header);
+    file.Start = blocks[i].Start;
+    const std::string what = "file " + file.Name + " (type " + Hex(file.Type) + ")";
+    file.Image = "LVOV/2.0/" + header.substr(9, 7);
     if (i + 1 >= blocks.size() || IsTapeHeader(blocks[i + 1])) {
       out.Messages.push_back(what + ": no data after the header");
       continue;
     }
+    // The data block's bytes join the image; `upTo` limits how many are taken.
+    const auto take = [&file](const TapeBlock& block, size_t upTo) {
+      const size_t base = file.Image.size();
+      const size_t count = std::min(upTo, block.Bytes.size());
+      file.Image.append(block.Bytes, 0, count);
+      for (size_t d = 0; d < block.Damaged.size(); ++d)
+        if (block.Damaged[d] < count) {
+          file.Damaged.push_back(base + block.Damaged[d]);
+          file.DamagedAt.push_back(block.DamagedAt[d]);
+        }
+      file.End = block.End;
+    };
     const TapeBlock& data = blocks[++i];
     const std::string& bytes = data.Bytes;
-    if (type == 0xD0) {
+    std::string problem;
+    if (file.Type == 0xD0) {
       const auto at = [&bytes](size_t n) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[n])); };
       if (bytes.size() < 6) {
         out.Messages.push_back(what + ": the data ends inside the addresses");
@@ -164,26 +223,45 @@ DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
       }
       const unsigned start = at(0) | (at(1) << 8), end = at(2) | (at(3) << 8);
       const size_t need = 6 + (end >= start ? end - start + 1 : 0);
+      take(data, need);
       if (bytes.size() < need) {
-        out.Messages.push_back(what + ": the data ends after " + std::to_string(bytes.size() - 6) +
-                               " of " + std::to_string(need - 6) + " bytes");
-        continue;
+        // The rest never came: damaged too, so that a kept image has its length.
+        problem = ": the data ends after " + std::to_string(bytes.size() - 6) + " of " + std::to_string(need - 6) +
+                  " bytes";
+        for (size_t n = bytes.size(); n < need; ++n) {
+          file.Damaged.push_back(16 + n);
+          file.DamagedAt.push_back(data.End);
+        }
+        file.Image.resize(16 + need, '\0');
       }
-      image += bytes.substr(0, need);
-    } else if (type == 0xD3) {
+    } else if (file.Type == 0xD3) {
       std::string body;
       if (!BasicBody(bytes, body)) {
         out.Messages.push_back(what + ": the program ends before its end mark");
         continue;
       }
-      image += body;
+      take(data, body.size() - 1);
+      file.Image += '\0';
     } else {
-      image += bytes;
-      while (i + 1 < blocks.size() && !IsTapeHeader(blocks[i + 1])) image += blocks[++i].Bytes;
-      if (data.Broken) out.Messages.push_back(what + ": a block breaks off; kept what was read");
+      take(data, bytes.size());
+      bool broken = data.Broken;
+      while (i + 1 < blocks.size() && !IsTapeHeader(blocks[i + 1])) {
+        const TapeBlock& next = blocks[++i];
+        broken = broken || next.Broken;
+        take(next, next.Bytes.size());
+      }
+      if (broken) out.Messages.push_back(what + ": a block breaks off; kept what was read");
     }
-    out.Images.push_back(image);
+    if (!file.Damaged.empty()) {
+      if (problem.empty())
+        problem = ": byte " + std::to_string(file.Damaged[0]) + " damaged" +
+                  (file.Damaged.size() > 1 ? " (" + std::to_string(file.Damaged.size()) + " bytes in all)" : "");
+      out.Messages.push_back(what + problem);
+    } else {
+      out.Images.push_back(file.Image);
+    }
+    out.Files.push_back(std::move(file));
   }
-  if (out.Images.empty() && out.Messages.empty()) out.Messages.push_back("no recorded file found");
+  if (out.Files.empty() && out.Messages.empty()) out.Messages.push_back("no recorded file found");
   return out;
 }

@@ -11,11 +11,16 @@
 
 #include "tape/uTapeSignal.h"
 
-// One run of bytes after a pilot.
+// One run of bytes after a pilot. A frame that does not decode is kept as a
+// zero byte and noted; the reader finds the next frame by the frames' steady
+// rhythm and goes on.
 struct TapeBlock {
   uint64_t Start = 0;   // cycle of the first byte's start bit
+  uint64_t End = 0;     // cycle after the last byte
   std::string Bytes;
-  bool Broken = false;  // the signal stopped making sense inside a byte
+  std::vector<size_t> Damaged;      // offsets in Bytes of frames that did not decode
+  std::vector<uint64_t> DamagedAt;  // their start cycles
+  bool Broken = false;  // the signal stopped making sense inside a byte for good
 };
 
 std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape);
@@ -23,9 +28,20 @@ std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape);
 // A header block is ten equal type bytes and a six-byte name.
 bool IsTapeHeader(const TapeBlock& block);
 
+// A file found on the tape, whole or damaged.
+struct TapeFile {
+  std::string Image;      // the .lvt image; damaged bytes are zeros in it
+  std::string Name;       // the name as printable text, in quotes
+  uint8_t Type = 0;
+  uint64_t Start = 0, End = 0;  // cycles: the header's first byte, after the data's last
+  std::vector<size_t> Damaged;      // offsets in Image of bytes that did not decode
+  std::vector<uint64_t> DamagedAt;  // the cycles of their frames
+};
+
 struct DecodedTape {
-  std::vector<std::string> Images;    // complete .lvt images, in tape order
+  std::vector<std::string> Images;    // complete, undamaged .lvt images, in tape order
   std::vector<std::string> Messages;  // what could not be turned into an image
+  std::vector<TapeFile> Files;        // every file with its data, damaged ones too
 };
 
 // Pairs every header with its data: machine code (0xD0) takes its address

@@ -231,6 +231,21 @@ TapeSignal TapeSignalFromSound(const WavSound& sound, TapeChannel channel, TapeC
   return best;
 }
 
+double TapeSoundLevelDb(const WavSound& sound, TapeChannel channel, uint64_t fromCycle, uint64_t toCycle) {
+  const std::vector<float>& x = channel == TapeChannel::Left && !sound.Left.empty()     ? sound.Left
+                                : channel == TapeChannel::Right && !sound.Right.empty() ? sound.Right
+                                                                                        : sound.Samples;
+  const double perCycle = static_cast<double>(sound.SampleRate) / TapeCyclesPerSecond;
+  const auto from = std::min(x.size(), static_cast<size_t>(static_cast<double>(fromCycle) * perCycle));
+  const auto to = std::min(x.size(), static_cast<size_t>(static_cast<double>(toCycle) * perCycle));
+  double sum = 0, mean = 0;
+  for (size_t n = from; n < to; ++n) mean += x[n];
+  if (to > from) mean /= static_cast<double>(to - from);
+  for (size_t n = from; n < to; ++n) sum += (x[n] - mean) * (x[n] - mean);
+  if (to <= from || sum <= 0) return -INFINITY;
+  return 10 * std::log10(sum / static_cast<double>(to - from));
+}
+
 std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
   std::vector<int16_t> samples;
   if (rate <= 0) return samples;

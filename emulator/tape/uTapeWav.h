@@ -38,6 +38,10 @@ TapeSignal TapeSignalFromSamples(const std::vector<float>& samples, int rate,
 // sound is refused before it is read to its end (a device never ends).
 const char* RefuseNonTapeStart(const std::string& start);
 
+// The loudness of a channel between two tape times, in dB of full scale (RMS
+// of a full-scale square wave = 0 dB); -inf for silence.
+double TapeSoundLevelDb(const WavSound& sound, TapeChannel channel, uint64_t fromCycle, uint64_t toCycle);
+
 constexpr int TapeWavRate = 44100;
 constexpr int16_t TapeWavAmplitude = 24000;
 

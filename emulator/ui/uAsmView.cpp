@@ -12,6 +12,7 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uDebugSymbols.h"
 #include "uBreakpointsView.h"
 #include "uDebugCommands.h"
 #include "uDebugFonts.h"
@@ -117,6 +118,8 @@ TAsmViewForm::TAsmViewForm() {
 
   N1 = menuBar()->addAction("ReAssmebling");
   connect(N1, &QAction::triggered, this, [this] { WithErrorReport([this] { N1Click(); }); });
+  ActionLoadLabels = menuBar()->addAction("Load labels...");
+  connect(ActionLoadLabels, &QAction::triggered, this, [] { WithErrorReport(LoadLabelsCommand); });
 
   Model = new TAsmListingModel(this);
   StringGridAss = new QTableView(this);
@@ -180,6 +183,20 @@ void TAsmViewForm::ScrollToPc() {
 }
 
 void TAsmViewForm::ShowInfo(const QString& text) { statusBar()->showMessage(text); }
+
+void TAsmViewForm::LabelsChanged() {
+  int widest = FittedWidth(ColumnWidths[0], DebugFont(true), WidestText(0));
+  const QFontMetrics metrics(DebugFont(true));
+  int operandWidest = StringGridAss->columnWidth(3);
+  for (const DebugSymbol& s : DebugSymbols) {
+    const int w = metrics.horizontalAdvance(QString::fromStdString(s.Name) + "::") + 6;
+    widest = std::max(widest, w);
+    operandWidest = std::max(operandWidest, w);
+  }
+  StringGridAss->setColumnWidth(0, std::min(widest, 240));
+  StringGridAss->setColumnWidth(3, std::min(operandWidest, 240));
+  Model->RefreshRows(0, AsmListingCount - 1);
+}
 
 void TAsmViewForm::ShowRowMenu(const QPoint& at) {
   const QModelIndex index = StringGridAss->indexAt(at);

@@ -45,6 +45,9 @@ class TAsmViewForm : public QMainWindow {
   void ScrollToPc();
   // Lists memory again, keeping the selected address.
   void Relist();
+  // The labels changed: the rows show them, the first column fits them.
+  void LabelsChanged();
+  QAction* ActionLoadLabels = nullptr;  // "Load labels..."
   // The debugger's info line at the bottom of the window.
   void ShowInfo(const QString& text);
 

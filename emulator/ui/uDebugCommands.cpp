@@ -1,13 +1,17 @@
 #include "uDebugCommands.h"
 
 #include <QAction>
+#include <QFileDialog>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
 #include "files/uLoadFromFile.h"
+#include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
+#include "uAsmLabels.h"
+#include "uFileCommands.h"
 #include "uAsmView.h"
 #include "uBreakpointsView.h"
 #include "uTraceViews.h"
@@ -22,6 +26,8 @@ namespace {
 uint8_t LastPaused = 0;
 uint32_t SeenReplaced = 0;
 uint32_t SeenLoaded = 0;
+uint32_t SeenSymbols = 0;
+uint32_t SymbolsLoadedWith = 0;  // FilesLoadedCount when the labels came
 bool Watching = false;  // the counters above were read once
 
 constexpr uint16_t KeyF2 = 0x71, KeyF4 = 0x73, KeyF5 = 0x74, KeyF7 = 0x76, KeyF8 = 0x77;
@@ -72,6 +78,8 @@ void UpdateDebugCommands() {
 void FollowReplacedMachine() {
   if (FilesLoadedCount != SeenLoaded) {
     SeenLoaded = FilesLoadedCount;
+    // Labels belong to the program they came with.
+    if (SymbolsLoadedWith != FilesLoadedCount && !DebugSymbols.empty()) ClearDebugSymbols();
     if (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0) {
       ClearBreakpoints();
       ShowDebugInfo("Breakpoints cleared: another file was loaded");
@@ -161,10 +169,21 @@ void DebugAfterFrame() {
     Watching = true;
     SeenReplaced = MachineReplacedCount;
     SeenLoaded = FilesLoadedCount;
+    SeenSymbols = DebugSymbolsGeneration;
+    SymbolsLoadedWith = FilesLoadedCount;
+  }
+  if (DebugSymbolsGeneration != SeenSymbols) {
+    SeenSymbols = DebugSymbolsGeneration;
+    SymbolsLoadedWith = FilesLoadedCount;
+    if (AsmViewForm) AsmViewForm->LabelsChanged();
   }
   if (MachineReplacedCount != SeenReplaced) {
     SeenReplaced = MachineReplacedCount;
     FollowReplacedMachine();
+    if (DebugSymbolsGeneration != SeenSymbols) {  // dropped with the old program
+      SeenSymbols = DebugSymbolsGeneration;
+      if (AsmViewForm) AsmViewForm->LabelsChanged();
+    }
   }
   if (DebugStopped) {
     DebugStopped = 0;
@@ -217,3 +236,25 @@ bool DebugKey(uint16_t key, uint8_t shift) {
 }
 
 void UpdateDebugMenu() { UpdateDebugCommands(); }
+
+bool LoadLabelsFrom(const QString& path) {
+  std::string error;
+  size_t count = 0;
+  if (!LoadDebugLabels(NativePath(path), error, count)) {
+    ShowUserMessage(path + ": " + QString::fromStdString(error), MessageKind::Warning);
+    return false;
+  }
+  // Shown at once, not at the next frame: the labels are of the program in memory now.
+  SeenSymbols = DebugSymbolsGeneration;
+  SymbolsLoadedWith = FilesLoadedCount;
+  if (AsmViewForm) AsmViewForm->LabelsChanged();
+  ShowDebugInfo(QString("%1 labels from %2").arg(count).arg(path));
+  return true;
+}
+
+void LoadLabelsCommand() {
+  const QString path = QFileDialog::getOpenFileName(
+      MainFormEmu, "Load labels", QString(),
+      "Listings and symbol files (*.asm *.sym *.txt *.lst);;All files (*)");
+  if (!path.isEmpty()) LoadLabelsFrom(path);
+}

@@ -3,6 +3,7 @@
 // stopped at a breakpoint is paused, and the debugger windows follow the machine.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 void DebugStep();         // one instruction, while paused
@@ -21,6 +22,11 @@ void CloseDebuggerWindows();
 void DebugAfterFrame();
 // The register, memory and assembler windows show the machine as it is now.
 void RefreshDebugViews();
+
+// File / Load labels: asks for a symbol file or a source and shows its labels
+// in the listing. LoadLabelsFrom is the same for a path (false with a message).
+void LoadLabelsCommand();
+bool LoadLabelsFrom(const QString& path);
 
 // The debugger's menu items: enabled while paused, ticked while their window shows.
 void UpdateDebugMenu();

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "kos/KOSPattern2.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uToolWindows.h"
@@ -21,6 +22,10 @@ QPointer<TFormGenerateToKOS> FormGenerateToKOS;
 
 namespace {
 void GenerateToKOSCommand() {
+  if (!KosTemplateAvailable()) {
+    ShowUserMessage(QString::fromUtf8(KosNotAvailableText), MessageKind::Information);
+    return;
+  }
   InPauseBracket([] {
     if (FormGenerateToKOS) FormGenerateToKOS->exec();
   });

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
@@ -23,6 +24,7 @@
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
@@ -48,8 +50,17 @@
 #include "uVirtualKeys.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
+#include "video/uScreenFit.h"
 
 TMainFormEmu* MainFormEmu = nullptr;
+
+namespace {
+QRect ScreenRoom(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+}  // namespace
+QRect (*AvailableScreenArea)(const QWidget* window) = ScreenRoom;
 bool PrevPaused = false;
 bool PauseBlink = false;
 
@@ -181,6 +192,14 @@ void TMainFormEmu::FirstStart() {
   hide();
   ApplySettings();
   InitProgramFolder();
+  if (!RomsEmbedded) {
+    std::string error;
+    if (!LoadRomImages(RomFolders(), error)) {
+      ShowUserMessage(QString::fromLocal8Bit(error.c_str()), MessageKind::Error);
+      StartFailed = true;
+      return;
+    }
+  }
   LoadSoundSetting();
   UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
@@ -203,6 +222,10 @@ void TMainFormEmu::FirstStart() {
       widest = std::max(widest, ComboBoxGames->fontMetrics().horizontalAdvance(name));
     }
     ComboBoxGames->setCurrentIndex(-1);
+    // Greyed until its "*" is clicked, which nothing else would tell.
+    ComboBoxGames->setToolTip(
+        GameCount > 0 ? QString("Click * beside the list to enable it, then choose a game")
+                      : QString("No games: put NAME=FILE lines into %1").arg(PathText(GamesIndexPath())));
     // The list is narrow on the toolbar; dropped down it shows whole names.
     ComboBoxGames->view()->setMinimumWidth(widest + 40);
   }
@@ -244,12 +267,31 @@ void TMainFormEmu::ApplySettings() {
     }
     s.AppliedShowMenu = s.ShowMenu;
   }
-  // 2. the drawing area. The picture lies below the toolbar, so the client is
-  // that much taller than the mode: a mode shows the whole picture at its size.
-  // A mode asked for in fullscreen waits for the window's return.
+  // 2. the drawing area. A host's mode is the whole client area, toolbar
+  // included; the window's own modes are the picture's size, so the client is
+  // the toolbar's height taller and the mode shows the whole picture at its
+  // size. A mode asked for in fullscreen waits for the window's return.
   if (!IsFullscreen()) {
     ApplyGraphicMode([this](int width, int height) {
-      resize(width, height + ToolBar->sizeHint().height() + MenuBarHeight());
+      const int toolBar = GraphicModeIsPicture ? ToolBar->sizeHint().height() : 0;
+      const int above = toolBar + MenuBarHeight();
+      // A mode larger than the screen's free room is shown scaled down to fit.
+      const QRect room = AvailableScreenArea ? AvailableScreenArea(this) : QRect();
+      if (room.isValid()) {
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
+        const FittedMode fit = FitGraphicMode(width - 1, height - 1, room.width() - frame.width() - 1,
+                                              room.height() - frame.height() - above - 1, IntegerScaling);
+        if (fit.scaled) {
+          ShowNote(QString("Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4")
+                       .arg(width - 1)
+                       .arg(height - 1)
+                       .arg(fit.width)
+                       .arg(fit.height));
+          width = fit.width + 1;
+          height = fit.height + 1;
+        }
+      }
+      resize(width, height + above);
       return ClientSize{ClientWidth(), ClientHeight()};
     });
   }

@@ -93,6 +93,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRegistersAndFlags = nullptr;
   QAction* MenuMemory = nullptr;
   QAction* MenuBreakpoints = nullptr;
+  QAction* MenuLoadLabels = nullptr;
   QAction* MenuStack = nullptr;
   QAction* MenuTrace = nullptr;
   QAction* MenuFullResetCPU = nullptr;
@@ -177,6 +178,9 @@ class TMainFormEmu : public QMainWindow {
   QRect PictureTarget() const;
   // The window's own keys (fullscreen, turbo held); true when the key served the window.
   bool ViewKey(const QKeyEvent& event, bool pressed);
+  // A short note over the picture's lower edge, gone after a few seconds.
+  void ShowNote(const QString& text);
+  QString NoteText() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -197,10 +201,15 @@ class TMainFormEmu : public QMainWindow {
   QRect windowedGeometry_;
   bool menuBarWasVisible_ = true;
   QElapsedTimer turboClock_;
+  QLabel* note_ = nullptr;
+  QTimer noteTimer_;
   uint64_t turboFramesCounted_ = 0;
 };
 
 extern TMainFormEmu* MainFormEmu;
+// The screen's free room for the window (the screen's available geometry);
+// tests stand in a smaller screen.
+extern QRect (*AvailableScreenArea)(const QWidget* window);
 extern bool PrevPaused;
 extern bool PauseBlink;
 extern bool FormClosed;

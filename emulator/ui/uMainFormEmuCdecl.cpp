@@ -17,7 +17,9 @@
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
+#include "uSoundOutput.h"
 #include "uWindowSettings.h"
+#include "video/uScreen.h"
 
 namespace {
 // Every command is a boundary of the general error report: a failure is shown
@@ -198,6 +200,25 @@ void mLog(uint8_t flag) {
 void mAbout() {
   if (!HostCallAllowed("mAbout", true)) return;
   if (MainFormEmu) ShowInformation(MainFormEmu->windowTitle());
+}
+
+uint32_t VokStepFrames(uint32_t frames) {
+  if (!HostCallAllowed("VokStepFrames", true)) return 0;
+  uint32_t done = 0;
+  Command([&] {
+    // What the window's frame tick does, the machine run included: a hosted
+    // window does not run it by itself.
+    for (; done < frames && !FormClosed; ++done) {
+      if (Paused == 0) RunCycles(CyclesPerFrame);
+      if (DrawScreen != 0) RedrawChangedPicture();
+      ++FrameCounter;
+      SoundOutputFrame();
+      PumpKeyQueue();
+      DebugAfterFrame();
+      QCoreApplication::processEvents();
+    }
+  });
+  return done;
 }
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {

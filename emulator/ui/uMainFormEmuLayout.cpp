@@ -1,6 +1,7 @@
 // The window's controls: the client area that shows the picture, the toolbar
 // and the menu.
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
@@ -164,13 +165,20 @@ void TMainFormEmu::BuildToolBar() {
 
   ComboBoxGames = new TGamesComboBox(ToolBar);
   ComboBoxGames->setMaxVisibleItems(30);
-  fieldWidth(ComboBoxGames, "(play choose)");
+  {
+    // The whole of its longest text and the arrow: the text must not be cut.
+    const QFontMetrics metrics = ComboBoxGames->fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
+                              metrics.horizontalAdvance(FromCp1251(Texts::ChooseGame)));
+    ComboBoxGames->setFixedWidth(text + 40);
+  }
   ComboBoxGames->setFocusPolicy(Qt::NoFocus);
   ComboBoxGames->setPlaceholderText(FromCp1251(Texts::ChooseGame));
   ComboBoxGames->setCurrentIndex(-1);
   ComboBoxGames->setEnabled(false);
   ToolBar->addWidget(ComboBoxGames);
   LabelGames = label("*", 15);
+  LabelGames->setToolTip("Click to enable the games list");
   ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
 
@@ -213,6 +221,7 @@ void TMainFormEmu::BuildMenu() {
   MenuReOpen->setEnabled(false);
   MenuAssembleAndRun =
       entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuLoadLabels = entry(MenuFile, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
   MenuFile->addSeparator();
   MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
@@ -243,7 +252,7 @@ void TMainFormEmu::BuildMenu() {
     MenuGraphicModes[modeIndex++] = a;
     const uint16_t w = m.w, h = m.h;
     connect(a, &QAction::triggered, this, [this, w, h] {
-      SetGraphicMode(w, h);
+      SetPictureMode(w, h);
       UpdateGraphicModeTicks();
     });
   }

@@ -4,12 +4,15 @@
 // key for fullscreen, Scroll Lock held for turbo, and F11 / F12 too when a key
 // file frees them. Paused (Pause or Delete), F11 toggles fullscreen as well.
 #include <QKeyEvent>
+#include <QLabel>
+#include <algorithm>
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
+#include "tape/uTapeDeck.h"
 #include "debug/uBreakpoints.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
@@ -117,7 +120,7 @@ void TMainFormEmu::SetFullscreen(bool on) {
     setGeometry(windowedGeometry_);
     FormResize();
     if (modeWaiting) {
-      SetGraphicMode(static_cast<uint16_t>(wantedWidth), static_cast<uint16_t>(wantedHeight));
+      RequestGraphicMode(wantedWidth, wantedHeight);
       ApplySettings();
     }
   }
@@ -142,7 +145,8 @@ bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
 void TMainFormEmu::UpdateTurbo() {
   // Hosted, the host runs the machine, and paused, nothing runs: frames would
   // only count faster.
-  const uint8_t wanted = (TurboHeld || TurboToggled) && RunMode == 1 && Paused == 0 ? 1 : 0;
+  // Fast load: the same while the ROM works the tape.
+  const uint8_t wanted = (TurboHeld || TurboToggled || TapeWantsFastRun()) && RunMode == 1 && Paused == 0 ? 1 : 0;
   MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;
@@ -179,3 +183,24 @@ void TMainFormEmu::changeEvent(QEvent* event) {
   }
   QMainWindow::changeEvent(event);
 }
+
+void TMainFormEmu::ShowNote(const QString& text) {
+  if (!note_) {
+    note_ = new QLabel(Client);
+    note_->setStyleSheet("QLabel { background: rgba(0, 0, 0, 180); color: white; padding: 3px 6px; }");
+    note_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    noteTimer_.setSingleShot(true);
+    connect(&noteTimer_, &QTimer::timeout, note_, &QLabel::hide);
+  }
+  note_->setText(text);
+  note_->setWordWrap(false);
+  note_->adjustSize();
+  const QRect area = PictureArea();
+  note_->setMaximumWidth(std::max(100, area.width()));
+  note_->move(area.left(), std::max(area.top(), area.bottom() - note_->height()));
+  note_->show();
+  note_->raise();
+  noteTimer_.start(5000);
+}
+
+QString TMainFormEmu::NoteText() const { return note_ && !note_->isHidden() ? note_->text() : QString(); }

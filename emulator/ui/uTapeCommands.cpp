@@ -1,5 +1,6 @@
 #include "uTapeCommands.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -69,6 +70,8 @@ QString (*AskRecordingFileName)(const QString& startFolder) = DialogRecording;
 QLabel* TapeStatusLabel() { return StatusLabel; }
 
 void UpdateTapeStatus() {
+  TapeDeckIdle();
+  if (MainFormEmu) MainFormEmu->UpdateTurbo();  // fast load follows the deck
   if (!StatusLabel) return;
   const TapeState state = GetTapeState();
   QString text;
@@ -81,6 +84,7 @@ void UpdateTapeStatus() {
     };
     text = QString("Tape %1 %2/%3 ")
                .arg(QString::fromUtf8(Marks[static_cast<int>(state)]), clock(TapePosition()), clock(TapeLength()));
+    if (!TapeDamageNotice().empty()) text += QString::fromLocal8Bit(TapeDamageNotice().c_str()) + " ";
   }
   if (text == StatusLabel->text()) return;
   StatusLabel->setText(text);
@@ -143,6 +147,50 @@ void BuildTapeMenu(TMainFormEmu* form) {
     if (!MayDropTheRecording()) return;
     TapeEject();
     TapeRecordingUnsaved = false;
+  });
+  menu->addSeparator();
+  QAction* automatic = menu->addAction("Automatic play and stop");
+  automatic->setCheckable(true);
+  automatic->setChecked(TapeAutomatic());
+  QObject::connect(automatic, &QAction::toggled, form, [](bool on) { TapeSetAutomatic(on); });
+  QAction* fast = menu->addAction("Fast load");
+  fast->setCheckable(true);
+  fast->setChecked(TapeFastLoadOn());
+  QObject::connect(fast, &QAction::toggled, form, [form](bool on) {
+    TapeSetFastLoad(on);
+    form->UpdateTurbo();
+  });
+  QMenu* channels = menu->addMenu("Channel of a stereo recording");
+  auto* channelGroup = new QActionGroup(channels);
+  for (TapeChannel c : {TapeChannel::Best, TapeChannel::Left, TapeChannel::Right, TapeChannel::Mix}) {
+    static const char* const Texts[] = {"Best (chosen by decoding)", "Left", "Right", "Mix of both"};
+    QAction* a = channels->addAction(Texts[static_cast<int>(c)]);
+    a->setCheckable(true);
+    a->setChecked(c == TapeChannelSetting());
+    channelGroup->addAction(a);
+    QObject::connect(a, &QAction::triggered, form, [c] { TapeSetChannel(c); });
+  }
+  // The files on the tape, each a place to go to.
+  QMenu* files = menu->addMenu("Files on the tape");
+  QObject::connect(files, &QMenu::aboutToShow, form, [files, form] {
+    files->clear();
+    const std::vector<TapeFileEntry>& list = TapeFiles();
+    if (list.empty()) files->addAction("(none found)")->setEnabled(false);
+    for (size_t i = 0; i < list.size(); ++i) {
+      const TapeFileEntry& f = list[i];
+      const uint64_t s = f.Start / TapeCyclesPerSecond;
+      const QString text = QString("%1  type %2  %3 bytes  at %4:%5%6")
+                               .arg(QString::fromLocal8Bit(f.Name.c_str()))
+                               .arg(QString("%1").arg(f.Type, 2, 16, QChar('0')).toUpper())
+                               .arg(f.Length)
+                               .arg(s / 60)
+                               .arg(s % 60, 2, 10, QChar('0'))
+                               .arg(f.Damaged ? "  damaged" : "");
+      QObject::connect(files->addAction(text), &QAction::triggered, form, [i] {
+        TapeGoToFile(i);
+        UpdateTapeStatus();
+      });
+    }
   });
 
   StatusLabel = new QLabel(form->menuBar());

@@ -150,6 +150,19 @@ void SetGraphicMode(uint16_t width, uint16_t height) {
                     MessageKind::Error);
     return;
   }
+  GraphicModeIsPicture = false;
+  RequestGraphicMode(width, height);
+}
+
+// The start value 256 x 256 is the window's own: the whole picture below the toolbar.
+bool GraphicModeIsPicture = true;
+
+void SetPictureMode(uint16_t width, uint16_t height) {
+  GraphicModeIsPicture = true;
+  RequestGraphicMode(width, height);
+}
+
+void RequestGraphicMode(int32_t width, int32_t height) {
   ResizeByProgram = true;
   DrawWidth = width;
   DrawHeight = height;

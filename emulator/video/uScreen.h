@@ -63,8 +63,17 @@ constexpr int GraphicModeCount = 7;
 extern const GraphicModeEntry GraphicModes[GraphicModeCount];  // the "Graphic mode" menu
 
 // Asks for a drawing area of width x height; the window's next settings pass
-// (ApplyGraphicMode) sizes the client area to it.
+// (ApplyGraphicMode) sizes the client area to it, the toolbar included (the
+// picture is then height - ToolBarHeight high). The export, for hosts.
 extern "C" void SetGraphicMode(uint16_t width, uint16_t height);
+// The window's own modes (its menu, the stand-alone start): the picture alone
+// is width x height, and the client area is the toolbar's height taller.
+void SetPictureMode(uint16_t width, uint16_t height);
+// True when the pending request is a picture size (SetPictureMode), false when
+// it is the whole client area (SetGraphicMode).
+extern bool GraphicModeIsPicture;
+// Asks again for a size as it stands (DrawWidth, DrawHeight), of the same kind.
+void RequestGraphicMode(int32_t width, int32_t height);
 
 struct ClientSize {
   int width, height;

@@ -115,7 +115,7 @@ TEST_F(Interpreter, LoadsAndStoresWrapAtTheTopOfMemory) {
   RgH = 0x34; RgL = 0x12;
   Execute({0x22, 0xFF, 0xBF});  // SHLD BFFF: the high byte would go to C000 (ROM)
   EXPECT_EQ(MainMemory[0xBFFF], 0x12);
-  EXPECT_EQ(MainMemory[0xC000], RomImage1[0]);
+  EXPECT_EQ(MainMemory[0xC000], RomImage(1)[0]);
   MainMemory[0xFFFF] = 0x00;  // ROM copy byte, read only
   MainMemory[0x0000] = 0x77;
   Execute({0x2A, 0xFF, 0xFF});  // LHLD FFFF reads FFFF and 0000
@@ -176,7 +176,7 @@ TEST_F(Interpreter, PushesIntoRomOrHiddenRamAreDropped) {
   Execute({0xCD, 0x00, 0x20});  // CALL 2000 while SP is 2 above C000
   EXPECT_EQ(RgSP, 0xC000);
   EXPECT_EQ(RgPC, 0x2000);
-  EXPECT_EQ(MainMemory[0xC000], RomImage1[0]);
+  EXPECT_EQ(MainMemory[0xC000], RomImage(1)[0]);
 
   Ports[0xC2] = 0xFD;  // video mapped: the lowest 16 KB read zeros, ignore writes
   MainMemory[0x3000] = 0x55;

@@ -28,7 +28,7 @@ TEST_F(Machine, ResetGivesThePowerOnState) {
   for (int32_t r : {RgA, RgB, RgC, RgD, RgE, RgH, RgL, RgF, RgSP}) EXPECT_EQ(r, 0);
   EXPECT_EQ(CycleAccumulator, 0);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(Ports[i], 0xFF) << i;
-  EXPECT_EQ(std::memcmp(MainMemory + 0xC000, RomImage1, RomSize), 0);
+  EXPECT_EQ(std::memcmp(MainMemory + 0xC000, RomImage(1), RomSize), 0);
   for (int a = 0; a < 0xC000; ++a) ASSERT_EQ(MainMemory[a], 0) << a;
   for (int a = 0; a < VideoMemorySize; ++a) ASSERT_EQ(VideoMemory[a], 0) << a;
   EXPECT_EQ(FlagTable[0x00], 0x46);
@@ -70,7 +70,7 @@ TEST_F(Machine, RomIsWriteProtectedInBothMaps) {
     WriteMemory(0xC000, static_cast<uint8_t>(before + 1));
     WriteMemory(0xFFFF, 0x12);
     EXPECT_EQ(MainMemory[0xC000], before);
-    EXPECT_EQ(MainMemory[0xFFFF], RomImage1[RomSize - 1]);
+    EXPECT_EQ(MainMemory[0xFFFF], RomImage(1)[RomSize - 1]);
   }
 }
 

@@ -25,15 +25,18 @@ for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB bin/lvtwav bin/lvasm \
     share/metainfo/io.github.vokemu.metainfo.xml \
     share/icons/hicolor/scalable/apps/vokemu.svg \
     share/icons/hicolor/48x48/apps/vokemu.png share/icons/hicolor/256x256/apps/vokemu.png \
-    share/man/man6/vokemu.6 share/man/man1/tapedasm.1 share/man/man1/tapedasm0.1 \
-    share/man/man1/KLEMB.1 share/man/man1/lvtwav.1 share/man/man1/lvasm.1 share/vokemu/vokemu-installed share/doc/vokemu/copyright; do
+    share/man/man6/vokemu.6.gz share/man/man1/tapedasm.1.gz share/man/man1/tapedasm0.1.gz \
+    share/man/man1/KLEMB.1.gz share/man/man1/lvtwav.1.gz share/man/man1/lvasm.1.gz \
+    share/vokemu/vokemu-installed share/doc/vokemu/copyright; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 if [ -f "$source/include/vokemu.h" ]; then
   [ -f "$prefix/include/vokemu.h" ] || fail "include/vokemu.h not installed"
 fi
-if [ -f "$source/python/vokemu.py" ]; then
-  [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ] || fail "the Python binding is not installed"
+if [ -f "$source/python/vokemu/__init__.py" ]; then
+  for f in __init__.py py.typed; do
+    [ -f "$prefix/lib/python3/dist-packages/vokemu/$f" ] || fail "the Python package lacks $f"
+  done
 fi
 soname=$(readelf -d "$prefix/$libdir/libvokemu.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libvokemu.so.1 ] || fail "SONAME is '$soname'"
@@ -116,9 +119,9 @@ kill -TERM "$window"; wait "$window" || true
 cmp -s "$work/xdg/vokemu/Settings.ini" "$work/cfg/vokemu/Settings.ini" \
   || fail "the installed window's settings are not in XDG_CONFIG_HOME/vokemu"
 # The installed binding drives the installed library.
-if [ -f "$prefix/lib/python3/dist-packages/vokemu.py" ]; then
-  env -u VOKEMU_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
-    PYTHONPATH="$prefix/lib/python3/dist-packages" VOKEMU_LIBRARY="$prefix/$libdir/libvokemu.so" \
+if [ -f "$prefix/lib/python3/dist-packages/vokemu/__init__.py" ]; then
+  env -u VOKEMU_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen PYTHONDONTWRITEBYTECODE=1 \
+    PYTHONPATH="$prefix/lib/python3/dist-packages" VOKEMU_LIBRARY="$prefix/$libdir/libvokemu.so.1" \
     python3 -c 'import vokemu
 with vokemu.Emulator() as emu:
     emu.log_output()

@@ -16,6 +16,8 @@ struct Machine {
   RunResult* result = nullptr;
   uint32_t memorySize = 0;
   size_t nextEvent = 0;          // index into the script
+  uint32_t lastTimeAnswer = 0;   // what the last time query returned
+  uint32_t timeQueries = 0;
   std::deque<uint32_t> keys;     // scan codes of delivered key events, not yet read
   std::deque<uint32_t> buttons;  // identifiers of delivered button events
   bool passOpen = false;         // the current pass has had its first check
@@ -131,11 +133,20 @@ void SystemCall(uc_engine* uc, uint32_t intno, void* user) {
         m.keys.pop_front();
       }
       break;
-    case 4:  // text
+    case 4:  // text: bit 31 of ecx says edx is zero-terminated, bits 28..29 the font
+      if (!(ecx & 0x80000000u)) {
+        Fail(m, "function 4 without the zero-terminated flag: KolibriOS would read the length from esi");
+        return;
+      }
+      if ((ecx >> 28) & 3) {
+        Fail(m, "function 4 with another font than the 6 x 9 one the text is centred for");
+        return;
+      }
       r.texts.push_back({r.passes - 1, ebx >> 16, ebx & 0xFFFF, ecx & 0xFFFFFF, ReadString(m, edx)});
       break;
     case 5:
       r.sleeps.push_back(ebx);
+      r.timeBeforeSleep.push_back(m.lastTimeAnswer);
       r.clock += ebx;
       break;
     case 7:
@@ -165,7 +176,9 @@ void SystemCall(uc_engine* uc, uint32_t intno, void* user) {
         return;
       }
       ret = r.clock;
+      m.lastTimeAnswer = ret;
       r.clock += m.options->clockPerQuery;
+      if (m.options->longerEveryThird && ++m.timeQueries % 3 == 0) ++r.clock;
       break;
     case 48:
       if (ebx != 4) {

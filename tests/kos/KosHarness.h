@@ -40,6 +40,8 @@ struct RunResult {
   std::vector<uint64_t> pixelsAtPass;  // imagePixels as each pass began
   std::vector<DrawnText> texts;
   std::vector<uint32_t> sleeps;  // arguments of function 5, in order
+  // The time the program last asked for (function 26.9) before each sleep.
+  std::vector<uint32_t> timeBeforeSleep;
   std::vector<uint32_t> waits;   // timeouts of function 23, in order
   uint32_t clock = 0;            // hundredths of a second at the end
 };
@@ -48,7 +50,12 @@ struct RunOptions {
   int stopAtPass = 1;            // stop when this pass would begin
   std::vector<ScriptEvent> script;
   uint32_t startClock = 1000;    // hundredths since boot at start
-  uint32_t clockPerQuery = 0;    // added after each time query (busy loops see time pass)
+  // Added after each time query: the program's own work takes time, so a loop
+  // that asks the time sees it pass. With longerEveryThird, every third query
+  // adds one hundredth more (a block that took longer), so the answers meet
+  // odd and even times alike.
+  uint32_t clockPerQuery = 1;
+  bool longerEveryThird = true;
   uint32_t skinHeight = 20;
 };
 

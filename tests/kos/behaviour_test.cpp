@@ -151,21 +151,23 @@ TEST(KosBehaviour, SliderOneWaitsForAnEventUpToTheDelay) {
   ExpectSameMachine(FromRun(r), FromCore());
 }
 
-// One hundredth passes per time query: with a delay of 3 a block runs at
-// every third pass, and nothing sleeps or waits.
+// A block runs when the noted time is reached; before that a pass sleeps one
+// hundredth instead of spinning. Blocks run at least delay hundredths apart.
 TEST(KosBehaviour, SliderTwoRunsWhenTheNotedTimeIsReached) {
   voktest::BootMachine();
   KosRunSettings settings;
   settings.graphicMode = 0;
   settings.sliderType = 2;
   settings.delay = 3;
-  RunOptions options;
-  options.clockPerQuery = 1;
-  const RunResult r = RunFromCore(settings, 30, {{0, EventRedraw}}, options);
+  const RunResult r = RunFromCore(settings, 30, {{0, EventRedraw}});
   ASSERT_EQ(r.error, "");
-  EXPECT_TRUE(r.sleeps.empty());
   EXPECT_TRUE(r.waits.empty());
-  RunCoreBlocks(10, settings.speed, {});
+  ASSERT_FALSE(r.sleeps.empty());
+  for (uint32_t s : r.sleeps) EXPECT_EQ(s, 1u);
+  const int blocks = 30 - static_cast<int>(r.sleeps.size());
+  EXPECT_GT(blocks, 0);
+  EXPECT_LT(blocks, 30);
+  RunCoreBlocks(blocks, settings.speed, {});
   ExpectSameMachine(FromRun(r), FromCore());
 }
 

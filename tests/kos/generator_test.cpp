@@ -56,7 +56,7 @@ TEST(KosTemplate, HeaderAsPublished) {
 
 TEST(KosTemplate, BlockDefaultsStartTheRomFromReset) {
   const std::string t = Template();
-  EXPECT_EQ(std::memcmp(t.data() + 46 + RomBase, RomImage1, RomSize), 0);
+  EXPECT_EQ(std::memcmp(t.data() + 46 + RomBase, RomImage(1), RomSize), 0);
   EXPECT_EQ(t.substr(46, RomBase), std::string(RomBase, '\0'));
   EXPECT_EQ(t.substr(KosVideoOffset, VideoMemorySize), std::string(VideoMemorySize, '\0'));
   EXPECT_EQ(t.substr(KosPortsOffset, 256), std::string(256, '\xFF'));

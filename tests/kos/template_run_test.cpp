@@ -52,14 +52,18 @@ TEST_P(ContinuesAsTheDesktop, SameMachineAndPicture) {
       << "the machine did not move";
   ExpectDesktopPicture(r, c.scaleX, c.scaleY);
   if (c.sliderType == 3) {
-    // 50 blocks a second: every pass sleeps to the next even hundredth.
-    EXPECT_EQ(r.sleeps.size(), static_cast<size_t>(c.blocks));
-    uint32_t clock = options.startClock;
-    for (uint32_t s : r.sleeps) {
-      EXPECT_TRUE(s == 1 || s == 2);
-      clock += s;
-      EXPECT_EQ(clock % 2, 0u);
+    // 50 blocks a second: every pass sleeps from the time it read to the next
+    // even hundredth. The harness's time moves on with every query, so the
+    // program meets odd and even times and must sleep 1 or 2 as they ask.
+    ASSERT_EQ(r.sleeps.size(), static_cast<size_t>(c.blocks));
+    int ones = 0;
+    for (size_t i = 0; i < r.sleeps.size(); ++i) {
+      EXPECT_TRUE(r.sleeps[i] == 1 || r.sleeps[i] == 2);
+      EXPECT_EQ((r.timeBeforeSleep[i] + r.sleeps[i]) % 2, 0u) << "sleep " << i;
+      ones += r.sleeps[i] == 1;
     }
+    EXPECT_GT(ones, 0);
+    EXPECT_LT(ones, c.blocks);
   }
 }
 

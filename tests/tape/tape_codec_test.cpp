@@ -207,6 +207,7 @@ TEST(TapeCodec, RandomSignalsAndBytesNeverBreakTheCodec) {
 // Recordings as worn cassettes and careless captures give them back: each
 // decodes to exactly the files on it.
 TEST(TapeCodec, DegradedRecordingsDecodeToExactlyTheirFiles) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   constexpr int Rate = 44100;
@@ -267,5 +268,41 @@ TEST(TapeCodec, DegradedRecordingsDecodeToExactlyTheirFiles) {
     SCOPED_TRACE(c.what);
     const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(c.sound));
     EXPECT_EQ(decoded.Images, c.files) << (decoded.Messages.empty() ? "" : decoded.Messages[0]);
+  }
+}
+
+// A dropout in the middle of the data: the frames it hides are named as
+// damaged, and every other byte decodes; no byte differs without a mark.
+TEST(TapeCodec, DropoutsMarkTheirBytesDamagedAndTheRestDecodes) {
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
+  constexpr int Rate = 44100;
+  const TapeSignal clean = Encoded(lvt);
+  const std::vector<TapeBlock> blocks = FindTapeBlocks(clean);
+  ASSERT_EQ(blocks.size(), 2u);
+  const std::vector<int16_t> square = TapeSignalToSamples(clean, Rate);
+  for (double ms : {2.0, 20.0, 60.0}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    WavSound sound;
+    sound.SampleRate = Rate;
+    for (int16_t v : square) sound.Samples.push_back(static_cast<float>(v) / 32768);
+    const auto from = static_cast<size_t>(static_cast<double>(blocks[1].Start + 100 * 30450) * Rate / TapeCyclesPerSecond);
+    const auto count = static_cast<size_t>(ms / 1000 * Rate);
+    std::fill(sound.Samples.begin() + static_cast<long>(from), sound.Samples.begin() + static_cast<long>(from + count), 0.0f);
+    const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound));
+    EXPECT_TRUE(decoded.Images.empty());
+    ASSERT_EQ(decoded.Files.size(), 1u);
+    const TapeFile& file = decoded.Files[0];
+    ASSERT_EQ(file.Image.size(), lvt.size());
+    ASSERT_FALSE(file.Damaged.empty());
+    // About one frame per 13.7 ms of dropout, and one more where it cuts in.
+    EXPECT_LE(file.Damaged.size(), static_cast<size_t>(ms / 13.7) + 2);
+    for (size_t i = 0; i < lvt.size(); ++i) {
+      if (file.Image[i] != lvt[i]) {
+        EXPECT_TRUE(std::find(file.Damaged.begin(), file.Damaged.end(), i) != file.Damaged.end()) << "byte " << i;
+      }
+    }
+    ASSERT_FALSE(decoded.Messages.empty());
+    EXPECT_NE(decoded.Messages[0].find("byte " + std::to_string(file.Damaged[0]) + " damaged"), std::string::npos)
+        << decoded.Messages[0];
   }
 }

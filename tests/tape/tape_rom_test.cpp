@@ -16,6 +16,7 @@
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
 #include "files/uWavFile.h"
+#include "input/uPaste.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
@@ -385,4 +386,88 @@ TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError)
   EXPECT_EQ(RunUntilEither(LoadDone, LoadError, Second), LoadError);
   SetMatrixKey(0xFF03, 0);
   EXPECT_NE(RecordedOutput().find("fajl:DemoLv"), std::string::npos) << RecordedOutput();
+}
+
+// The deck as a user drives it: a stopped tape starts when the ROM reads and
+// stops after, the file list goes to the second file, and a dropout in the
+// data is reported with the byte and the file's name.
+TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
+  const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
+  const std::string second = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
+  TapeSignal tape = SignalOf(first);
+  std::string error;
+  ASSERT_TRUE(AppendTapeImage(second, tape, error));
+  TapeInsert(tape, "two");
+  ASSERT_EQ(TapeFiles().size(), 2u);
+  EXPECT_EQ(TapeFiles()[1].Name, "\"Lvov4 \"");
+  EXPECT_EQ(TapeFiles()[1].Length, second.size() - 16);
+  EXPECT_FALSE(TapeFiles()[1].Damaged);
+
+  // Nobody presses Play: the ROM's reader starts the tape, and the deck stops
+  // once the ROM is done with it.
+  TypeText("BLOAD\"\"\r");
+  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 40 * Second), LoadDone) << RecordedOutput();
+  EXPECT_EQ(GetTapeState(), TapeState::Playing);
+  ExpectLoadedAsTheLoaderLoads(first);
+  for (int i = 0; i < 100 && GetTapeState() == TapeState::Playing; ++i) {
+    RunFrames(1);
+    TapeDeckIdle();
+  }
+  EXPECT_EQ(GetTapeState(), TapeState::Stopped);
+  EXPECT_LT(TapePosition(), TapeFiles()[1].Start);
+  EXPECT_TRUE(TapeDamageNotice().empty());
+
+  // Back to the first file, then on to the second through the list.
+  TapeGoToFile(0);
+  EXPECT_LT(TapePosition(), TapeFiles()[0].Start);
+  TapeGoToFile(1);
+  BootMachine();
+  TypeText("BLOAD\"\"\r");
+  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 40 * Second), LoadDone) << RecordedOutput();
+  ExpectLoadedAsTheLoaderLoads(second);
+
+  // A 20 ms dropout inside the second file's data, played from a WAV file.
+  std::vector<int16_t> samples = TapeSignalToSamples(SignalOf(second), 44100);
+  const std::vector<TapeBlock> blocks = FindTapeBlocks(SignalOf(second));
+  ASSERT_EQ(blocks.size(), 2u);
+  const auto at = static_cast<size_t>(static_cast<double>(blocks[1].Start + 150 * 30450) * 44100 / Second);
+  std::fill(samples.begin() + static_cast<long>(at), samples.begin() + static_cast<long>(at + 882), 0);
+  TempDir dir;
+  WriteWavFile(dir / "worn.wav", samples, 44100);
+  ASSERT_TRUE(TapeInsertFile(dir / "worn.wav", error)) << error;
+  ASSERT_EQ(TapeFiles().size(), 1u);
+  EXPECT_TRUE(TapeFiles()[0].Damaged);
+  BootMachine();
+  StartRecordingOutput();
+  TypeText("BLOAD\"\"\r");
+  for (int i = 0; i < 1500 && TapeDamageNotice().empty(); ++i) {
+    RunFrames(1);
+    TapeDeckIdle();
+  }
+  EXPECT_EQ(TapeDamageNotice().rfind("tape: byte ", 0), 0u) << TapeDamageNotice();
+  EXPECT_NE(TapeDamageNotice().find(" of \"Lvov4 \" damaged"), std::string::npos) << TapeDamageNotice();
+  EXPECT_NE(TapeStatusText().find(TapeDamageNotice()), std::string::npos);
+}
+
+// Paste variant 2 waits while CLOAD reads the tape, so the keys after it reach
+// the ROM once it scans the keyboard again.
+TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
+  TypeText("10 PRINT 2+3\r20 PRINT \"TWENTY\"\r");
+  RunFrames(20);
+  TapeRecord();
+  TypeText("CSAVE\"PROG\"\r");
+  RunFrames(400);
+  TapeStop();
+  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+  ASSERT_EQ(decoded.Images.size(), 1u);
+
+  BootMachine();
+  StartRecordingOutput();
+  TapeInsert(SignalOf(decoded.Images[0]), "prog");
+  PasteText("CLOAD\"PROG\"\rLIST\r", 2);
+  RunFrames(20);
+  const std::string out = RecordedOutput();
+  EXPECT_NE(out.find("LIST"), std::string::npos) << out;
+  EXPECT_NE(out.find("20 PRINT \"TWENTY\""), std::string::npos) << out;
+  EXPECT_EQ(out.find("?SN"), std::string::npos) << out;
 }

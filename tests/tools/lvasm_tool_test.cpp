@@ -3,6 +3,7 @@
 // on the ROM until it has drawn and printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,33 @@ TEST(LvasmTool, OptionsNameTheOutputsAndTheTape) {
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.Out.rfind("Usage: lvasm", 0), 0u);
   EXPECT_EQ(RunTool(LVASM_PATH, {"--version"}, dir.Path()).Out, "lvasm " VOKEMU_VERSION "\n");
+}
+
+// The debugger's labels from lvasm's symbol file or from a tapedasm listing.
+TEST(LvasmTool, LabelsComeFromSymbolFilesAndListings) {
+  TempFolder dir;
+  const fs::path image = fs::path(SharedPath("software")) / "xdev-asmtest.lvt";
+  ASSERT_EQ(RunTool(TAPEDASM_PATH, {image.string(), "game.asm"}, dir.Path()).ExitStatus, 0);
+  ASSERT_EQ(RunTool(LVASM_PATH, {"-s", "game.sym", "game.asm"}, dir.Path()).ExitStatus, 0);
+  std::vector<DebugSymbol> fromListing, fromSymbols;
+  std::string error;
+  ASSERT_TRUE(ReadDebugLabels((dir / "game.asm").string(), fromListing, error)) << error;
+  ASSERT_TRUE(ReadDebugLabels((dir / "game.sym").string(), fromSymbols, error)) << error;
+  auto names = [](std::vector<DebugSymbol> v) {
+    std::sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.Name < b.Name; });
+    std::string s;
+    for (const DebugSymbol& d : v) s += d.Name + "=" + std::to_string(d.Address) + " ";
+    return s;
+  };
+  EXPECT_EQ(names(fromListing), names(fromSymbols));
+  const Bytes tape = ReadBytes(image);
+  const uint16_t run = static_cast<uint16_t>(tape[20] | tape[21] << 8);
+  bool start = false;
+  for (const DebugSymbol& d : fromListing) start = start || (d.Name == "Start" && d.Address == run);
+  EXPECT_TRUE(start);
+  WriteText(dir / "junk.txt", "not a label file\n");
+  EXPECT_FALSE(ReadDebugLabels((dir / "junk.txt").string(), fromSymbols, error));
+  EXPECT_NE(error.find("junk.txt:1:"), std::string::npos) << error;
 }
 
 }  // namespace

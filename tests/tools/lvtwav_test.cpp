@@ -95,6 +95,49 @@ TEST(LvtwavCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   EXPECT_NE(help.Out.find("Usage: lvtwav"), std::string::npos);
 }
 
+// A recording with a dropout inside a file's data: reported with the file's
+// name and the first bad byte, written only on request and then named so.
+TEST(LvtwavCommandLine, DamagedFilesAreReportedAndKeptOnlyOnRequest) {
+  VOK_SKIP_WITHOUT_SHARED();
+  TempFolder dir;
+  const Bytes good = Real("xdev-asmtest.lvt"), hit = Real("xdev-lvov4.lvt");
+  TapeSignal tape;
+  std::string error;
+  ASSERT_TRUE(AppendTapeImage(std::string(good.begin(), good.end()), tape, error));
+  const uint64_t second = tape.Length;
+  ASSERT_TRUE(AppendTapeImage(std::string(hit.begin(), hit.end()), tape, error));
+  std::vector<int16_t> samples = TapeSignalToSamples(tape, 44100);
+  // 20 ms of silence in the middle of the second file's data.
+  const auto at = static_cast<size_t>((static_cast<double>(second) + 0.7 * static_cast<double>(tape.Length - second)) *
+                                      44100 / TapeCyclesPerSecond);
+  std::fill(samples.begin() + static_cast<long>(at), samples.begin() + static_cast<long>(at + 882), 0);
+  WriteWavFile((dir / "worn.wav").string(), samples, 44100);
+
+  ToolRun r = Lvtwav({"worn.wav", "out.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(dir / "out.lvt"), good);
+  EXPECT_NE(r.Err.find("file \"AsmTes\""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("level -"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("damaged from byte "), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(dir / "out.damaged.lvt"));
+
+  r = Lvtwav({"--keep-damaged", "worn.wav", "kept.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(dir / "kept.lvt"), good);
+  const Bytes kept = ReadBytes(dir / "kept.damaged.lvt");
+  ASSERT_EQ(kept.size(), hit.size());
+  EXPECT_NE(r.Err.find("damaged bytes at offsets "), std::string::npos) << r.Err;
+
+  // Only the damaged file on the tape: nothing written, status 1.
+  const std::vector<int16_t> alone(samples.begin() + static_cast<long>(static_cast<double>(second) * 44100 / TapeCyclesPerSecond),
+                                   samples.end());
+  WriteWavFile((dir / "alone.wav").string(), alone, 44100);
+  r = Lvtwav({"alone.wav", "none.lvt"}, dir);
+  EXPECT_EQ(r.ExitStatus, 1);
+  EXPECT_FALSE(fs::exists(dir / "none.lvt"));
+  EXPECT_NE(r.Err.find("damaged"), std::string::npos) << r.Err;
+}
+
 // A decoding never replaces a tape image unasked, never mixes an earlier
 // run's numbered files with its own, never writes over its input, and names
 // every file it writes or removes.
@@ -116,7 +159,8 @@ TEST(LvtwavCommandLine, ExistingImagesAreReplacedOnlyWhenForcedAndTheInputNever)
 
   r = Lvtwav({"--force", "one.wav", "o.lvt"}, dir);
   EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-  EXPECT_EQ(r.Err, "lvtwav: wrote o.lvt\nlvtwav: removed o-1.lvt (an earlier run's)\n"
+  EXPECT_EQ(r.Err, "lvtwav: one.wav: file \"Lvov4 \", 302 bytes at 7 s, level -4 dB, whole\n"
+                   "lvtwav: wrote o.lvt\nlvtwav: removed o-1.lvt (an earlier run's)\n"
                    "lvtwav: removed o-2.lvt (an earlier run's)\n");
   EXPECT_EQ(ReadBytes(dir / "o.lvt"), Real("xdev-lvov4.lvt"));
   EXPECT_FALSE(fs::exists(dir / "o-1.lvt"));

@@ -13,6 +13,7 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uDebugSymbols.h"
 #include "debug/uTrace.h"
 #include "debug/uWatch.h"
 #include "files/uLoadFromFile.h"
@@ -584,6 +585,7 @@ TEST_F(Debugger, DigitKeysAtABreakpointStopOpenNoSnapshot) {
 }
 
 TEST_F(Debugger, ViewsFollowALoadAndANewProgramClearsTheBreakpoints) {
+  VOK_SKIP_WITHOUT_SHARED();
   BootAndPause();
   SetAsmView(1);
   SetRegisterAndFlagsView(1);
@@ -776,6 +778,47 @@ TEST_F(Debugger, TheStackMarksReturnAddressesAndTheTraceKeepsTheLastInstructions
   EXPECT_FALSE(DebugStopsWanted());
   delete StackViewForm;
   delete TraceForm;
+}
+
+
+// Labels from what tapedasm writes for a real program: rows and operands show them,
+// and loading another program drops them.
+TEST_F(Debugger, LabelsOfATapeListingNameRowsAndOperands) {
+  VOK_SKIP_WITHOUT_SHARED();
+  BootAndPause();
+  const std::string game = SharedPath("software/xdev-demolvov.lvt");
+  const std::string listing = Home("Project.asm");
+  const std::string lister = std::string(VOKEMU_BINARY_DIR) + "/tools/tapelister/tapedasm";
+  ASSERT_EQ(std::system(("'" + lister + "' '" + game + "' '" + listing + "'").c_str()), 0);
+  ASSERT_TRUE(LoadFromFile(game));
+  form->TimerMainTimer();
+  SetAsmView(1);
+  EXPECT_FALSE(LoadLabelsFrom(QString::fromStdString(Home("nothing.asm"))));  // no such file
+  ASSERT_TRUE(LoadLabelsFrom(QString::fromStdString(listing)));
+  ASSERT_NE(FindDebugSymbol("L0003"), nullptr);
+  EXPECT_EQ(FindDebugSymbol("L0003")->Address, 0x0003);
+  AsmViewForm->N1->trigger();
+  const int jump = AsmRowStartingAt(0x0000);  // JMP L0003
+  ASSERT_GE(jump, 0);
+  EXPECT_EQ(AsmCell(jump, 2), "JMP ");
+  EXPECT_EQ(AsmCell(jump, 3), "L0003");
+  const int target = AsmRowStartingAt(0x0003);
+  ASSERT_GE(target, 0);
+  EXPECT_EQ(AsmCell(target, 0), "L0003:");
+  form->TimerMainTimer();  // the labels stay with their program
+  EXPECT_FALSE(DebugSymbols.empty());
+  // A symbol file works as well.
+  const std::string symbols = Home("demo.sym");
+  {
+    std::ofstream out(symbols);
+    out << "ENTRY 0003\nTABLE 0071\n";
+  }
+  ASSERT_TRUE(LoadLabelsFrom(QString::fromStdString(symbols)));
+  EXPECT_EQ(AsmCell(jump, 3), "ENTRY");
+  ASSERT_TRUE(LoadFromFile(SharedPath("software/xdev-asmtest.lvt")));
+  form->TimerMainTimer();
+  EXPECT_TRUE(DebugSymbols.empty());
+  EXPECT_EQ(AsmCell(AsmRowOfAddress(RgPC), 0).back(), QChar(':'));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -173,4 +175,36 @@ TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
   for (auto& run : runs) ASSERT_EQ(Finish(*run).exitCode, 0);
   EXPECT_EQ(ReadBytes(out / "one.png"), ReadBytes(out / "shot0.png"));
   EXPECT_EQ(FolderNames(out.path()).size(), 17u);
+}
+
+// A stop signal ends the run after its frame with every requested output
+// written, and the status of a program ended by that signal (128 + its number).
+TEST(HeadlessOutputs, AStopSignalWritesEveryOutputOfTheFramesRunAndExitsWithItsStatus) {
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(number);
+    TempDir home, out;
+    // The paste comes through a pipe: once the program has opened it, its
+    // handlers are in place, so the signal can never come too early.
+    const std::string pipe = out / "paste";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto process = StartVokemu({"--headless", "--frames", "100000000", "--paste-file", Q(pipe),
+                                "--screenshot", Q(out / "s.png"), "--tty", Q(out / "t.txt"),
+                                "--wav", Q(out / "w.wav"), "--record-tape", Q(out / "r.wav")},
+                               home.path());
+    const int writer = open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const char text[] = "PRINT 6*7\r";
+    ASSERT_EQ(write(writer, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    close(writer);
+    usleep(300000);  // some frames run; how many does not matter
+    ASSERT_EQ(kill(static_cast<pid_t>(process->processId()), number), 0);
+    const Outcome run = Finish(*process);
+    EXPECT_TRUE(run.exitedNormally) << run.errors;
+    EXPECT_EQ(run.exitCode, 128 + number) << run.errors;
+    EXPECT_EQ(ReadBytes(out / "s.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadBytes(out / "w.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(ReadBytes(out / "r.wav").substr(0, 4), "RIFF");
+    EXPECT_TRUE(Exists(out / "t.txt"));
+    EXPECT_TRUE(Mentions(run, "wrote " + out / "r.wav")) << run.errors;
+  }
 }

@@ -13,6 +13,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "kos/KOSPattern2.h"
 #include "kos/uGenerateToKOS.h"
 #include "ui/uFormGenerateToKOS.h"
 #include "ui/uToolWindows.h"
@@ -25,6 +26,10 @@ namespace {
 // The main window with the dialog beside it, as the stand-alone start makes them.
 class KosDialog : public WindowTest {
  protected:
+  void SetUp() override {
+    if (!KosTemplateAvailable()) GTEST_SKIP() << "this build has no KolibriOS program";
+    WindowTest::SetUp();
+  }
   void StartWithDialog() {
     StartWindow();
     CreateFormGenerateToKOS();
@@ -62,6 +67,17 @@ bool WhileOpen(const std::function<void(TFormGenerateToKOS&)>& act) {
   });
   mGenerateToKOS();
   return pausedInside;
+}
+
+// A build without the program says so instead of opening the dialog.
+TEST_F(WindowTest, GenerateToKosTellsWhenTheBuildHasNoKolibriOsProgram) {
+  if (KosTemplateAvailable()) GTEST_SKIP() << "this build has the KolibriOS program";
+  StartWindow();
+  CreateFormGenerateToKOS();
+  mGenerateToKOS();
+  ASSERT_EQ(ShownMessages.size(), 1u);
+  EXPECT_NE(ShownMessages[0].indexOf("not available in this build"), -1);
+  EXPECT_FALSE(FormGenerateToKOS && FormGenerateToKOS->isVisible());
 }
 
 TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {

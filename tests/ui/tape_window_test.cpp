@@ -60,7 +60,8 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
   QMenu* tape = TapeMenu(form);
   ASSERT_NE(tape, nullptr);
   EXPECT_EQ(MenuTexts(tape), (QStringList{"Insert tape...", "Play", "Stop", "Rewind", "Record",
-                                          "Save recording...", "Eject"}));
+                                          "Save recording...", "Eject", "Automatic play and stop", "Fast load",
+                                          "Channel of a stereo recording", "Files on the tape"}));
   ASSERT_NE(TapeStatusLabel(), nullptr);
   EXPECT_EQ(TapeStatusLabel()->text(), "");
 

@@ -103,7 +103,7 @@ TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
   // A mode asked for in fullscreen waits there and is applied on the return.
   form->MenuFullscreen->trigger();
   ProcessEvents();
-  SetGraphicMode(256, 256);
+  SetPictureMode(256, 256);
   form->ApplySettings();
   EXPECT_EQ(form->PictureTarget(), target);
   form->MenuFullscreen->trigger();
@@ -121,7 +121,7 @@ TEST_F(View, HostedWindowHasNoTurbo) {
 
 TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
   StartWindow();
-  SetGraphicMode(768, 512);
+  SetPictureMode(768, 512);
   form->ApplySettings();
   ProcessEvents();
   EXPECT_EQ(form->PictureTarget(), QRect(0, ToolBarHeight, 768, 512));  // stretched

@@ -10,7 +10,9 @@
 #include "api/uMain.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "ui/uCp1251.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uTexts.h"
 #include "ui/uWindowSettings.h"
 #include "ui_test_support.h"
 #include "video/uScreen.h"
@@ -54,7 +56,7 @@ TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   const QColor green(0, 255, 0);
   for (const Mode& m : modes) {
     SCOPED_TRACE(testing::Message() << m.w << "x" << m.h);
-    SetGraphicMode(m.w, m.h);
+    SetPictureMode(m.w, m.h);
     form->ApplySettings();
     ProcessEvents();
     ASSERT_GT(ToolBarHeight, 0);
@@ -91,9 +93,33 @@ TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   }
 }
 
+// A host's SetGraphicMode sizes the whole client area, toolbar included; a
+// mode of the window's own afterwards is the picture's size again.
+TEST_F(WindowPicture, AHostsGraphicModeIsTheClientAreaWithTheToolbar) {
+  StartWindow(false);
+  struct Mode {
+    uint16_t w, h;
+  };
+  for (const Mode m : {Mode{768, 512}, Mode{300, 200}, Mode{256, 256}}) {
+    SCOPED_TRACE(testing::Message() << m.w << "x" << m.h);
+    SetGraphicMode(m.w, m.h);
+    form->ApplySettings();
+    ProcessEvents();
+    ASSERT_GT(ToolBarHeight, 0);
+    EXPECT_EQ(form->Client->size(), QSize(m.w + 1, m.h + 1));
+    EXPECT_EQ(form->size(), QSize(m.w + 1, m.h + 1));  // no menu in a hosted window
+    const PictureRectangle r = PictureRect();
+    EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), QRect(0, ToolBarHeight, m.w, m.h - ToolBarHeight));
+  }
+  form->MenuGraphicModes[1]->trigger();  // 512x512
+  form->ApplySettings();
+  ProcessEvents();
+  EXPECT_EQ(form->Client->size(), QSize(513, ToolBarHeight + 513));
+}
+
 TEST_F(WindowPicture, PictureReplicatesPixelsWithoutSmoothing) {
   StartWindow();
-  SetGraphicMode(512, 512);
+  SetPictureMode(512, 512);
   form->ApplySettings();
   ProcessEvents();
   Ports[0xC1] = 0x0F;
@@ -360,4 +386,62 @@ TEST_F(WindowHosted, InitDllShowsTheWindowAndWaitCloseReturnsOnceItClosed) {
   EXPECT_EQ(f_CloseForm(), 1);
   WaitClose();                           // already closed: returns after one round of messages
   EXPECT_TRUE(ShownMessages.isEmpty());  // the test program's own options are no file
+}
+
+TEST_F(WindowPicture, AModeLargerThanTheScreenIsScaledDownToFitAndSaysSo) {
+  StartWindow();
+  form->show();
+  ProcessEvents();
+  const auto screen = AvailableScreenArea;
+  static QRect room;
+  room = QRect(0, 0, 1280, 720);  // a small laptop screen
+  AvailableScreenArea = [](const QWidget*) { return room; };
+  struct Mode {
+    uint16_t w, h;
+  };
+  const Mode modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
+                        {1024, 512}, {1024, 768}, {1024, 1024}};
+  for (bool integer : {false, true}) {
+    form->SetIntegerScaling(integer);
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(testing::Message() << m.w << "x" << m.h << (integer ? " integer" : ""));
+      SetPictureMode(m.w, m.h);
+      form->ApplySettings();
+      ProcessEvents();
+      EXPECT_LE(form->frameGeometry().height(), room.height());
+      EXPECT_LE(form->frameGeometry().width(), room.width());
+      const PictureRectangle r = PictureRect();
+      const bool fits = m.h + 200 < room.height();
+      if (fits) {
+        EXPECT_EQ(r.width, m.w);
+        EXPECT_EQ(r.height, m.h);
+        continue;
+      }
+      EXPECT_LT(r.height, m.h);
+      EXPECT_TRUE(form->NoteText().contains("larger than the screen")) << form->NoteText().toStdString();
+      const QRect target = form->PictureTarget();
+      if (integer) {
+        EXPECT_EQ(target.height() % 256, 0) << target.height();
+      }
+    }
+  }
+  form->SetIntegerScaling(false);
+  AvailableScreenArea = screen;
+}
+
+TEST_F(WindowStart, TheGamesListTellsHowToUseItAndShowsItsWholeText) {
+  // No index: the hint names the file to write.
+  StartWindow();
+  EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("GAMES/index.ini"))
+      << form->ComboBoxGames->toolTip().toStdString();
+  EXPECT_FALSE(form->LabelGames->toolTip().isEmpty());
+  const QString text = FromCp1251(Texts::ChooseGame);
+  EXPECT_EQ(form->ComboBoxGames->placeholderText(), text);
+  EXPECT_GE(form->ComboBoxGames->width(), form->ComboBoxGames->fontMetrics().horizontalAdvance(text) + 20);
+  CloseWindow();
+
+  std::filesystem::create_directories(Home("GAMES"));
+  WriteBytes(Home("GAMES/index.ini"), "Demo=demo.lvt\r\n");
+  StartWindow();
+  EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("*")) << form->ComboBoxGames->toolTip().toStdString();
 }

@@ -9,6 +9,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "video/uScreen.h"
+#include "video/uScreenFit.h"
 
 namespace {
 constexpr uint32_t Black = 0x000000, Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000;
@@ -248,3 +249,27 @@ TEST(GraphicModeTest, SettingsPassSizesTheClientAreaAndUserResizesWin) {
 }
 
 }  // namespace
+
+TEST(GraphicModeFit, ModesLargerThanTheScreenAreScaledDownKeepingTheirShape) {
+  struct Case {
+    int w, h, maxW, maxH;
+    bool integer;
+    FittedMode want;
+  };
+  const Case cases[] = {
+      {512, 512, 1920, 1000, false, {512, 512, false}},     // fits: unchanged
+      {1024, 1024, 1920, 1000, false, {1000, 1000, true}},  // a 1080-line screen
+      {1024, 1024, 1920, 1000, true, {768, 768, true}},     // a whole factor of 256
+      {1024, 512, 800, 700, false, {800, 400, true}},       // the width binds
+      {1024, 768, 800, 500, true, {512, 256, true}},
+      {768, 768, 300, 200, false, {256, 256, true}},        // never below the picture
+      {2048, 2048, 1880, 1100, false, {1100, 1100, true}},  // a doubled scale factor's mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH);
+    const FittedMode got = FitGraphicMode(c.w, c.h, c.maxW, c.maxH, c.integer);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+    EXPECT_EQ(got.scaled, c.want.scaled);
+  }
+}

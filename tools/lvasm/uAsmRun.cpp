@@ -35,3 +35,27 @@ AsmRunOutcome AssembleAndLoad(const std::string& sourcePath) {
   outcome.Loaded = true;
   return outcome;
 }
+
+bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, std::string& error) {
+  std::string text;
+  if (!ReadSourceFile(path, text, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  int badLine = 0;
+  if (ParseDebugSymbolFile(text, labels, badLine)) return true;
+  AsmOptions options;
+  options.ReadFile = ReadSourceFile;
+  const AsmResult result = Assemble(path, text, options);
+  if (!result.Ok()) {
+    for (const AsmMessage& m : result.Messages) {
+      if (!m.Warning) {
+        error = "neither a symbol file nor a source that assembles: " + m.Format();
+        break;
+      }
+    }
+    return false;
+  }
+  labels = AsmDebugSymbols(result);
+  return true;
+}

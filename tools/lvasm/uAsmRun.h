@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "debug/uDebugSymbols.h"
+
 struct AsmRunOutcome {
   bool Loaded = false;
   std::vector<std::string> Messages;  // "FILE:LINE: ..." lines, warnings too
@@ -14,3 +16,8 @@ struct AsmRunOutcome {
 };
 
 AsmRunOutcome AssembleAndLoad(const std::string& sourcePath);
+
+// Labels for the debugger from a file: a symbol file of lvasm -s ("NAME ADDR"
+// lines), or else a source (a tapedasm listing, say) whose symbols are taken
+// by assembling it. False with the reason when it is neither.
+bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, std::string& error);

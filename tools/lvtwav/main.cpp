@@ -22,16 +22,24 @@ namespace {
 
 const char Usage[] =
     "Usage: lvtwav IN.lvt OUT.wav\n"
-    "       lvtwav [-f | --force] IN.wav OUT.lvt\n"
+    "       lvtwav [-f | --force] [--keep-damaged] [--channel=best|left|right|mix] IN.wav OUT.lvt\n"
     "       lvtwav -h | --help | -V | --version\n"
     "Turns a PK-01 Lvov tape image into the sound of its cassette recording, or\n"
     "finds the files on a recording (WAV or another sound file, any rate, mono or\n"
     "stereo) and writes each as a tape image. Several files found give OUT-1.lvt,\n"
-    "OUT-2.lvt, ... Each file written is named on standard error. An existing\n"
-    "OUT.lvt or OUT-N.lvt is not replaced unless -f (--force) is given; then the\n"
-    "earlier files of that series that the new run does not write are removed.\n"
-    "The input itself is never written over.\n"
-    "Exit status: 0 on success, 1 on a failure, 2 on a usage error.\n";
+    "OUT-2.lvt, ... Every file found is reported on standard error with its name\n"
+    "and level, and each file written is named. An existing OUT.lvt or OUT-N.lvt\n"
+    "is not replaced unless -f (--force) is given; then the earlier files of that\n"
+    "series that the new run does not write are removed. The input itself is\n"
+    "never written over.\n"
+    "  --keep-damaged  also write files with bytes that did not decode, as\n"
+    "                  OUT.damaged.lvt or OUT-N.damaged.lvt (damaged bytes are\n"
+    "                  zeros; their offsets are reported); without it such a\n"
+    "                  file is only reported, with its first bad byte\n"
+    "  --channel=C     the channel of a stereo recording to read; by default the\n"
+    "                  one that decodes best\n"
+    "Exit status: 0 when a file was written, 1 on a failure or when none was,\n"
+    "2 on a usage error.\n";
 
 int FailWith(const std::string& message) {
   std::fprintf(stderr, "lvtwav: %s\n", message.c_str());
@@ -50,8 +58,16 @@ int ImageToSound(const std::string& bytes, const std::string& in, const std::str
   return 0;
 }
 
-int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out,
-                  bool force) {
+std::string Offsets(const std::vector<size_t>& offsets) {
+  std::string text;
+  constexpr size_t Shown = 32;
+  for (size_t i = 0; i < offsets.size() && i < Shown; ++i) text += (i ? ", " : "") + std::to_string(offsets[i]);
+  if (offsets.size() > Shown) text += ", ... (" + std::to_string(offsets.size()) + " in all)";
+  return text;
+}
+
+int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out, bool force,
+                  bool keepDamaged, TapeChannel channel) {
   std::string base = out;
   if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
     base.resize(base.size() - 4);
@@ -60,24 +76,78 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
   WavSound sound;
   std::string error;
   if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
-  const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound));
+  TapeChannel chosen = channel;
+  const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound, channel, &chosen));
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
-  if (decoded.Images.empty()) return 1;
-  const std::vector<std::string> removed = WriteTapeImages(base, decoded.Images, true);
-  for (const std::string& path : TapeImagePaths(base, decoded.Images.size())) Wrote(path);
-  for (const std::string& path : removed)
-    std::fprintf(stderr, "lvtwav: removed %s (an earlier run's)\n", path.c_str());
-  return 0;
+  // Whole files form the series OUT.lvt, OUT-N.lvt; damaged ones kept beside it.
+  std::vector<const TapeFile*> damaged;
+  for (const TapeFile& f : decoded.Files)
+    if (!f.Damaged.empty() && keepDamaged) damaged.push_back(&f);
+  std::vector<std::string> damagedPaths = TapeImagePaths(base, damaged.size());
+  for (std::string& p : damagedPaths) p = p.substr(0, p.size() - 4) + ".damaged.lvt";
+  if (const std::string why = TapeOutputRefusal(base, damagedPaths, in, force); !why.empty())
+    return FailWith(why);
+  for (const TapeFile& f : decoded.Files) {
+    char level[32];
+    std::snprintf(level, sizeof level, "%.0f dB", TapeSoundLevelDb(sound, chosen, f.Start, f.End));
+    std::string line = in + ": file " + f.Name + ", " + std::to_string(f.Image.size() - 16) + " bytes at " +
+                       std::to_string(f.Start / TapeCyclesPerSecond) + " s, level " + level;
+    if (f.Damaged.empty())
+      line += ", whole";
+    else if (!keepDamaged)
+      line += ": damaged from byte " + std::to_string(f.Damaged[0]) + ", not written (--keep-damaged keeps it)";
+    std::fprintf(stderr, "lvtwav: %s\n", line.c_str());
+  }
+  if (!decoded.Images.empty()) {
+    const std::vector<std::string> removed = WriteTapeImages(base, decoded.Images, true);
+    for (const std::string& path : TapeImagePaths(base, decoded.Images.size())) Wrote(path);
+    for (const std::string& path : removed)
+      std::fprintf(stderr, "lvtwav: removed %s (an earlier run's)\n", path.c_str());
+  }
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    ReplaceFile(damagedPaths[i], damaged[i]->Image.data(), damaged[i]->Image.size());
+    std::fprintf(stderr, "lvtwav: wrote %s, damaged bytes at offsets %s\n", damagedPaths[i].c_str(),
+                 Offsets(damaged[i]->Damaged).c_str());
+  }
+  return decoded.Images.empty() && damaged.empty() ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a file-size limit fails the write with its message
+  enum { Help, Version, Force, KeepDamaged, Channel };
+  static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
+                                              {"version", 'V', false, Version},
+                                              {"force", 'f', false, Force},
+                                              {"keep-damaged", 0, false, KeepDamaged},
+                                              {"channel", 0, true, Channel}};
+  bool help = false, version = false, force = false, keepDamaged = false;
+  TapeChannel channel = TapeChannel::Best;
   std::vector<std::string> files;
-  bool force = false;
-  if (const int status = ParseToolArguments(argc, argv, "lvtwav", Usage, files, &force); status >= 0) {
-    return status;
+  std::string usageError;
+  const auto take = [&](int id, const std::string& value, std::string& why) {
+    if (id == Help) help = true;
+    if (id == Version) version = true;
+    if (id == Force) force = true;
+    if (id == KeepDamaged) keepDamaged = true;
+    if (id == Channel && !ParseTapeChannel(value, channel)) {
+      why = "--channel is best, left, right or mix";
+      return false;
+    }
+    return true;
+  };
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), Options, take, files, usageError)) {
+    std::fputs(UsageErrorText("lvtwav", usageError).c_str(), stderr);
+    return UsageErrorStatus;
+  }
+  if (help) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (version) {
+    std::printf("lvtwav %s\n", VOKEMU_VERSION);
+    return 0;
   }
   if (files.size() != 2) {
     std::fputs(UsageErrorText("lvtwav", "needs an input and an output file").c_str(), stderr);
@@ -89,7 +159,7 @@ int main(int argc, char** argv) {
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
       return FailWith(in + ": no such file");
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
-    return SoundToImages(bytes, in, out, force);
+    return SoundToImages(bytes, in, out, force, keepDamaged, channel);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {

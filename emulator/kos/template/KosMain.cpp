@@ -333,6 +333,8 @@ extern "C" void KosMain() {
           due = now + static_cast<uint32_t>(KosDelay);
           RunBlock();
           DrawScreen();
+        } else {
+          Sys(SysSleep, 1);  // not yet: the processor is the system's meanwhile
         }
         break;
       }

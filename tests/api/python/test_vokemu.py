@@ -91,7 +91,8 @@ class BindingTest(unittest.TestCase):
             run = struct.unpack_from("<H", f.read(22), 20)[0]
         self.assertTrue(self.emu.load(path))
         self.assertEqual(self.emu.pc, run)
-        self.assertFalse(self.emu.load(path + ".missing"))
+        with self.assertRaises(FileNotFoundError):
+            self.emu.load(path + ".missing")
 
     def test_screen_as_png(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -106,7 +107,8 @@ class BindingTest(unittest.TestCase):
         length = struct.unpack_from(">I", png, start - 8)[0]
         raw = zlib.decompress(png[start:start + length])
         self.assertEqual(len(raw), 256 * (1 + 256 * 3))
-        self.assertEqual(len(self.emu.screen()), 256 * 256 * 4)
+        width, height, rgb = self.emu.screen()
+        self.assertEqual((width, height, len(rgb)), (256, 256, 256 * 256 * 3))
 
     def test_exports_by_ordinal(self):
         out = ctypes.c_char_p()

@@ -1,0 +1,24 @@
+#include "uStopSignals.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace {
+volatile sig_atomic_t Received = 0;
+
+void Note(int number) {
+  if (Received == 0) Received = number;
+}
+}  // namespace
+
+void CatchStopSignals() {
+  Received = 0;
+  struct sigaction action {};
+  action.sa_handler = Note;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
+int StopSignalReceived() { return Received; }

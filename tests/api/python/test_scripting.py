@@ -1,0 +1,159 @@
+"""The package as scripts and automated players use it: errors as Python
+exceptions, keys by name through the frame loop, the machine state in memory,
+memory as a sequence. One hosted emulator for the module (one per process)."""
+
+import os
+import signal
+import tempfile
+import unittest
+
+from vokemu import Emulator
+
+_SHARED = os.environ.get("VOKEMU_SHARED_DIR", "")
+SOFTWARE = os.path.join(_SHARED, "software") if _SHARED else os.environ.get("VOKEMU_SOFTWARE", "")
+if not os.path.isdir(SOFTWARE):
+    SOFTWARE = ""
+
+try:
+    import numpy
+except ImportError:
+    numpy = None
+
+
+def setUpModule():
+    global emu
+    emu = Emulator()
+
+
+def tearDownModule():
+    emu.close()
+
+
+class Errors(unittest.TestCase):
+    def setUp(self):
+        emu.reset()
+
+    def test_refused_loads_raise_oserror_with_path_and_reason(self):
+        with tempfile.TemporaryDirectory() as folder:
+            cases = [("/dev/null", OSError), (folder, IsADirectoryError),
+                     (os.path.join(folder, "missing.lvt"), FileNotFoundError)]
+            for path, error in cases:
+                with self.subTest(path=path):
+                    with self.assertRaises(error) as caught:
+                        emu.load(path)
+                    self.assertEqual(caught.exception.filename, path)
+                    self.assertTrue(caught.exception.strerror)
+
+    def test_a_failed_save_raises_at_once(self):
+        with self.assertRaises(OSError) as caught:
+            emu.save_snapshot("/nonexistent/x.VokLVE")
+        self.assertEqual(caught.exception.filename, "/nonexistent/x.VokLVE")
+        self.assertIn("No such file", caught.exception.strerror)
+        with tempfile.TemporaryDirectory() as folder:
+            emu.save_snapshot(os.path.join(folder, "good.VokLVE"))  # the next one works
+
+    def test_values_out_of_range_are_refused_not_truncated(self):
+        pc = emu.pc
+        cases = [
+            lambda: setattr(emu, "a", 256), lambda: setattr(emu, "pc", -1),
+            lambda: setattr(emu, "hl", 0x10000), lambda: emu.port(256),
+            lambda: emu.port(0xC1, 300), lambda: emu.read(0x10000, 1),
+            lambda: emu.read(0, 0x10001), lambda: emu.run_until(0x10000),
+            lambda: emu.call(-5), lambda: emu.memory.__getitem__(0x10000),
+            lambda: emu.memory.__setitem__(0x9000, 256),
+            lambda: emu.memory.__setitem__(slice(0x9000, 0x9004), b"12"),
+            lambda: emu.flag("Q"), lambda: emu.press("nokey"),
+            lambda: emu.set_graphic_mode(5000, 256), lambda: emu.run(-1),
+        ]
+        for i, case in enumerate(cases):
+            with self.subTest(case=i):
+                with self.assertRaises(ValueError):
+                    case()
+        self.assertEqual(emu.pc, pc)
+
+    def test_text_that_cannot_be_typed_names_its_characters(self):
+        with self.assertRaises(ValueError) as caught:
+            emu.type_text("PRINT \u263A\u00E9")
+        self.assertIn("\u263A", str(caught.exception))
+        self.assertIn("\u00E9", str(caught.exception))
+        emu.type_text("\u043f\u0440\u0438\u0432\u0435\u0442\n")  # lower-case Cyrillic types as capitals
+
+    def test_messages_reach_the_script(self):
+        title = emu.about()
+        self.assertTrue(title)
+        self.assertEqual(emu.messages[-1], (0, title))
+
+    def test_ctrl_c_interrupts_a_long_run(self):
+        def interrupt(*_):
+            raise KeyboardInterrupt
+        previous = signal.signal(signal.SIGALRM, interrupt)
+        try:
+            signal.setitimer(signal.ITIMER_REAL, 0.2)
+            with self.assertRaises(KeyboardInterrupt):
+                emu.run(10 ** 12)  # hours of the machine, were it not for the slices
+        finally:
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            signal.signal(signal.SIGALRM, previous)
+
+
+class Scripting(unittest.TestCase):
+    def setUp(self):
+        emu.reset()
+
+    def test_keys_by_name_type_into_basic(self):
+        emu.step_frames(50)  # the ROM prints its banner first
+        emu.log_output()
+        emu.printed()
+        for key in ["p", "r", "i", "n", "t", "space", "4", "2", "enter"]:
+            emu.press(key)
+        emu.step_frames(10)
+        self.assertIn(" 42", emu.printed())
+        emu.log_output(False)
+
+    def test_memory_is_a_sliceable_sequence(self):
+        emu.memory[0x9000:0x9004] = b"\x3E\x07\x87\xC9"
+        self.assertEqual(emu.memory[0x9000:0x9004], b"\x3E\x07\x87\xC9")
+        self.assertEqual(emu.memory[0x9001], 0x07)
+        emu.memory[0x9001] = 9
+        emu.call(0x9000)
+        self.assertEqual(emu.a, 18)
+        self.assertEqual(len(emu.memory), 65536)
+        self.assertEqual(emu.memory[-1], emu.memory[0xFFFF])
+
+    def test_state_round_trip(self):
+        emu.step_frames(20)
+        state = emu.save_state()
+        registers = (emu.pc, emu.sp, emu.psw, emu.bc, emu.de, emu.hl)
+        memory = emu.memory[0:0x10000]
+        video = emu.read_video()
+        emu.memory[0x9000:0x9010] = bytes(16)
+        emu.pc = 0x1234
+        emu.step_frames(20)
+        emu.load_state(state)
+        self.assertEqual((emu.pc, emu.sp, emu.psw, emu.bc, emu.de, emu.hl), registers)
+        self.assertEqual(emu.memory[0:0x10000], memory)
+        self.assertEqual(emu.read_video(), video)
+        with self.assertRaises(ValueError):
+            emu.load_state(b"no machine")
+
+    @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
+    def test_a_game_answers_a_key_through_the_frame_loop(self):
+        emu.load(os.path.join(SOFTWARE, "aerocobra.sav"))
+        emu.step_frames(50)
+        before = emu.screen()
+        emu.step_frames(50)
+        self.assertEqual(emu.screen(), before)  # its title waits for a key
+        emu.press("space", frames=5)
+        emu.step_frames(50)
+        after = emu.screen()
+        changed = sum(1 for i in range(0, len(after.rgb), 3)
+                      if after.rgb[i:i + 3] != before.rgb[i:i + 3])
+        self.assertGreater(changed, 1000)
+        if numpy is not None:
+            picture = emu.screen_array()
+            self.assertEqual(picture.shape, (256, 256, 3))
+            self.assertEqual(picture.tobytes(), after.rgb)
+
+
+if __name__ == "__main__":
+    unittest.main()
