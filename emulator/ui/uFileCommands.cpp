@@ -12,6 +12,7 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
@@ -23,6 +24,7 @@
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
 #include "uPlayerFiles.h"
+#include "uSaveSlots.h"
 #include "uTexts.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -224,6 +226,11 @@ void OnClosing() {
 void PausedKey(uint16_t key, uint8_t shift) {
   if ((shift & 0x06) == 0x06 && (key == 0x51 || key == 0x71)) {
     InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
+    return;
+  }
+  if (SlotKey(key, shift)) return;
+  if (key == 0x08) {  // Backspace: half a second back; held, it goes on
+    if (RewindStepBack()) RefreshScreen();
     return;
   }
   if (key >= 0x30 && key <= 0x39) {

@@ -29,6 +29,7 @@
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
@@ -399,6 +400,7 @@ void TMainFormEmu::TimerMainTimer() {
     TurboTimerTick();
   else
     FrameTick(RedrawChangedPicture);
+  if (RunMode == 1 && Paused == 0) RewindRecordFrame();
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -410,6 +412,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     SoundOutputFrame();
     DebugAfterFrame();
   } else if (FrameTickTsc(RedrawChangedPicture)) {
+    if (RunMode == 1 && Paused == 0) RewindRecordFrame();
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();

@@ -109,6 +109,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuSound = nullptr;
   QAction* MenuRealSpeed = nullptr;
   QAction* MenuSettings = nullptr;
+  QAction* MenuRewind = nullptr;
   QMenu* MenuHelp = nullptr;
   QAction* MenuKeyboardHelp = nullptr;
   QMenu* MenuRecentFiles = nullptr;

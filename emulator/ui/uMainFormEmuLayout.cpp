@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -24,6 +25,7 @@
 #include "uToolWindows.h"
 #include "uPlayerFiles.h"
 #include "uPlayerSettings.h"
+#include "uSaveSlots.h"
 #include "uStatusLine.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
@@ -241,6 +243,7 @@ void TMainFormEmu::BuildMenu() {
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
   MenuSaveScreenshot = entry(MenuFile, "Save screenshot...", [] { WithErrorReport(SaveScreenshotCommand); });
+  BuildSlotMenus(this, MenuFile);
   MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
@@ -325,6 +328,10 @@ void TMainFormEmu::BuildMenu() {
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
+  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
+    if (!Paused) PauseCommand();
+    if (RewindStepBack()) RefreshScreen();
+  });
   MenuSettings = entry(MenuTools, "Settings...", [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });

@@ -9,6 +9,7 @@
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uPlayerFiles.h"
+#include "ui/uSaveSlots.h"
 #include "ui_test_support.h"
 #include "video/uScreen.h"
 
@@ -108,4 +109,36 @@ TEST_F(PlayerFiles, EveryToolbarControlSaysWhatItDoes) {
   for (QWidget* w : std::initializer_list<QWidget*>{form->LabelFPS, form->LabelFreq, form->LabelGames,
                                                     form->ComboBoxGames})
     EXPECT_FALSE(w->toolTip().isEmpty());
+}
+
+TEST_F(PlayerFiles, ASlotSavedWithShiftDigitComesBackWithCtrlDigit) {
+  StartWindow();
+  SetPause(1);
+  MainMemory[0x9000] = 0x5A;
+  RgB = 0x21;
+  MainFormEmuFormKeyDown('3', 0x01);  // Shift+3
+  ASSERT_TRUE(Exists(SlotPath(3)));
+  SlotInfo info = ReadSlotInfo(3);
+  EXPECT_TRUE(info.used);
+  EXPECT_EQ(info.name, "Slot 3");
+  EXPECT_EQ(info.thumbnail.size(), QSize(128, 128));
+  EXPECT_LE(info.saved.secsTo(QDateTime::currentDateTime()), 60);
+  RenameSlot(3, "Before the boss");
+  EXPECT_EQ(ReadSlotInfo(3).name, "Before the boss");
+  EXPECT_FALSE(ReadSlotInfo(4).used);
+
+  MainMemory[0x9000] = 0x00;
+  RgB = 0x00;
+  MainFormEmuFormKeyDown('4', 0x04);  // an empty slot: nothing changes
+  EXPECT_EQ(MainMemory[0x9000], 0x00);
+  MainFormEmuFormKeyDown('3', 0x04);  // Ctrl+3
+  EXPECT_EQ(MainMemory[0x9000], 0x5A);
+  EXPECT_EQ(RgB, 0x21);
+  EXPECT_EQ(Paused, 1);  // as it was
+  EXPECT_TRUE(ShownMessages.isEmpty());
+
+  // The plain digit still reopens the recent automatic snapshots (none yet: nothing).
+  MainMemory[0x9000] = 0x11;
+  MainFormEmuFormKeyDown('3', 0);
+  EXPECT_EQ(MainMemory[0x9000], 0x11);
 }
