@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libgtest-dev libgmock-dev
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libunicorn-dev lintian gzip
@@ -47,11 +47,12 @@ configure_build() {  # dir, extra cmake arguments...
 
 # The browser build. Debian's em++ finds its acorn module through NODE_PATH, and
 # node 20 runs emscripten's scripts only without its experimental fetch.
-web_build() {
+# Only the build sees them: playwright needs node's fetch.
+web_build() (
   export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
-  emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  emcmake cmake -S "$ROOT" -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOKEMU_LTO=OFF >/dev/null
   cmake --build build-web -j "$JOBS"
-}
+)
 
 # The browser tests' driver (playwright-core), exactly as the lock file says.
 web_packages() {
@@ -91,11 +92,18 @@ case "$cmd" in
     ;;
   test)
     install_missing
-    # 0. The browser page, whose tests (label web) run with the first pass.
-    web_build
+    # 0. The browser page, whose tests (label web) run with the first pass. Its
+    #    optimising link is long and single-threaded, so it runs beside the build.
+    mkdir -p build-web
+    web_build >build-web/build.log 2>&1 &
+    web_job=$!
     web_packages
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
+    if ! wait "$web_job"; then
+      cat build-web/build.log
+      exit 1
+    fi
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
     # 1b. The same build as a tree without the shared data folder: the tests
     #     that need it are skipped, all others pass.

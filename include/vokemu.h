@@ -22,8 +22,8 @@
  * thread touches neither the machine nor the window: it returns its failure
  * value at once and its message is handed over on that thread's next call.
  * Only VokVersion, VokLastError, VokClearError, VokSetMessageHandler,
- * VokExportByOrdinal, UpCase_, DownCase_, KoiToAnsi, AnsiToKoi and the
- * time-stamp counter may be called from any thread.
+ * VokExportByOrdinal, VokKeyCode, VokTypable, UpCase_, DownCase_, KoiToAnsi,
+ * AnsiToKoi and the time-stamp counter may be called from any thread.
  *
  * Before InitDLL the setters of options (SetFreq, SetMenu, SetGraphicMode,
  * SetOpenOnClose, ...), the registers, ports and memory, the string utilities

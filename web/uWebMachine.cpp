@@ -24,6 +24,7 @@
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
 #include "files/uSaveToFile.h"
 #include "files/uWavFile.h"
 #include "input/uCodePage1251.h"
@@ -181,6 +182,10 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
       return 0;
     }
     const bool ok = LoadFromFile(path);
+    // The loader only says no; the reason is found as the window finds it.
+    if (!ok)
+      ShowError(std::string(LoadRefusalTexts::NotLoaded) + " " + WorkFile(name).substr(6) + ": " +
+                LoadRefusalReason(path));
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();

@@ -81,7 +81,7 @@ int OpenForReading(const std::string& path, PathKind kind, int* openError) {
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    if (kind == PathKind::ProgramOwn) {
+    if (kind != PathKind::UserNamed) {
       ::close(fd);
       throw NotRegular(path);
     }

@@ -16,8 +16,10 @@
 // read or written in place. A file of the program's own (a fixed name in the
 // program folder, or a name made from guest data) is opened only as a regular
 // file, and a write never follows a link in its last component: such a link is
-// refused, so no guest name reaches outside the folder.
-enum class PathKind { UserNamed, ProgramOwn };
+// refused, so no guest name reaches outside the folder; a read refuses such a
+// link too. UserNamedFile is a name the user gave to a reader that takes only
+// regular files (the loader): links are followed, a pipe or device is refused.
+enum class PathKind { UserNamed, ProgramOwn, UserNamedFile };
 
 // Reads at most `limit` bytes from the start of the file into `out`.
 // Returns false when the file cannot be opened (missing, no permission, or a

@@ -20,6 +20,9 @@
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "input/uCodePage1251.h"
+#include "input/uPaste.h"
+#include "tape/uTapeDeck.h"
+#include "tape/uTapeEncode.h"
 #include "uLoadRefusal.h"
 #include "uMachineImage.h"
 #include "uVOKFilesBuffer.h"
@@ -37,6 +40,7 @@ constexpr uint32_t DumpSize = DumpDataOffset + MainMemorySize + VideoMemorySize 
 constexpr uint32_t TapeHeaderSize = 16;      // magic, type, name
 constexpr uint32_t TapeCodeHeaderSize = 22;  // and start, end, run
 constexpr uint8_t MachineCodeType = 0xD0;
+
 // A BASIC body fills at most the whole address space; one trailing value follows it.
 constexpr uint32_t MaxBasicValues = MainMemorySize + 1;
 
@@ -130,6 +134,46 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
   const uint16_t end = static_cast<uint16_t>(start + count);
   MainMemory[BasicEndVar] = static_cast<uint8_t>(end);
   MainMemory[static_cast<uint16_t>(BasicEndVar + 1)] = static_cast<uint8_t>(end >> 8);
+  return true;
+}
+
+// The program text that SAVE writes goes in as the ROM's own LOAD takes it
+// from tape: the machine is started afresh and its LOAD reads the image's
+// signal from a deck of its own (the user's tape is put aside meanwhile), so
+// the lines are entered into the program by BASIC itself. When the ROM does
+// not finish, the machine is put back as it was.
+bool EnterTextProgram(std::string lvt) {
+  // More text than the machine's whole memory is no program it saved.
+  if (lvt.size() > TapeHeaderSize + MainMemorySize) return false;
+  // LOAD ends at the end-of-text mark; without one it would wait for a block
+  // that never comes.
+  if (lvt.find(TapeTextFill, 16) == std::string::npos) lvt += TapeTextFill;
+  TapeSignal tape;
+  std::string error;
+  if (!AppendTapeImage(lvt, tape, error)) return false;
+  SaveBackup();
+  try {
+    ResetAndStartRom();
+  } catch (...) {
+    RestoreBackup();
+    throw;
+  }
+  TapePutAside();
+  struct TakeBack {
+    ~TakeBack() { TapeTakeBack(); }
+  } takeBack;
+  TapeInsert(std::move(tape), "load");
+  TapePlay();
+  // Typed as a user would, waiting through the tape command until the ROM
+  // scans the keyboard again.
+  PasteText("LOAD\"\"\r", 2);
+  const bool done = !RomInTapeRoutines();
+  const uint16_t start = static_cast<uint16_t>(MainMemory[BasicStartVar] | (MainMemory[BasicStartVar + 1] << 8));
+  const uint16_t end = static_cast<uint16_t>(MainMemory[BasicEndVar] | (MainMemory[BasicEndVar + 1] << 8));
+  if (!done || end <= start + 2) {
+    RestoreBackup();
+    return false;
+  }
   return true;
 }
 
@@ -297,6 +341,7 @@ bool ReadTapeImage() {
     }
     return true;
   }
+  if (type == TapeTextType) return EnterTextProgram(std::string(reinterpret_cast<const char*>(FileBuffer[1]), Loaded()));
   // BASIC: the body runs from offset 16 to the byte before the file's last.
   if (Loaded() < TapeHeaderSize + 1) return false;
   const uint32_t count = Loaded() - TapeHeaderSize - 1;
@@ -329,11 +374,11 @@ bool CountLoad(bool loaded) {
 }
 }  // namespace
 
-bool LoadFromFileOrThrow(const char* path) {
+bool LoadFromFileOrThrow(const char* path, PathKind kind) {
   LoadWarning.clear();
   if (!path) return false;
   PackedSelect(1);
-  BufferLoadFromFile(1, path);
+  BufferLoadFromFile(1, path, kind);
   return CountLoad(ReadLoadedBuffer());
 }
 
@@ -365,5 +410,5 @@ extern "C" bool LoadFromFile(const char* path) {
 void LoadQuickSave() {
   const std::string path = ProgramFolder + "QuickSave.VokLVE";
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) LoadFromFile(path);
+  if (::lstat(path.c_str(), &st) == 0) LoadFromFile(path, PathKind::ProgramOwn);
 }

@@ -132,14 +132,13 @@ bool BufferHasLoaded(int n, uint32_t count) {
   return Position[n] <= LoadedSize[n] && count <= LoadedSize[n] - Position[n];
 }
 
-void BufferLoadFromFile(int n, const std::string& path) {
+void BufferLoadFromFile(int n, const std::string& path, PathKind kind) {
   Checked(n);
   size_t got = 0;
   bool opened = false;
   MarkUsable(n, 0, FileBufferSize);
   try {
-    opened = ReadFilePrefix(path, FileBuffer[n], FileBufferSize, got, nullptr, nullptr,
-                            PathKind::ProgramOwn);
+    opened = ReadFilePrefix(path, FileBuffer[n], FileBufferSize, got, nullptr, nullptr, kind);
   } catch (...) {
     LoadedSize[n] = 0;  // the buffer may hold part of this file now
     throw;

@@ -43,7 +43,7 @@ void BufferReadBytes(int n, uint8_t* into, uint32_t count);
 bool BufferHasLoaded(int n, uint32_t count);
 
 // Only a regular file is loaded; a pipe or device is refused with IoError.
-void BufferLoadFromFile(int n, const std::string& path);
+void BufferLoadFromFile(int n, const std::string& path, PathKind kind = PathKind::UserNamedFile);
 // The same for a file already in memory (more than FileBufferSize bytes fail).
 void BufferLoadFromBytes(int n, const uint8_t* data, size_t size);
 // Writes FileBuffer[n][0 .. Position[n] - 1]; replaces the target only when complete.

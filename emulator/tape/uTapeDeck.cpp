@@ -69,7 +69,7 @@ void Report(size_t file, size_t offset) {
 void SeekDamage(uint64_t position) {
   deck.nextDamage = 0;
   while (deck.nextDamage < deck.damage.size() && deck.damage[deck.nextDamage].at < position) ++deck.nextDamage;
-  for (size_t i = 0; i < deck.files.size(); ++i) deck.checked[i] = deck.files[i].End < position;
+  for (size_t i = 0; i < deck.files.size(); ++i) deck.checked[i] = deck.files[i].LastFrame < position;
 }
 
 void Analyse() {
@@ -110,6 +110,7 @@ void CompareStored(size_t index) {
   } else {
     return;  // SAVE text is entered line by line, not stored as read
   }
+  if (count > 0) --count;  // the last byte is not stored yet
   for (size_t i = 0; i < count && from + i < 0x10000; ++i) {
     if (MainMemory[from + i] == static_cast<uint8_t>(f.Image[first + i])) continue;
     if (std::find(f.Damaged.begin(), f.Damaged.end(), first + i) != f.Damaged.end()) continue;  // told already
@@ -169,11 +170,6 @@ const std::string& TapeDamageNotice() { return deck.notice; }
 void TapeDeckIdle() {
   if (!TapePlaying) return;
   const uint64_t at = std::min(RunningPosition(), deck.tape.Length);
-  for (size_t i = 0; i < deck.files.size(); ++i)
-    if (!deck.checked[i] && at > deck.files[i].End + TapeCyclesPerSecond / 20) {
-      deck.checked[i] = true;
-      if (deck.lastRead + TapeCyclesPerSecond / 10 >= deck.files[i].End) CompareStored(i);
-    }
   if (Automatic && at > deck.lastRead + AutoStopCycles && !RomInTapeRoutines()) TapeStop();
 }
 
@@ -186,6 +182,13 @@ uint8_t TapeDeckInput(uint8_t portC) {
   }
   const uint64_t at = RunningPosition();
   deck.lastRead = at;
+  // The ROM reads the last byte of a file now: all before it are stored, and
+  // what a program does with them afterwards is not the tape's doing.
+  for (size_t i = 0; i < deck.files.size(); ++i)
+    if (!deck.checked[i] && at >= deck.files[i].LastFrame && at < deck.files[i].End) {
+      deck.checked[i] = true;
+      CompareStored(i);
+    }
   while (deck.nextDamage < deck.damage.size() && deck.damage[deck.nextDamage].at <= at) {
     const Damage& d = deck.damage[deck.nextDamage++];
     Report(d.file, d.offset);
@@ -245,6 +248,31 @@ void TapeInsert(TapeSignal tape, const std::string& name) {
   deck.position = 0;
   deck.cursor.Reset();
   Analyse();
+  UpdateAwaiting();
+}
+
+namespace {
+struct Aside {
+  Deck deck;
+  uint8_t playing, recording;
+};
+std::vector<Aside> AsideStack;
+}  // namespace
+
+void TapePutAside() {
+  if (TapePlaying || TapeRecording) SettleRecording();
+  AsideStack.push_back({deck, TapePlaying, TapeRecording});
+  TapePlaying = TapeRecording = 0;
+  deck = Deck{};
+  UpdateAwaiting();
+}
+
+void TapeTakeBack() {
+  if (AsideStack.empty()) return;
+  deck = std::move(AsideStack.back().deck);
+  TapePlaying = AsideStack.back().playing;
+  TapeRecording = AsideStack.back().recording;
+  AsideStack.pop_back();
   UpdateAwaiting();
 }
 

@@ -33,10 +33,11 @@ bool RomInTapeRoutines();
 // The deck is busy: it plays or records, or the ROM works the tape.
 bool TapeInUse();
 
-// Once in a while (each frame or so): stops a tape the ROM no longer reads,
-// and checks the files the ROM has loaded from the tape against what the
-// deck's own decoder read. Damage is reported on standard error and kept for
-// the status text: "tape: byte N of NAME damaged".
+// While the ROM reads, the deck checks the bytes it stores (BLOAD, CLOAD)
+// against what its own decoder read, and passes the frames the decoder could
+// not read; either is reported on standard error and kept for the status
+// text: "tape: byte N of NAME damaged".
+// Once in a while (each frame or so): stops a tape the ROM no longer reads.
 void TapeDeckIdle();
 // The last damage report, empty when there was none since the tape went in.
 const std::string& TapeDamageNotice();
@@ -55,6 +56,10 @@ bool TapeInsertFile(const std::string& path, std::string& error);
 // The channel of a stereo recording that inserting reads (Best by default).
 void TapeSetChannel(TapeChannel channel);
 TapeChannel TapeChannelSetting();
+// Puts the deck as it stands (tape, position, state) aside, and leaves it
+// empty and stopped for a loader's own tape; TapeTakeBack restores it.
+void TapePutAside();
+void TapeTakeBack();
 // Inserts a signal; the deck stops and rewinds.
 void TapeInsert(TapeSignal tape, const std::string& name);
 void TapeEject();

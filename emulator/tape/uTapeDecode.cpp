@@ -124,6 +124,7 @@ std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape) {
           ++good;
           block.Bytes += static_cast<char>(byte);
           block.End = halves.StartOf(reader.at);
+          block.LastFrame = lastGood;
           continue;
         }
         // A damaged frame: look for the frame after it where the rhythm puts it,
@@ -211,6 +212,10 @@ DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
           file.DamagedAt.push_back(block.DamagedAt[d]);
         }
       file.End = block.End;
+      // The frame of the last byte taken, by the block's steady rhythm.
+      const size_t n = block.Bytes.size();
+      file.LastFrame = n > 1 && count > 0 ? block.Start + (block.LastFrame - block.Start) / (n - 1) * (count - 1)
+                                          : block.Start;
     };
     const TapeBlock& data = blocks[++i];
     const std::string& bytes = data.Bytes;

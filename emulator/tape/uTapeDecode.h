@@ -17,6 +17,7 @@
 struct TapeBlock {
   uint64_t Start = 0;   // cycle of the first byte's start bit
   uint64_t End = 0;     // cycle after the last byte
+  uint64_t LastFrame = 0;  // cycle of the last byte's start bit
   std::string Bytes;
   std::vector<size_t> Damaged;      // offsets in Bytes of frames that did not decode
   std::vector<uint64_t> DamagedAt;  // their start cycles
@@ -34,6 +35,7 @@ struct TapeFile {
   std::string Name;       // the name as printable text, in quotes
   uint8_t Type = 0;
   uint64_t Start = 0, End = 0;  // cycles: the header's first byte, after the data's last
+  uint64_t LastFrame = 0;       // cycle of the last data byte's start bit
   std::vector<size_t> Damaged;      // offsets in Image of bytes that did not decode
   std::vector<uint64_t> DamagedAt;  // the cycles of their frames
 };

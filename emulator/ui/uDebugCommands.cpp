@@ -10,7 +10,7 @@
 #include "files/uLoadFromFile.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
-#include "uAsmLabels.h"
+#include "uAsmRun.h"
 #include "uFileCommands.h"
 #include "uAsmView.h"
 #include "uBreakpointsView.h"
@@ -239,11 +239,14 @@ void UpdateDebugMenu() { UpdateDebugCommands(); }
 
 bool LoadLabelsFrom(const QString& path) {
   std::string error;
-  size_t count = 0;
-  if (!LoadDebugLabels(NativePath(path), error, count)) {
-    ShowUserMessage(path + ": " + QString::fromStdString(error), MessageKind::Warning);
+  std::vector<DebugSymbol> labels;
+  if (!ReadDebugLabels(NativePath(path), labels, error) || labels.empty()) {
+    if (error.empty()) error = NativePath(path) + ": no labels in it";
+    ShowUserMessage(QString::fromStdString(error), MessageKind::Warning);
     return false;
   }
+  const size_t count = labels.size();
+  SetDebugSymbols(std::move(labels));
   // Shown at once, not at the next frame: the labels are of the program in memory now.
   SeenSymbols = DebugSymbolsGeneration;
   SymbolsLoadedWith = FilesLoadedCount;

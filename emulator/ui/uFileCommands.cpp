@@ -2,20 +2,29 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
+#include "files/uWavFile.h"
+#include "tape/uTapeDeck.h"
+#include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
+#include "uPlayerFiles.h"
+#include "uSaveSlots.h"
 #include "uTexts.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -34,6 +43,9 @@ QString DialogOpen(const QString& startFolder, const QString& previous) {
   const QString filter = QString::fromLatin1(Texts::OpenFilter);
   QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
+  // Recordings of cassettes open into the tape deck.
+  dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
+                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)", "All files (*)"});
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -62,8 +74,26 @@ void ReportLoadWarning(const std::string& path) {
     ShowUserMessage(PathText(path) + ":\n" + FromCp1251(LoadWarning), MessageKind::Warning);
 }
 
-bool LoadWithReport(const std::string& path) {
-  if (LoadFromFile(path)) {
+// A sound file goes into the cassette deck: with automatic play the ROM's
+// reader starts it, otherwise it plays at once.
+bool IsSoundFile(const std::string& path) {
+  if (!FileExists(path)) return false;  // a device or pipe is no recording
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char start[4096];
+  const size_t got = std::fread(start, 1, sizeof start, f);
+  std::fclose(f);
+  return LooksLikeSoundStart(std::string(start, got));
+}
+
+bool LoadWithReport(const std::string& path, PathKind kind) {
+  if (kind != PathKind::ProgramOwn && IsSoundFile(path)) {
+    if (!TapeInsertCommand(path)) return false;
+    if (!TapeAutomatic()) TapePlay();
+    UpdateTapeStatus();
+    return true;
+  }
+  if (LoadFromFile(path, kind)) {
     ReportLoadWarning(path);
     return true;
   }
@@ -78,6 +108,28 @@ bool AutoSaveHeld = false;
 std::string OnPausePath() { return ProgramFolder + "onPause.VokLVE"; }
 std::string OnResetPath() { return ProgramFolder + "OnReset.VokLVE"; }
 std::string OnClosePath() { return ProgramFolder + "OnClose.VokLVE"; }
+
+std::string DamagedOnClosePath() { return ProgramFolder + "OnClose.bad.VokLVE"; }
+
+namespace {
+// The last session could not be restored: it is put aside under its own name
+// (replacing an older one put aside) before the close can write a new
+// snapshot over it, and the user is told once. If it cannot be put aside, the
+// close leaves it alone instead.
+bool DamagedSessionStays = false;
+
+void KeepDamagedSession(const QString& reason) {
+  QString text = "the last session could not be restored: " + PathText(OnClosePath()) + ": " + reason;
+  if (std::rename(OnClosePath().c_str(), DamagedOnClosePath().c_str()) == 0) {
+    text += "\nIt is kept as " + PathText(DamagedOnClosePath()) + ".";
+  } else {
+    DamagedSessionStays = true;
+    text += "\nIt cannot be put aside (" + QString::fromLocal8Bit(std::strerror(errno)) +
+            "), so it is not replaced at close.";
+  }
+  ShowUserMessage(text, MessageKind::Warning);
+}
+}  // namespace
 
 bool StartWithFiles() {
   if (HasCommandLine) {
@@ -95,6 +147,7 @@ bool StartWithFiles() {
     }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);
+    if (loaded && RunMode == 1) RememberRecentFile(PathText(CommandLineFile));
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
       QString names, reason;
@@ -111,9 +164,17 @@ bool StartWithFiles() {
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
     setpause_(true);
     ResetAndStartRom();
-    LoadFromFile(OnClosePath());
+    bool restored = false;
+    std::string reason;
+    try {
+      restored = LoadFromFile(OnClosePath(), PathKind::ProgramOwn);
+      if (!restored) reason = LoadRefusalReason(OnClosePath());
+    } catch (const IoError& e) {
+      reason = e.systemText();
+    }
     RefreshScreen();
     Restorepause_();
+    if (!restored) KeepDamagedSession(FromCp1251(reason));
     return true;
   }
   setpause_(true);
@@ -158,7 +219,8 @@ void OnAutoSaveTick() {
 }
 
 void OnClosing() {
-  if (WindowSettings.SaveOnClose) SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
+  if (WindowSettings.SaveOnClose && !DamagedSessionStays)
+    SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
 }
 
 void PausedKey(uint16_t key, uint8_t shift) {
@@ -166,9 +228,14 @@ void PausedKey(uint16_t key, uint8_t shift) {
     InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
     return;
   }
+  if (SlotKey(key, shift)) return;
+  if (key == 0x08) {  // Backspace: half a second back; held, it goes on
+    if (RewindStepBack()) RefreshScreen();
+    return;
+  }
   if (key >= 0x30 && key <= 0x39) {
     const std::string& path = RecentSnapshots[key - 0x30];
-    if (!path.empty()) LoadWithReport(path);
+    if (!path.empty()) LoadWithReport(path, PathKind::ProgramOwn);
     RefreshScreen();
   }
 }
@@ -176,7 +243,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
 void OnFilesDropped(const QString& localPath) {
   // The whole name: a cut-off path would name another file or none.
   if (MainFormEmu) MainFormEmu->setWindowTitle(localPath);
-  LoadWithReport(NativePath(localPath));
+  if (LoadWithReport(NativePath(localPath))) RememberRecentFile(localPath);
 }
 
 void OpenCommand() {
@@ -186,7 +253,7 @@ void OpenCommand() {
     if (!chosen.isEmpty() && MainFormEmu) MainFormEmu->OpenDialogFileName = chosen;
     const std::string path = NativePath(chosen);
     if (!chosen.isEmpty() && FileExists(path)) {
-      LoadWithReport(path);
+      if (LoadWithReport(path)) RememberRecentFile(chosen);
       RefreshScreen();
     }
     // As the dialog keeps its last file name, a cancel leaves the previous one.
@@ -207,7 +274,7 @@ void ReOpenCommand() {
 void QuickOpenCommand() {
   // A missing quick save is passed over in silence; a damaged one is reported.
   InPauseBracket([] {
-    if (FileExists(QuickSavePath())) LoadWithReport(QuickSavePath());
+    if (FileExists(QuickSavePath())) LoadWithReport(QuickSavePath(), PathKind::ProgramOwn);
   });
 }
 

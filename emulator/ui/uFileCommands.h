@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "files/uFileIo.h"
+
 extern std::string LastOpenedFile;
 extern std::string
     RecentSnapshots[10];  // 0: on-pause snapshot; 1..9: auto-save copies, oldest first
 
 // LoadFromFile, and when it refuses the file a message naming the file and
 // the reason (the machine stays as it was).
-bool LoadWithReport(const std::string& path);
+// `kind` is ProgramOwn for the program's own snapshots.
+bool LoadWithReport(const std::string& path, PathKind kind = PathKind::UserNamedFile);
 // After a load that worked: the loader's warning (a short tape image), if any,
 // with the file's name.
 void ReportLoadWarning(const std::string& path);
@@ -26,6 +29,8 @@ extern bool AutoSaveHeld;
 std::string OnPausePath();
 std::string OnResetPath();
 std::string OnClosePath();
+// Where a last session that could not be restored is kept.
+std::string DamagedOnClosePath();
 
 // False when the command-line file could not be loaded (the message is shown).
 bool StartWithFiles();

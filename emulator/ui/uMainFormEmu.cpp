@@ -29,6 +29,7 @@
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
@@ -42,6 +43,8 @@
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
+#include "uGamepad.h"
+#include "uPlayerSettings.h"
 #include "uQuitSignals.h"
 #include "uSoundOutput.h"
 #include "uTapeCommands.h"
@@ -201,6 +204,7 @@ void TMainFormEmu::FirstStart() {
     }
   }
   LoadSoundSetting();
+  if (RunMode == 1) LoadPlayerSettings(this);  // a host's window keeps the host's options
   UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
@@ -260,6 +264,7 @@ void TMainFormEmu::ApplySettings() {
       MenuFile->menuAction()->setVisible(show);
       MenuTools->menuAction()->setVisible(show);
       MenuView->menuAction()->setVisible(show);
+      MenuHelp->menuAction()->setVisible(show);
       MenuAbout->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
@@ -370,7 +375,9 @@ void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   set(MenuQuickResetCPU, QKeySequence(Qt::CTRL | Qt::Key_R));
   set(MenuPause, QKeySequence(Qt::Key_Delete));
   set(MenuAssembler, QKeySequence(Qt::CTRL | Qt::Key_D));
-  set(MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
+  // Ctrl+V pastes with the variant the settings choose.
+  set(WindowSettings.PasteVariant == 1 ? MenuPaste2 : MenuPaste1, QKeySequence());
+  set(WindowSettings.PasteVariant == 1 ? MenuPaste1 : MenuPaste2, QKeySequence(Qt::CTRL | Qt::Key_V));
   if (MenuSound) set(MenuSound, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
 }
 
@@ -394,6 +401,8 @@ void TMainFormEmu::TimerMainTimer() {
     TurboTimerTick();
   else
     FrameTick(RedrawChangedPicture);
+  if (RunMode == 1 && Paused == 0) RewindRecordFrame();
+  if (RunMode == 1) PollGamepad();
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();
@@ -405,6 +414,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     SoundOutputFrame();
     DebugAfterFrame();
   } else if (FrameTickTsc(RedrawChangedPicture)) {
+    if (RunMode == 1 && Paused == 0) RewindRecordFrame();
     SoundOutputFrame();
     PumpKeyQueue();
     DebugAfterFrame();
@@ -489,7 +499,7 @@ void TMainFormEmu::PresentScreen() {
 }
 
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
-  if (ViewKey(event, true)) return;
+  if (PlayerHostKey(this, event, true) || ViewKey(event, true)) return;
   if (!WindowSettings.ForwardKeyDown) return;
   ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
@@ -497,7 +507,7 @@ void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
-  if (ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
+  if (PlayerHostKey(this, event, false) || ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
   ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 
@@ -525,6 +535,7 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
     return;
   }
   // A snapshot that cannot be written is reported, and the window still closes.
+  if (RunMode == 1) WithErrorReport([this] { SavePlayerSettings(this); });
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;

@@ -108,6 +108,13 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuIntrBLBS = nullptr;
   QAction* MenuSound = nullptr;
   QAction* MenuRealSpeed = nullptr;
+  QAction* MenuSettings = nullptr;
+  QAction* MenuRewind = nullptr;
+  QAction* MenuKeyMapping = nullptr;
+  QMenu* MenuHelp = nullptr;
+  QAction* MenuKeyboardHelp = nullptr;
+  QMenu* MenuRecentFiles = nullptr;
+  QAction* MenuSaveScreenshot = nullptr;
   QLabel* LabelMHz = nullptr;  // the emulated clock, in the menu bar's corner
   QAction* MenuStep = nullptr;
   QAction* MenuStepOver = nullptr;

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -22,6 +23,10 @@
 #include "uSoundMenu.h"
 #include "uTapeCommands.h"
 #include "uToolWindows.h"
+#include "uPlayerFiles.h"
+#include "uPlayerSettings.h"
+#include "uSaveSlots.h"
+#include "uStatusLine.h"
 #include "uTexts.h"
 #include "uToolIcons.h"
 #include "uWindowSettings.h"
@@ -181,6 +186,14 @@ void TMainFormEmu::BuildToolBar() {
   LabelGames->setToolTip("Click to enable the games list");
   ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
+  // What each control does, for a player who does not know the original.
+  ToolButtonOpen->setToolTip("Open a tape image, memory dump or snapshot");
+  ToolButtonFullResetCPU->setToolTip("Full reset (the machine before it is kept in OnReset.VokLVE)");
+  ToolButtonQuickResetCPU->setToolTip("Reset and start BASIC");
+  ToolButtonPause->setToolTip("Pause and resume (Pause or Delete)");
+  ToolExit->setToolTip("Close the emulator (the machine is kept for the next start)");
+  for (TClickLabel* l : {LabelFPS, Label2FPS}) l->setToolTip("Click to change the frames a second");
+  for (TClickLabel* l : {LabelFreq, Label2FREQ}) l->setToolTip("Click to change the processor cycles a frame");
 
   connect(LabelFPS, &TClickLabel::clicked, this,
           [this] { WithErrorReport([this] { LabelFPSClick(); }); });
@@ -219,6 +232,8 @@ void TMainFormEmu::BuildMenu() {
   MenuOpen->setIcon(ToolIcon(4));
   MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
   MenuReOpen->setEnabled(false);
+  MenuRecentFiles = MenuFile->addMenu("Recent files");
+  connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
   MenuAssembleAndRun =
       entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
   MenuLoadLabels = entry(MenuFile, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
@@ -227,6 +242,8 @@ void TMainFormEmu::BuildMenu() {
   MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
   MenuFile->addSeparator();
   MenuSave = entry(MenuFile, "Save...", mSave);
+  MenuSaveScreenshot = entry(MenuFile, "Save screenshot...", [] { WithErrorReport(SaveScreenshotCommand); });
+  BuildSlotMenus(this, MenuFile);
   MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
   MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
@@ -311,7 +328,22 @@ void TMainFormEmu::BuildMenu() {
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
+  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
+    if (!Paused) PauseCommand();
+    if (RewindStepBack()) RefreshScreen();
+  });
+  MenuKeyMapping = entry(MenuTools, "Key mapping...", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
+  });
+  MenuSettings = entry(MenuTools, "Settings...", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
+  });
 
+  BuildStatusLine(this);
+  MenuHelp = bar->addMenu("Help");
+  MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
+    if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
+  });
   MenuAbout = bar->addAction("About");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
   BuildViewMenu();

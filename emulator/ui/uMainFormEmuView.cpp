@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "tape/uTapeDeck.h"
@@ -160,6 +161,7 @@ void TMainFormEmu::UpdateTurbo() {
 
 void TMainFormEmu::TurboTimerTick() {
   turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
+  if (RunMode == 1 && Paused == 0) RewindRecordFrame();
   if (DrawScreen != 0) RedrawChangedPicture();
   const qint64 ms = turboClock_.elapsed();
   if (ms >= 1000) {

@@ -155,14 +155,16 @@ const std::vector<int16_t>& Fit(const std::vector<int16_t>& in, size_t count) {
 
 void Append(const int16_t* samples, size_t count) {
   const int channels = Out.Format.channelCount();
+  const int volume = std::clamp(WindowSettings.Volume, 0, 100);
   const bool isFloat = Out.Format.sampleFormat() == QAudioFormat::Float;
   for (size_t i = 0; i < count; ++i) {
+    const int16_t sample = static_cast<int16_t>(samples[i] * volume / 100);
     for (int c = 0; c < channels; ++c) {
       if (isFloat) {
-        const float v = samples[i] / 32768.0f;
+        const float v = sample / 32768.0f;
         Out.Bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
       } else {
-        Out.Bytes.append(reinterpret_cast<const char*>(&samples[i]), sizeof samples[i]);
+        Out.Bytes.append(reinterpret_cast<const char*>(&sample), sizeof sample);
       }
     }
   }

@@ -32,6 +32,8 @@ struct TWindowSettings {
   int32_t AppliedFramesPerSecond = 0;
   int32_t AppliedFreqPerFrame = 0;
   bool Sound = true;  // the speaker is heard (kept between runs)
+  int Volume = 100;   // per cent
+  uint8_t PasteVariant = 2;  // of the paste shortcut (Ctrl+V while paused)
 };
 
 extern TWindowSettings WindowSettings;

@@ -122,6 +122,12 @@ _SIGNATURES = {
     "VokExportByOrdinal": (ctypes.c_void_p, [_i32]),
     "GetInfo": (None, [_text_out]),
     "SetInfo": (None, [_text]),
+    "VokSetBreakpoint": (_i32, [_u16, _text]),
+    "VokClearBreakpoint": (None, [_u16]),
+    "VokClearBreakpoints": (None, []),
+    "VokSetWatchpoint": (_i32, [_u16, _u32, _u8]),
+    "VokClearWatchpoints": (None, []),
+    "VokStopReason": (ctypes.c_char_p, []),
 }
 _REGISTERS8 = ("a", "b", "c", "d", "e", "h", "l", "f")
 _REGISTERS16 = ("sp", "pc", "bc", "de", "hl", "psw")
@@ -615,6 +621,43 @@ class Emulator:
         """The window's drawing area (toolbar included), at most 4096 x 4096."""
         _lib.SetGraphicMode(_check_range("width", width, 1, 4096),
                             _check_range("height", height, 1, 4096))
+
+    # ---- debugger
+    def set_breakpoint(self, address: int, condition: str = "") -> None:
+        """Stop before the instruction at address, when the condition holds
+        ("A==3", "HL>=9000", "[BE1D]&80"; hexadecimal numbers). The machine then
+        pauses; step_frames and guest calls end there. ValueError for a
+        condition that is not one."""
+        address = _check_range("address", address, 0, 0xFFFF)
+        if not _lib.VokSetBreakpoint(address, condition.encode("cp1251")):
+            raise ValueError("breakpoint at %04X: %s" % (address, self._failure() or condition))
+
+    def clear_breakpoint(self, address: int) -> None:
+        _lib.VokClearBreakpoint(_check_range("address", address, 0, 0xFFFF))
+
+    def clear_breakpoints(self) -> None:
+        _lib.VokClearBreakpoints()
+
+    def set_watchpoint(self, start: int, length: int = 1, kind: str = "w") -> None:
+        """Stop after an instruction that reads ("r"), writes ("w") or either
+        ("rw") a byte of start..start+length-1. Every instruction takes the
+        single step while a watchpoint is set."""
+        kinds = {"r": 1, "w": 2, "rw": 3}
+        if kind not in kinds:
+            raise ValueError("kind must be 'r', 'w' or 'rw', not %r" % (kind,))
+        start = _check_range("start", start, 0, 0xFFFF)
+        length = _check_range("length", length, 1, 0x10000)
+        if not _lib.VokSetWatchpoint(start, length, kinds[kind]):
+            raise ValueError("watchpoint: " + (self._failure() or "refused"))
+
+    def clear_watchpoints(self) -> None:
+        _lib.VokClearWatchpoints()
+
+    @property
+    def stop_reason(self) -> str:
+        """Why the machine stopped last: "breakpoint C000", "watchpoint: write
+        9000 00->FF at PC 0105", ...; "" before any stop."""
+        return _lib.VokStopReason().decode("cp1251")
 
     def show_views(self, assembler: Optional[bool] = None, memory: Optional[bool] = None,
                    registers: Optional[bool] = None) -> None:

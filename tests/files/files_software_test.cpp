@@ -50,6 +50,8 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
 }  // namespace
 
 class RealTapeImage : public testing::TestWithParam<std::string> {};
+// Without the shared data folder there is nothing to instantiate it with.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealTapeImage);
 
 TEST_P(RealTapeImage, LandsAtItsAddressesAndDrawsOnTheScreen) {
   const std::string path = SharedPath("software/" + GetParam());
@@ -84,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(SharedSoftware, RealTapeImage, testing::ValuesIn(Softwa
                          TestName);
 
 class RealDump : public testing::TestWithParam<std::string> {};
+// Without the shared data folder there is nothing to instantiate it with.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealDump);
 
 TEST_P(RealDump, RestoresTheWholeMachineAndRuns) {
   const std::string path = SharedPath("software/" + GetParam());

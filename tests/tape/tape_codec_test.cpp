@@ -274,6 +274,7 @@ TEST(TapeCodec, DegradedRecordingsDecodeToExactlyTheirFiles) {
 // A dropout in the middle of the data: the frames it hides are named as
 // damaged, and every other byte decodes; no byte differs without a mark.
 TEST(TapeCodec, DropoutsMarkTheirBytesDamagedAndTheRestDecodes) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   constexpr int Rate = 44100;
   const TapeSignal clean = Encoded(lvt);

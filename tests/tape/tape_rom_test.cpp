@@ -392,6 +392,7 @@ TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError)
 // stops after, the file list goes to the second file, and a dropout in the
 // data is reported with the byte and the file's name.
 TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   TapeSignal tape = SignalOf(first);
@@ -470,4 +471,163 @@ TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
   EXPECT_NE(out.find("LIST"), std::string::npos) << out;
   EXPECT_NE(out.find("20 PRINT \"TWENTY\""), std::string::npos) << out;
   EXPECT_EQ(out.find("?SN"), std::string::npos) << out;
+}
+
+// A SAVE text image given to the file loader goes in as the ROM's LOAD takes
+// it: the same program, not its text read as tokens; the deck's tape is kept.
+TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
+  VOK_SKIP_WITHOUT_SHARED();
+  TypeText(TwelveLines());
+  RunFrames(20);
+  const std::string program = ProgramBytes();
+  TapeRecord();
+  TypeText("SAVE\"BIG\"\r");
+  RunFrames(2000);
+  TapeStop();
+  const DecodedTape decoded = DecodeTapeSignal(TapeContents());
+  ASSERT_EQ(decoded.Images.size(), 1u);
+  const std::string image = decoded.Images[0];
+  ASSERT_EQ(static_cast<uint8_t>(image[9]), 0xEA);
+  EXPECT_EQ((image.size() - 16) % 256, 0u) << "whole blocks, as the ROM writes them";
+  // The same text cut where it ends, as a hand-made file would hold it.
+  const std::string cut = image.substr(0, image.find('\x1A', 16));
+
+  TempDir dir;
+  const std::string user = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  for (const std::string& lvt : {image, cut}) {
+    BootMachine();
+    TapeInsert(SignalOf(user), "user's");
+    WriteBytes(dir / "big.lvt", lvt);
+    ASSERT_TRUE(LoadFromFile(dir / "big.lvt"));
+    EXPECT_EQ(ProgramBytes(), program);
+    EXPECT_EQ(TapeName(), "user's");
+    EXPECT_EQ(GetTapeState(), TapeState::Stopped);
+    EXPECT_EQ(TapePosition(), 0u);
+  }
+}
+
+// Worn recordings played to the ROM through the deck: every load is exact, or
+// the deck names the damage; never different bytes without a word.
+TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
+  const std::string quiet = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
+  constexpr int Rate = 44100;
+  const auto square = [](const std::string& image, double gain) {
+    const std::vector<int16_t> s = TapeSignalToSamples(SignalOf(image), Rate);
+    std::vector<float> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<float>(s[i] / 32768.0 * gain);
+    return out;
+  };
+  const std::vector<float> clean = square(lvt, 0.5);
+  std::mt19937 random(9);
+  const auto noisy = [&](double snrDb) {
+    std::vector<float> v = clean;
+    std::normal_distribution<double> gauss(0, 0.5 * 24000 / 32768 * std::pow(10, -snrDb / 20));
+    for (float& x : v) x = static_cast<float>(x + gauss(random));
+    return v;
+  };
+  const auto dropout = [&](double ms) {
+    std::vector<float> v = clean;
+    const std::vector<TapeBlock> blocks = FindTapeBlocks(SignalOf(lvt));
+    const auto at = static_cast<size_t>(static_cast<double>(blocks[1].Start + 120 * 30450) * Rate / Second);
+    std::fill(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + ms / 1000 * Rate), 0.0f);
+    return v;
+  };
+  std::vector<float> hum = clean;
+  for (size_t n = 0; n < hum.size(); ++n) hum[n] += static_cast<float>(0.36 * std::sin(2 * M_PI * 50.0 * n / Rate));
+  std::vector<float> quietFirst = square(quiet, 0.5 * std::pow(10, -30 / 20.0));
+  quietFirst.insert(quietFirst.end(), clean.begin(), clean.end());
+  struct Case {
+    const char* what;
+    std::vector<float> left, right;  // right empty: mono
+    const std::string* first;        // the file BLOAD"" takes
+    bool damaged;
+  };
+  std::vector<Case> cases;
+  for (double snr : {12.0, 10.0, 9.0, 8.0})
+    cases.push_back({"white noise", noisy(snr), {}, &lvt, false});
+  cases.push_back({"50 Hz hum as loud as the signal", hum, {}, &lvt, false});
+  std::vector<float> inverted = clean;
+  for (float& x : inverted) x = -x;
+  cases.push_back({"stereo in antiphase", clean, inverted, &lvt, false});
+  cases.push_back({"a file 30 dB quieter first", quietFirst, {}, &quiet, false});
+  cases.push_back({"a 2 ms dropout", dropout(2), {}, &lvt, true});
+  cases.push_back({"a 20 ms dropout", dropout(20), {}, &lvt, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WavSound sound;
+    sound.SampleRate = Rate;
+    if (c.right.empty()) {
+      sound.Samples = c.left;
+    } else {
+      sound.Left = c.left;
+      sound.Right = c.right;
+      for (size_t i = 0; i < c.left.size(); ++i) sound.Samples.push_back((c.left[i] + c.right[i]) / 2);
+    }
+    BootMachine();
+    StartRecordingOutput();
+    TapeInsert(TapeSignalFromSound(sound), "worn");
+    const std::string& want = *c.first;
+    const uint16_t start = static_cast<uint16_t>(static_cast<uint8_t>(want[16]) | static_cast<uint8_t>(want[17]) << 8);
+    TypeText("BLOAD\"\"\r");
+    const uint16_t end = RunUntilEither(LoadDone, LoadError, 40 * Second);
+    for (int i = 0; i < 20; ++i) {
+      RunFrames(1);
+      TapeDeckIdle();
+    }
+    const bool exact = end == LoadDone && want.compare(22, std::string::npos, reinterpret_cast<const char*>(MainMemory + start),
+                                                        want.size() - 22) == 0;
+    if (c.damaged) {
+      EXPECT_FALSE(TapeDamageNotice().empty()) << "damage without a word";
+    } else {
+      EXPECT_TRUE(exact) << "end " << end << ": " << RecordedOutput();
+      EXPECT_TRUE(TapeDamageNotice().empty()) << TapeDamageNotice();
+    }
+    if (!exact) {
+      EXPECT_FALSE(TapeDamageNotice().empty()) << "a wrong load without a word";
+    }
+  }
+}
+
+// A fast-speed recording with uneven edges: the deck's decoder still reads
+// every byte, the ROM's reader (with less room at BAUD 1) misses some; the
+// deck compares what the ROM stored and names the first wrong byte.
+TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
+  std::mt19937 random(4);
+  std::string data(300, '\0');
+  for (char& c : data) c = static_cast<char>(random());
+  std::copy(data.begin(), data.end(), MainMemory + 0x8000);
+  TypeText("BAUD 1\r");
+  RunFrames(20);
+  TapeRecord();
+  TypeText("BSAVE\"AB\",32768,33067\r");
+  ASSERT_EQ(RunUntilEither(LoadDone, LoadError, 30 * Second), LoadDone);
+  RunFrames(40);
+  TapeStop();
+  TapeSignal uneven = TapeContents();
+  std::uniform_int_distribution<int> jitter(-40, 40);
+  for (size_t i = 1; i + 1 < uneven.Edges.size(); ++i) {
+    const int64_t moved = static_cast<int64_t>(uneven.Edges[i]) + jitter(random);
+    if (moved > static_cast<int64_t>(uneven.Edges[i - 1]) && moved < static_cast<int64_t>(uneven.Edges[i + 1]))
+      uneven.Edges[i] = static_cast<uint64_t>(moved);
+  }
+  BootMachine();
+  StartRecordingOutput();
+  std::fill(MainMemory + 0x8000, MainMemory + 0x8000 + data.size(), 0);
+  TapeInsert(uneven, "uneven");
+  ASSERT_EQ(TapeFiles().size(), 1u);
+  EXPECT_FALSE(TapeFiles()[0].Damaged) << "the decoder reads it all";
+  TypeText("BLOAD\"AB\"\r");
+  RunUntilEither(LoadDone, LoadError, 30 * Second);
+  size_t wrong = 0, first = data.size();
+  for (size_t i = 0; i < data.size(); ++i)
+    if (MainMemory[0x8000 + i] != static_cast<uint8_t>(data[i])) {
+      ++wrong;
+      first = std::min(first, i);
+    }
+  ASSERT_GT(wrong, 0u) << "the ROM read it all: no test of the comparison";
+  if (first + 1 < data.size()) {
+    EXPECT_EQ(TapeDamageNotice(), "tape: byte " + std::to_string(22 + first) + " of \"AB    \" damaged");
+  }
 }

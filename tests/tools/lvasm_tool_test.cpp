@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ToolTestSupport.h"
+#include "vok_test_support.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -147,6 +148,7 @@ TEST(LvasmTool, OptionsNameTheOutputsAndTheTape) {
 
 // The debugger's labels from lvasm's symbol file or from a tapedasm listing.
 TEST(LvasmTool, LabelsComeFromSymbolFilesAndListings) {
+  VOK_SKIP_WITHOUT_SHARED();
   TempFolder dir;
   const fs::path image = fs::path(SharedPath("software")) / "xdev-asmtest.lvt";
   ASSERT_EQ(RunTool(TAPEDASM_PATH, {image.string(), "game.asm"}, dir.Path()).ExitStatus, 0);

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <sstream>
 #include <QPushButton>
+#include <QWindow>
 #include <QTableWidget>
 #include "ui/uCp1251.h"
 #include "ui/uDebugCommands.h"
@@ -660,10 +661,23 @@ TEST_F(Debugger, ClosingTheMainWindowHidesEveryDebuggerWindowAndMenusFollow) {
   // The memory window stands beside the main window, not over its menu bar.
   const QRect bar(form->menuBar()->mapToGlobal(QPoint(0, 0)), form->menuBar()->size());
   EXPECT_FALSE(MemoryViewForm->frameGeometry().intersects(bar));
+  ToggleBreakpointsView();
+  ToggleStackView();
+  ToggleTraceView();
+  ProcessEvents();
+  // What makes the program end: no window of it stays open.
   form->close();
-  EXPECT_FALSE(AsmViewForm->isVisible());
-  EXPECT_FALSE(RegViewForm->isVisible());
-  EXPECT_FALSE(MemoryViewForm->isVisible());
+  ProcessEvents();
+  for (QWindow* w : QGuiApplication::topLevelWindows()) {
+    EXPECT_FALSE(w->isVisible()) << w->title().toStdString();
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{AsmViewForm, RegViewForm, MemoryViewForm,
+                                                    BreakpointsForm, StackViewForm, TraceForm}) {
+    EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+  }
+  delete BreakpointsForm;
+  delete StackViewForm;
+  delete TraceForm;
 }
 
 

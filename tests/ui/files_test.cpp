@@ -212,6 +212,31 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
   EXPECT_EQ(form->windowTitle(), RunningTitle());
 }
 
+// A close snapshot that cannot be restored is said once, kept aside (over an
+// older one kept aside) before the close writes a new one, and the machine
+// starts afresh.
+TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
+  const std::string damaged = std::string("VokLVEmu\x31") + std::string(100, '\x07');
+  WriteBytes(Home("OnClose.VokLVE"), damaged);
+  WriteBytes(Home("OnClose.bad.VokLVE"), "an older one");
+  StartWindow();
+  ASSERT_EQ(ShownMessages.size(), 1) << ShownMessages.join('|').toStdString();
+  const std::string shown = ShownMessages[0].toStdString();
+  EXPECT_EQ(shown.rfind("the last session could not be restored: " + Home("OnClose.VokLVE") + ": ", 0), 0u) << shown;
+  EXPECT_NE(shown.find(Home("OnClose.bad.VokLVE")), std::string::npos) << shown;
+  EXPECT_EQ(ReadBytes(Home("OnClose.bad.VokLVE")), damaged);
+  EXPECT_FALSE(fs::exists(Home("OnClose.VokLVE")));
+  EXPECT_EQ(Paused, 0) << "the machine runs";
+  MarkMachine(0x43);
+  CloseWindow();
+  EXPECT_EQ(ReadBytes(Home("OnClose.bad.VokLVE")), damaged) << "the close wrote only its own file";
+  ShownMessages.clear();
+  ResetMachine();
+  StartWindow();
+  EXPECT_TRUE(HasMark(0x43));
+  EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
 TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
   StartWindow();
   BootMachine();

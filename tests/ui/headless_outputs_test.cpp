@@ -93,6 +93,24 @@ TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
   EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"shot.png", "tty.txt"}));
 }
 
+// The output is in place when only its folder's sync fails: a warning, and
+// the run succeeds.
+TEST(HeadlessOutputs, AFolderThatCannotBeSyncedKeepsTheOutputWithAWarning) {
+  TempDir home, out;
+  const std::string shot = out / "shot.png";
+  WriteBytes(shot, "the old picture");
+  const Outcome run = RunVokemu({"--headless", "--frames", "5", "--screenshot", Q(shot)}, home.path(),
+                                {{"LD_PRELOAD", VOKTEST_FAILWRITE},
+                                 {"VOKTEST_UNSYNCED_FOLDER", Q(out.path())},
+                                 {"ASAN_OPTIONS", AsanOptionsWithPreload()}});
+  EXPECT_TRUE(run.exitedNormally);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(Mentions(run, shot + ": the file was saved but is not confirmed on disk (Input/output error)"))
+      << run.errors;
+  EXPECT_EQ(ReadBytes(shot).substr(1, 3), "PNG");
+  EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"shot.png"});
+}
+
 TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
   TempDir home, out;
   ASSERT_EQ(mkdir((out / "folder").c_str(), 0755), 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/uI8080.h"
+#include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
@@ -161,4 +162,30 @@ TEST_F(Keys, LosingTheKeyboardLetsGoOfEveryKey) {
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
   LetTheHoldPass(form, 4);  // nothing that waited comes back
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
+}
+
+TEST_F(Keys, BackspaceWhilePausedRewindsAndTheMachineRunsOnFromThere) {
+  StartWindow();
+  ClearRewind();
+  for (int frame = 0; frame < 200; ++frame) {
+    MainMemory[0x9000] = static_cast<uint8_t>(frame / RewindEveryFrames);
+    form->TimerMainTimer();
+  }
+  ASSERT_GE(RewindStates(), 7);
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_Delete, 119);
+  ASSERT_EQ(Paused, 1);
+  const uint8_t now = MainMemory[0x9000];
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_Backspace, 22);
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_Backspace, 22, Qt::NoModifier, true);  // held
+  EXPECT_EQ(RewindPosition(), 2);
+  EXPECT_EQ(MainMemory[0x9000], now - 2);
+  for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0);  // no key reached the Lvov
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_Delete, 119);
+  ASSERT_EQ(Paused, 0);
+  form->TimerMainTimer();
+  EXPECT_EQ(RewindPosition(), 0);
+  // The menu's Rewind pauses and steps back.
+  form->MenuRewind->trigger();
+  EXPECT_EQ(Paused, 1);
+  EXPECT_EQ(RewindPosition(), 1);
 }

@@ -6,11 +6,13 @@
 #include <filesystem>
 
 #include "core/uI8080.h"
+#include "core/uTurbo.h"
 #include "core/uRunCycles.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
+#include "ui/uFileCommands.h"
 #include "ui/uTapeCommands.h"
 #include "ui_test_support.h"
 
@@ -104,6 +106,39 @@ TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
   for (int frame = 0; frame < 1000 && GetTapeState() == TapeState::Playing; ++frame) form->TimerMainTimer();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 32), lvt.substr(22));
   EXPECT_EQ(GetTapeState(), TapeState::Stopped) << "played to its end";
+  TapeEject();
+}
+
+// A recording dropped on the window goes into the deck; the ROM's BLOAD starts
+// it, the machine runs flat out while the ROM reads and at its set speed after.
+TEST_F(TapeWindow, ADroppedRecordingPlaysWhenTheRomReadsAndLoadsFast) {
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
+  TapeSignal tape;
+  std::string error;
+  ASSERT_TRUE(AppendTapeImage(lvt, tape, error));
+  WriteWavFile(Home("dropped.wav"), TapeSignalToSamples(tape, 22050), 22050);
+  StartWindow();
+  IntrBLBSEnabled = 0;
+  for (int frame = 0; frame < 200; ++frame) form->TimerMainTimer();  // the ROM's start-up
+  OnFilesDropped(QString::fromStdString(Home("dropped.wav")));
+  EXPECT_EQ(TapeName(), "dropped.wav");
+  EXPECT_EQ(GetTapeState(), TapeState::Stopped);
+  std::fill(MainMemory + 0x8000, MainMemory + 0x8020, 0);
+  TypeText("BLOAD\"\"\r");
+  bool ranFast = false, played = false;
+  for (int tick = 0; tick < 3000; ++tick) {
+    form->TimerMainTimer();
+    UpdateTapeStatus();
+    played = played || GetTapeState() == TapeState::Playing;
+    ranFast = ranFast || Turbo != 0;
+    if (played && GetTapeState() == TapeState::Stopped) break;
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(ranFast);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MainMemory + 0x8000), 32), lvt.substr(22));
+  UpdateTapeStatus();
+  EXPECT_EQ(Turbo, 0) << "back to the set speed";
   TapeEject();
 }
 

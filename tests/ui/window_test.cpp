@@ -13,6 +13,7 @@
 #include "ui/uCp1251.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uTexts.h"
+#include "ui/uToolIcons.h"
 #include "ui/uWindowSettings.h"
 #include "ui_test_support.h"
 #include "video/uScreen.h"
@@ -42,6 +43,18 @@ TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
   EXPECT_FALSE(form->MenuLog->isChecked());  // the first settings pass cleared the tick
   EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());  // no shortcut while running
   EXPECT_TRUE(ShownMessages.isEmpty());
+}
+
+// The window carries the program's own icon (the one installed for the desktop),
+// not a toolbar picture.
+TEST_F(WindowStart, WindowIconIsTheProgramsIcon) {
+  StartWindow();
+  const QImage shown = form->windowIcon().pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage drawn = QImage(QStringLiteral(VOKEMU_BINARY_DIR "/packaging/icons/vokemu-64.png"))
+                           .convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(shown, drawn);
+  EXPECT_NE(shown, ToolIcon(8).pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {

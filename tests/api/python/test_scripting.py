@@ -96,6 +96,43 @@ class Errors(unittest.TestCase):
             signal.signal(signal.SIGALRM, previous)
 
 
+class Debugger(unittest.TestCase):
+    def setUp(self):
+        emu.reset()
+        emu.clear_breakpoints()
+        emu.clear_watchpoints()
+
+    def tearDown(self):
+        emu.clear_breakpoints()
+        emu.clear_watchpoints()
+        emu.pause(False)
+
+    def test_a_conditional_breakpoint_stops_the_frame_loop(self):
+        emu.memory[0x9000:0x9004] = b"\x3C\xC3\x00\x90"  # INR A; JMP 9000
+        emu.pc = 0x9000
+        emu.a = 0
+        emu.set_breakpoint(0x9001, "A==10")
+        emu.step_frames(3)
+        self.assertEqual((emu.pc, emu.a), (0x9001, 0x10))
+        self.assertEqual(emu.stop_reason, "breakpoint 9001 (A==10)")
+        for bad in [lambda: emu.set_breakpoint(0x9001, "A=="),
+                    lambda: emu.set_breakpoint(0x10000),
+                    lambda: emu.set_watchpoint(0x9000, 1, "x"),
+                    lambda: emu.set_watchpoint(0x9000, 0)]:
+            with self.assertRaises(ValueError):
+                bad()
+
+    def test_a_write_watchpoint_stops_after_the_store(self):
+        emu.memory[0x9000:0x9007] = b"\x00\x32\x00\x91\x00\x00\x00"  # NOP; STA 9100; NOPs
+        emu.memory[0x9100] = 0
+        emu.pc = 0x9000
+        emu.a = 0x5A
+        emu.set_watchpoint(0x9100, 1, "w")
+        emu.step_frames(1)
+        self.assertEqual(emu.pc, 0x9004)
+        self.assertEqual(emu.stop_reason, "watchpoint: write 9100 00->5A at PC 9001")
+
+
 class Scripting(unittest.TestCase):
     def setUp(self):
         emu.reset()

@@ -1,0 +1,99 @@
+#include "uPlayerFiles.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QSaveFile>
+#include <QSettings>
+
+#include "core/uProgramFolder.h"
+#include "uFileCommands.h"
+#include "uMainFormEmu.h"
+#include "video/uScreen.h"
+
+namespace {
+QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
+
+const char PictureFilter[] = "The computer's picture, 256 x 256 (*.png)";
+const char ShownFilter[] = "The picture as the window shows it (*.png)";
+
+QString DialogScreenshot(bool& asShown) {
+  QString chosenFilter;
+  QString path = QFileDialog::getSaveFileName(MainFormEmu, "Save screenshot", QString(),
+                                              QString(PictureFilter) + ";;" + ShownFilter, &chosenFilter);
+  asShown = chosenFilter == ShownFilter;
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += ".png";
+  return path;
+}
+}  // namespace
+
+QString (*AskScreenshotFileName)(bool& asShown) = DialogScreenshot;
+
+QStringList RecentFiles() {
+  QStringList list = File().value("Recent/Files").toStringList();
+  while (list.size() > RecentFilesKept) list.removeLast();
+  return list;
+}
+
+void RememberRecentFile(const QString& path) {
+  const QString full = QFileInfo(path).absoluteFilePath();
+  QStringList list = RecentFiles();
+  list.removeAll(full);
+  list.prepend(full);
+  while (list.size() > RecentFilesKept) list.removeLast();
+  QSettings f = File();
+  f.setValue("Recent/Files", list);
+  f.sync();
+}
+
+void FillRecentFilesMenu(QMenu* menu) {
+  menu->clear();
+  const QStringList list = RecentFiles();
+  if (list.isEmpty()) menu->addAction("(none yet)")->setEnabled(false);
+  int n = 0;
+  for (const QString& path : list) {
+    const QString text = QString("&%1 %2").arg(++n % 10).arg(QFileInfo(path).fileName());
+    QAction* a = menu->addAction(text);
+    a->setToolTip(path);
+    QObject::connect(a, &QAction::triggered, menu, [path] {
+      WithErrorReport([&path] {
+        InPauseBracket([&path] {
+          if (LoadWithReport(NativePath(path))) RememberRecentFile(path);
+          RefreshScreen();
+        });
+      });
+    });
+  }
+}
+
+bool SaveScreenshot(TMainFormEmu* form, const QString& path, bool asShown, QString& error) {
+  UpdatePicture();
+  QImage image;
+  if (asShown && form) {
+    const QRect target = form->PictureTarget();
+    image = form->Client->grab(target).toImage();
+  } else {
+    image = QImage(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight, ScreenWidth * 4,
+                   QImage::Format_RGBX8888)
+                .convertToFormat(QImage::Format_RGB888);
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    error = path + ": " + (file.errorString().isEmpty() ? QString("cannot be written") : file.errorString());
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
+
+void SaveScreenshotCommand() {
+  bool asShown = false;
+  const QString path = AskScreenshotFileName(asShown);
+  if (path.isEmpty()) return;
+  QString error;
+  if (SaveScreenshot(MainFormEmu, path, asShown, error))
+    ShowUserMessage("Saved " + path, MessageKind::Information);
+  else
+    ShowUserMessage(error, MessageKind::Error);
+}

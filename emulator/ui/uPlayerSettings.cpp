@@ -1,0 +1,268 @@
+#include "uPlayerSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QSlider>
+
+#include "core/uMachineSpeed.h"
+#include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
+#include "uGamepad.h"
+#include "uMainFormEmu.h"
+#include "uVirtualKeys.h"
+#include "uMainFormEmuCdecl.h"
+#include "uSoundMenu.h"
+#include "uWindowSettings.h"
+#include "video/uScreen.h"
+
+PlayerSettings HostKeySettings;
+void (*SettingsDialogHook)(QDialog* dialog) = nullptr;
+
+namespace {
+QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
+
+struct KeyEntry {
+  const char* name;
+  QKeySequence PlayerSettings::*key;
+};
+constexpr KeyEntry HostKeyEntries[] = {
+    {"Pause", &PlayerSettings::PauseKey},         {"Fullscreen", &PlayerSettings::FullscreenKey},
+    {"Turbo", &PlayerSettings::TurboKey},         {"QuickSave", &PlayerSettings::QuickSaveKey},
+    {"QuickOpen", &PlayerSettings::QuickOpenKey},
+};
+
+bool SameKey(const QKeySequence& wanted, const QKeyEvent& event) {
+  if (wanted.isEmpty()) return false;
+  const QKeyCombination c = wanted[0];
+  const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+  return c.key() == event.key() && c.keyboardModifiers() == mods;
+}
+
+// A saved place is used only when the window's top left lies on a screen now.
+bool OnSomeScreen(const QPoint& p) {
+  for (const QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().contains(p)) return true;
+  return false;
+}
+}  // namespace
+
+PlayerSettings ReadPlayerSettings() {
+  PlayerSettings s;
+  const PlayerSettings d;
+  const QSettings f = File();
+  const auto number = [&f](const char* key, int fallback, int low, int high) {
+    bool ok = false;
+    const int v = f.value(key, fallback).toInt(&ok);
+    return ok && v >= low && v <= high ? v : fallback;
+  };
+  s.ModeWidth = number("Window/ModeWidth", d.ModeWidth, ScreenWidth, 4096);
+  s.ModeHeight = number("Window/ModeHeight", d.ModeHeight, ScreenHeight, 4096);
+  const QRect g = f.value("Window/Geometry").toRect();
+  if (g.isValid()) s.Geometry = g;
+  s.IntegerScaling = f.value("Window/IntegerScaling", d.IntegerScaling).toBool();
+  s.RealSpeed = f.value("Window/RealSpeed", d.RealSpeed).toBool();
+  s.Sound = f.value("Window/Sound", d.Sound).toBool();
+  s.Volume = number("Window/Volume", d.Volume, 0, 100);
+  s.IntrBLBS = f.value("Window/IntrBLBS", d.IntrBLBS).toBool();
+  s.AutoSnapshots = f.value("Window/AutoSnapshots", d.AutoSnapshots).toBool();
+  s.Resume = f.value("Window/Resume", d.Resume).toBool();
+  s.PasteVariant = number("Window/PasteVariant", d.PasteVariant, 1, 2);
+  for (const KeyEntry& k : HostKeyEntries)
+    s.*k.key = QKeySequence(f.value(QString("HostKeys/") + k.name).toString(), QKeySequence::PortableText);
+  return s;
+}
+
+void WritePlayerSettings(const PlayerSettings& s) {
+  QSettings f = File();
+  f.setValue("Window/ModeWidth", s.ModeWidth);
+  f.setValue("Window/ModeHeight", s.ModeHeight);
+  if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
+  f.setValue("Window/IntegerScaling", s.IntegerScaling);
+  f.setValue("Window/RealSpeed", s.RealSpeed);
+  f.setValue("Window/Sound", s.Sound);
+  f.setValue("Window/Volume", s.Volume);
+  f.setValue("Window/IntrBLBS", s.IntrBLBS);
+  f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
+  f.setValue("Window/Resume", s.Resume);
+  f.setValue("Window/PasteVariant", s.PasteVariant);
+  for (const KeyEntry& k : HostKeyEntries)
+    f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
+  f.sync();
+}
+
+PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
+  PlayerSettings s = HostKeySettings;
+  // Once applied, the drawing area holds the toolbar above the picture.
+  const bool applied = AppliedDrawWidth == DrawWidth && AppliedDrawHeight == DrawHeight;
+  s.ModeWidth = DrawWidth;
+  s.ModeHeight = applied ? DrawHeight - ToolBarHeight : DrawHeight;
+  if (form && !form->IsFullscreen()) s.Geometry = QRect(form->pos(), form->size());
+  s.IntegerScaling = form && form->IntegerScaling;
+  s.RealSpeed = FreqPerFrame == RealSpeedFreqPerFrame(FramesPerSecond);
+  s.Sound = WindowSettings.Sound;
+  s.Volume = WindowSettings.Volume;
+  s.IntrBLBS = IntrBLBSEnabled != 0;
+  s.AutoSnapshots = WindowSettings.SaveOnTimer;
+  s.Resume = WindowSettings.OpenOnClose;
+  s.PasteVariant = WindowSettings.PasteVariant;
+  return s;
+}
+
+void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
+  HostKeySettings = s;
+  WindowSettings.Sound = s.Sound;
+  WindowSettings.Volume = s.Volume;
+  IntrBLBSEnabled = s.IntrBLBS ? 1 : 0;
+  WindowSettings.SaveOnTimer = s.AutoSnapshots;
+  // Resuming needs the snapshot written at closing; without resumption it is
+  // not written either.
+  WindowSettings.OpenOnClose = s.Resume;
+  WindowSettings.SaveOnClose = s.Resume;
+  WindowSettings.PasteVariant = static_cast<uint8_t>(s.PasteVariant);
+  FreqPerFrame = s.RealSpeed ? RealSpeedFreqPerFrame(FramesPerSecond) : DefaultFreqPerFrame;
+  if (!form) return;
+  form->MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
+  form->SetIntegerScaling(s.IntegerScaling);
+  if (!form->IsFullscreen()) {
+    const PlayerSettings now = CurrentPlayerSettings(form);
+    if (s.ModeWidth != now.ModeWidth || s.ModeHeight != now.ModeHeight)
+      SetPictureMode(static_cast<uint16_t>(s.ModeWidth), static_cast<uint16_t>(s.ModeHeight));
+    if (s.Geometry.isValid() && OnSomeScreen(s.Geometry.topLeft())) {
+      WindowSettings.WindowLeft = s.Geometry.x();
+      WindowSettings.WindowTop = s.Geometry.y();
+    }
+  }
+  form->ApplySettings();
+  if (Paused != 0 && WindowSettings.QuickKeys != 0) form->ApplyQuickKeys(1);
+  UpdateSoundMenu(form);
+}
+
+void LoadPlayerSettings(TMainFormEmu* form) {
+  ApplyPlayerSettings(form, ReadPlayerSettings());
+  LoadPadBindings();
+}
+
+void SavePlayerSettings(const TMainFormEmu* form) { WritePlayerSettings(CurrentPlayerSettings(form)); }
+
+bool PlayerHostKey(TMainFormEmu* form, const QKeyEvent& event, bool pressed) {
+  const PlayerSettings& s = HostKeySettings;
+  if (SameKey(s.TurboKey, event)) {
+    if (!event.isAutoRepeat()) {
+      form->TurboHeld = pressed;
+      form->UpdateTurbo();
+    }
+    return true;
+  }
+  const bool pause = SameKey(s.PauseKey, event), full = SameKey(s.FullscreenKey, event);
+  const bool save = SameKey(s.QuickSaveKey, event), open = SameKey(s.QuickOpenKey, event);
+  if (!pause && !full && !save && !open) return false;
+  if (!pressed || event.isAutoRepeat()) return true;
+  if (pause) mPause();
+  if (full) form->SetFullscreen(!form->IsFullscreen());
+  if (save) mQuickSave();
+  if (open) mQuickOpen();
+  return true;
+}
+
+void ShowSettingsDialog(TMainFormEmu* form) {
+  const PlayerSettings now = CurrentPlayerSettings(form);
+  QDialog dialog(form);
+  dialog.setObjectName("SettingsDialog");
+  dialog.setWindowTitle("Settings");
+  auto* layout = new QFormLayout(&dialog);
+
+  auto* mode = new QComboBox(&dialog);
+  mode->setObjectName("GraphicMode");
+  for (const GraphicModeEntry& m : GraphicModes) mode->addItem(QString("%1 x %2").arg(m.width).arg(m.height));
+  if (!form->IsFullscreen()) mode->addItem(QString("%1 x %2 (as the window is now)").arg(now.ModeWidth).arg(now.ModeHeight));
+  mode->setCurrentIndex(mode->count() - 1);
+  for (int i = 0; i < GraphicModeCount; ++i)
+    if (GraphicModes[i].width == now.ModeWidth && GraphicModes[i].height == now.ModeHeight) mode->setCurrentIndex(i);
+  layout->addRow("Graphic mode", mode);
+
+  auto check = [&dialog, layout](const char* name, const QString& text, bool on) {
+    auto* box = new QCheckBox(text, &dialog);
+    box->setObjectName(name);
+    box->setChecked(on);
+    layout->addRow(box);
+    return box;
+  };
+  QCheckBox* integer = check("IntegerScaling", "Integer scaling", now.IntegerScaling);
+  QCheckBox* real = check("RealSpeed", "Real speed (2.22 MHz)", now.RealSpeed);
+  QCheckBox* sound = check("Sound", "Sound", now.Sound);
+  auto* volume = new QSlider(Qt::Horizontal, &dialog);
+  volume->setObjectName("Volume");
+  volume->setRange(0, 100);
+  volume->setValue(now.Volume);
+  layout->addRow("Volume", volume);
+  QCheckBox* intr = check("IntrBLBS", "Intr BL/BS (BLOAD and BSAVE use the BloadBsave folder)", now.IntrBLBS);
+  QCheckBox* autoSave = check("AutoSnapshots", "A snapshot every minute (AutoSave.VokLVE)", now.AutoSnapshots);
+  QCheckBox* resume = check("Resume", "Resume where the last run ended", now.Resume);
+  auto* paste = new QComboBox(&dialog);
+  paste->setObjectName("PasteVariant");
+  paste->addItems({"1: keys paced by time", "2: each key waits for the ROM (never loses one)"});
+  paste->setCurrentIndex(now.PasteVariant - 1);
+  layout->addRow("Paste (Ctrl+V while paused)", paste);
+
+  QKeySequenceEdit* keys[std::size(HostKeyEntries)];
+  const char* const labels[] = {"Pause key", "Fullscreen key", "Turbo key (held)", "Quick Save key",
+                                "Quick Open key"};
+  for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
+    keys[i] = new QKeySequenceEdit(now.*HostKeyEntries[i].key, &dialog);
+    keys[i]->setObjectName(QString("Key") + HostKeyEntries[i].name);
+    keys[i]->setToolTip("A host key for the job, besides the built-in one; it no longer reaches the Lvov");
+    layout->addRow(labels[i], keys[i]);
+  }
+  // The gamepad's controls: the host key each presses on the Lvov.
+  QKeySequenceEdit* pad[PadControlCount];
+  for (int c = 0; c < PadControlCount; ++c) {
+    pad[c] = new QKeySequenceEdit(&dialog);
+    pad[c]->setObjectName(QString("Pad") + PadControlName(c));
+    const int qt = QtKeyOfVirtualKey(PadBindings[c]);
+    if (qt != 0) pad[c]->setKeySequence(QKeySequence(qt));
+    layout->addRow(QString("Gamepad %1").arg(PadControlName(c)), pad[c]);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addRow(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(&dialog, &QDialog::accepted, form, [&] {
+    PlayerSettings s = now;
+    if (mode->currentIndex() < GraphicModeCount) {
+      s.ModeWidth = GraphicModes[mode->currentIndex()].width;
+      s.ModeHeight = GraphicModes[mode->currentIndex()].height;
+    }
+    s.Geometry = QRect();  // the mode decides the size; the place stays
+    s.IntegerScaling = integer->isChecked();
+    s.RealSpeed = real->isChecked();
+    s.Sound = sound->isChecked();
+    s.Volume = volume->value();
+    s.IntrBLBS = intr->isChecked();
+    s.AutoSnapshots = autoSave->isChecked();
+    s.Resume = resume->isChecked();
+    s.PasteVariant = paste->currentIndex() + 1;
+    for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
+      const QKeySequence k = keys[i]->keySequence();
+      s.*HostKeyEntries[i].key = k.isEmpty() ? QKeySequence() : QKeySequence(k[0]);
+    }
+    for (int c = 0; c < PadControlCount; ++c) {
+      const QKeySequence k = pad[c]->keySequence();
+      PadBindings[c] = k.isEmpty() ? 0 : VirtualKeyFromQtKey(k[0].key(), false);
+    }
+    ApplyPlayerSettings(form, s);
+    WritePlayerSettings(CurrentPlayerSettings(form));
+    SavePadBindings();
+  });
+  if (SettingsDialogHook)
+    SettingsDialogHook(&dialog);
+  else
+    dialog.exec();
+}

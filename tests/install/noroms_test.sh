@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A build without embedded ROMs, run as a user would: without the images it
+# refuses to start and names the folders it looked in; with them in the program
+# folder it starts BASIC.
+#   noroms_test.sh VOKEMU_EXECUTABLE ROM_SOURCE_FOLDER
+set -euo pipefail
+vokemu=$1
+roms=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir "$work/home"
+status=0
+VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames 1 \
+  2> "$work/err" || status=$?
+[ "$status" = 1 ] || fail "without ROMs the status is $status"
+grep -q 'lvov-v1.rom' "$work/err" || fail "the message names no ROM: $(cat "$work/err")"
+grep -qF "$work/home/" "$work/err" || fail "the message names no folder: $(cat "$work/err")"
+
+cp "$roms"/lvov-v1.rom "$work/home/"
+VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames 30 \
+  --paste $'PRINT 2+3\r' --tty "$work/tty.txt" || fail "with the ROM the run failed"
+grep -q ' 5' "$work/tty.txt" || fail "BASIC did not answer: $(cat "$work/tty.txt")"
+echo "ROMs from files ok"
