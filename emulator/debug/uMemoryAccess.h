@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct MemoryAccess {
-  uint16_t address[2];  // a byte or a little-endian pair
+  uint16_t address[2] = {0, 0};  // a byte or a little-endian pair
   uint8_t count = 0;    // 0: the instruction touches no data memory
   bool reads = false;
   bool writes = false;
