@@ -16,6 +16,7 @@
 #include "ui/uDebugCommands.h"
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uRegView.h"
 #include "ui/uToolWindows.h"
 
 namespace {
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int seconds = std::atoi(argv[1]);
-  const bool registers = argc > 2 && std::strcmp(argv[2], "registers") == 0;
+  const bool still = argc > 2 && std::strcmp(argv[2], "still") == 0;  // shown, never refreshed
+  const bool registers = argc > 2 && (std::strcmp(argv[2], "registers") == 0 || still);
   char home[] = "/tmp/vokregcost-XXXXXX";
   if (!mkdtemp(home)) return 1;
   setenv("VOKEMU_HOME", home, 1);
@@ -49,11 +51,12 @@ int main(int argc, char** argv) {
   form->show();
   ResetAndStartRom();
   if (registers) SetRegisterAndFlagsView(1);
+  if (still && RegViewForm) RegViewForm->TimerRegView.stop();
   QTest::qWait(2000);  // BASIC waits for a key
   const double before = CpuSeconds();
   QTest::qWait(seconds * 1000);
   const double used = CpuSeconds() - before;
-  std::printf("%s: %.2f %% of a core over %d s\n", registers ? "with the registers window" : "without it",
+  std::printf("%s: %.2f %% of a core over %d s\n", still ? "with the registers window, not refreshed" : registers ? "with the registers window" : "without it",
               100.0 * used / seconds, seconds);
   std::fflush(stdout);
   std::filesystem::remove_all(home);

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -16,6 +17,32 @@
 TRegViewForm* RegViewForm = nullptr;
 RegisterLineState RegViewLines[RegisterLineCount];
 uint64_t RegViewLastInstrCounter = 0;
+
+TRegisterPanel::TRegisterPanel(QWidget* parent, TRegisterValue* const* values)
+    : QWidget(parent), values_(values) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);  // double-clicks reach the window
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void TRegisterPanel::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QColor background = palette().color(QPalette::Window);
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    const TRegisterValue* value = values_[i];
+    const QRect place = value->geometry();
+    if (!event->region().intersects(place)) continue;
+    if (laidOutText_[i] != value->shown) {
+      laidOutText_[i] = value->shown;
+      laidOut_[i].setText(laidOutText_[i]);
+      laidOut_[i].setTextFormat(Qt::PlainText);
+      laidOut_[i].prepare(QTransform(), value->face);
+    }
+    painter.fillRect(place, background);
+    painter.setFont(value->face);
+    painter.setPen(value->marked ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    painter.drawStaticText(place.topLeft(), laidOut_[i]);
+  }
+}
 
 TRegViewForm::TRegViewForm() {
   RegViewForm = this;
@@ -33,15 +60,16 @@ TRegViewForm::TRegViewForm() {
     const RegisterLine& line = RegisterLines[i];
     Captions[i] = new QLabel(this);
     Captions[i]->move(line.captionX, line.y);
-    Values[i] = new QLabel(this);
-    Values[i]->setFont(RegisterFont(true));
-    Values[i]->move(line.valueX, line.y);
-    Values[i]->setAutoFillBackground(false);
+    Values[i] = new TRegisterValue;
+    Values[i]->face = RegisterFont(true);
+    Values[i]->at = QPoint(line.valueX, line.y);
     // Sized once for the widest text, so a new value never resizes the label.
-    const QFontMetrics metrics(Values[i]->font());
-    Values[i]->resize(metrics.horizontalAdvance(QStringLiteral("FFFF(65535)      ")),
-                      metrics.height());
+    const QFontMetrics metrics(Values[i]->face);
+    Values[i]->size = QSize(metrics.horizontalAdvance(QStringLiteral("FFFF(65535)      ")),
+                            metrics.height());
   }
+  Panel = new TRegisterPanel(this, Values);
+  Panel->setGeometry(rect());
   LabelInfo = new QLabel(this);
   LabelInfo->setFont(RegisterFont(true));
   QPalette red = LabelInfo->palette();
@@ -62,6 +90,7 @@ TRegViewForm::TRegViewForm() {
 }
 
 TRegViewForm::~TRegViewForm() {
+  for (TRegisterValue* value : Values) delete value;
   if (RegViewForm != this) return;
   RegViewForm = nullptr;
   ToolWindowHooks.ApplyRegisterView = nullptr;
@@ -84,21 +113,22 @@ void TRegViewForm::ShowRegisterValues() {
 }
 
 void TRegViewForm::ShowLine(int line, uint32_t value, bool marked) {
-  if (marked != IsMarked(line)) SetMarked(line, marked);
+  bool changed = false;
+  if (marked != IsMarked(line)) {
+    SetMarked(line, marked);
+    changed = true;
+  }
   const QString text = QString::fromLatin1(RegisterValueText(line, value));
-  if (Values[line]->text() != text) Values[line]->setText(text);
+  if (Values[line]->shown != text) {
+    Values[line]->shown = text;
+    changed = true;
+  }
+  if (changed) Panel->update(Values[line]->geometry());
 }
 
-bool TRegViewForm::IsMarked(int line) const {
-  return Values[line]->palette().color(QPalette::WindowText) == QColor(Qt::red);
-}
+bool TRegViewForm::IsMarked(int line) const { return Values[line]->marked; }
 
-void TRegViewForm::SetMarked(int line, bool marked) {
-  QPalette p = Values[line]->palette();
-  const QColor normal = palette().color(QPalette::WindowText);
-  p.setColor(QPalette::WindowText, marked ? QColor(Qt::red) : normal);
-  Values[line]->setPalette(p);
-}
+void TRegViewForm::SetMarked(int line, bool marked) { Values[line]->marked = marked; }
 
 void TRegViewForm::RefreshRegisterValues() {
   if (!captionsWritten_) {

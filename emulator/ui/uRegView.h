@@ -3,12 +3,44 @@
 #pragma once
 
 #include <QLabel>
+#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <string>
 
 #include "debug/uRegisterTexts.h"
+
+// One value of the window: its text, colour and place. The panel below paints
+// them all; they are no widgets, so a new text costs no layout.
+struct TRegisterValue {
+  QString shown;
+  QPoint at;
+  QSize size;
+  QFont face;
+  bool marked = false;
+  const QString& text() const { return shown; }
+  const QFont& font() const { return face; }
+  QPoint pos() const { return at; }
+  QRect geometry() const { return QRect(at, size); }
+};
+
+// Paints the values in one pass: a refresh that changes some of them costs one
+// paint of just their places, and the text of each is laid out again only when
+// it changed.
+class TRegisterPanel : public QWidget {
+  Q_OBJECT
+ public:
+  TRegisterPanel(QWidget* parent, TRegisterValue* const* values);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TRegisterValue* const* values_;
+  QStaticText laidOut_[RegisterLineCount];
+  QString laidOutText_[RegisterLineCount];
+};
 
 class TRegViewForm : public QWidget {
   Q_OBJECT
@@ -17,8 +49,9 @@ class TRegViewForm : public QWidget {
   ~TRegViewForm() override;
 
   QLabel* Captions[RegisterLineCount] = {};
-  QLabel* Values[RegisterLineCount] = {};
+  TRegisterValue* Values[RegisterLineCount] = {};
   QLabel* LabelInfo = nullptr;
+  TRegisterPanel* Panel = nullptr;
   QTimer TimerRegView;
 
   void SetRegisterCaptions();
