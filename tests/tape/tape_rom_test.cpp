@@ -476,6 +476,7 @@ TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
 // A SAVE text image given to the file loader goes in as the ROM's LOAD takes
 // it: the same program, not its text read as tokens; the deck's tape is kept.
 TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
+  VOK_SKIP_WITHOUT_SHARED();
   TypeText(TwelveLines());
   RunFrames(20);
   const std::string program = ProgramBytes();
@@ -508,6 +509,7 @@ TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
 // Worn recordings played to the ROM through the deck: every load is exact, or
 // the deck names the damage; never different bytes without a word.
 TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
+  VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   const std::string quiet = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   constexpr int Rate = 44100;
