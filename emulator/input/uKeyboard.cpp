@@ -136,6 +136,17 @@ void LoadKeyTables() {
   }
 }
 
+void SaveKeyTables() {
+  uint8_t bytes[KeyFileSize];
+  for (int i = 0; i < 256; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(LatinKeyTable[i]);
+    bytes[2 * i + 1] = static_cast<uint8_t>(LatinKeyTable[i] >> 8);
+    bytes[512 + 2 * i] = static_cast<uint8_t>(CyrillicKeyTable[i]);
+    bytes[513 + 2 * i] = static_cast<uint8_t>(CyrillicKeyTable[i] >> 8);
+  }
+  ReplaceFile(KeyFilePath(), bytes, sizeof bytes, PathKind::ProgramOwn);
+}
+
 uint16_t MatrixCodeForKey(uint8_t key) {
   return (ReadMemory(KeyModeByteAddress) & 0x80) ? CyrillicKeyTable[key] : LatinKeyTable[key];
 }

@@ -26,6 +26,10 @@ void LoadKeyTables();
 // (bit 7 of the byte at 0xBE1D: Cyrillic).
 uint16_t MatrixCodeForKey(uint8_t key);
 
+// Writes both tables as they are now to the key file (atomically; an IoError
+// when it cannot be written). The Settings' key mapping uses it.
+void SaveKeyTables();
+
 // Host key pressed / released while the machine runs. A release lets go of the
 // matrix keys that its press set, whichever alphabet the ROM is in by then.
 // Shift, Ctrl and Alt stay down in the matrix until every key pressed under

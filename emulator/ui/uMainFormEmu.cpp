@@ -43,6 +43,7 @@
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
+#include "uGamepad.h"
 #include "uPlayerSettings.h"
 #include "uQuitSignals.h"
 #include "uSoundOutput.h"
@@ -401,6 +402,7 @@ void TMainFormEmu::TimerMainTimer() {
   else
     FrameTick(RedrawChangedPicture);
   if (RunMode == 1 && Paused == 0) RewindRecordFrame();
+  if (RunMode == 1) PollGamepad();
   SoundOutputFrame();
   PumpKeyQueue();
   DebugAfterFrame();

@@ -110,6 +110,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuRealSpeed = nullptr;
   QAction* MenuSettings = nullptr;
   QAction* MenuRewind = nullptr;
+  QAction* MenuKeyMapping = nullptr;
   QMenu* MenuHelp = nullptr;
   QAction* MenuKeyboardHelp = nullptr;
   QMenu* MenuRecentFiles = nullptr;

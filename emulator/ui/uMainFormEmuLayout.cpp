@@ -332,6 +332,9 @@ void TMainFormEmu::BuildMenu() {
     if (!Paused) PauseCommand();
     if (RewindStepBack()) RefreshScreen();
   });
+  MenuKeyMapping = entry(MenuTools, "Key mapping...", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
+  });
   MenuSettings = entry(MenuTools, "Settings...", [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });

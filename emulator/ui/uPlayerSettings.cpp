@@ -15,7 +15,9 @@
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "uGamepad.h"
 #include "uMainFormEmu.h"
+#include "uVirtualKeys.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
 #include "uWindowSettings.h"
@@ -143,7 +145,10 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
   UpdateSoundMenu(form);
 }
 
-void LoadPlayerSettings(TMainFormEmu* form) { ApplyPlayerSettings(form, ReadPlayerSettings()); }
+void LoadPlayerSettings(TMainFormEmu* form) {
+  ApplyPlayerSettings(form, ReadPlayerSettings());
+  LoadPadBindings();
+}
 
 void SavePlayerSettings(const TMainFormEmu* form) { WritePlayerSettings(CurrentPlayerSettings(form)); }
 
@@ -216,6 +221,15 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     keys[i]->setToolTip("A host key for the job, besides the built-in one; it no longer reaches the Lvov");
     layout->addRow(labels[i], keys[i]);
   }
+  // The gamepad's controls: the host key each presses on the Lvov.
+  QKeySequenceEdit* pad[PadControlCount];
+  for (int c = 0; c < PadControlCount; ++c) {
+    pad[c] = new QKeySequenceEdit(&dialog);
+    pad[c]->setObjectName(QString("Pad") + PadControlName(c));
+    const int qt = QtKeyOfVirtualKey(PadBindings[c]);
+    if (qt != 0) pad[c]->setKeySequence(QKeySequence(qt));
+    layout->addRow(QString("Gamepad %1").arg(PadControlName(c)), pad[c]);
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   layout->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -239,8 +253,13 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       const QKeySequence k = keys[i]->keySequence();
       s.*HostKeyEntries[i].key = k.isEmpty() ? QKeySequence() : QKeySequence(k[0]);
     }
+    for (int c = 0; c < PadControlCount; ++c) {
+      const QKeySequence k = pad[c]->keySequence();
+      PadBindings[c] = k.isEmpty() ? 0 : VirtualKeyFromQtKey(k[0].key(), false);
+    }
     ApplyPlayerSettings(form, s);
     WritePlayerSettings(CurrentPlayerSettings(form));
+    SavePadBindings();
   });
   if (SettingsDialogHook)
     SettingsDialogHook(&dialog);

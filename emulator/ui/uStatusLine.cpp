@@ -1,6 +1,8 @@
 #include "uStatusLine.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +23,7 @@ namespace {
 QLabel* Line = nullptr;
 QLabel* Overlay = nullptr;
 TMainFormEmu* Form = nullptr;
+}  // namespace
 
 // Host keys by virtual-key code, as a player reads them.
 QString HostKeyName(int vk) {
@@ -39,6 +42,8 @@ QString HostKeyName(int vk) {
     if (n.vk == vk) return n.name;
   return QString("key %1").arg(vk, 2, 16, QChar('0'));
 }
+
+namespace {
 
 // What a matrix key types in an alphabet: the character the paste would type
 // with it (so the two tables agree), or its place in the matrix.
@@ -168,4 +173,71 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   layout->addWidget(table);
   dialog.resize(460, 560);
   dialog.exec();
+}
+
+void (*KeyMappingHook)(QDialog* dialog) = nullptr;
+
+void ShowKeyMapping(TMainFormEmu* form) {
+  QDialog dialog(form);
+  dialog.setObjectName("KeyMapping");
+  dialog.setWindowTitle("Key mapping");
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(
+      "The Lvov matrix key each host key presses, as MatrixCode (hex): high byte line and bit of the\n"
+      "main matrix, low byte extra line and bit, FF for none (FFFF: no key). OK writes VOKEmulator.key.",
+      &dialog));
+  QList<int> keys;
+  for (int vk = 1; vk < 256; ++vk)
+    if (!HostKeyName(vk).startsWith("key ") || LatinKeyTable[vk] != NoMatrixKey ||
+        CyrillicKeyTable[vk] != NoMatrixKey)
+      keys.append(vk);
+  auto* table = new QTableWidget(static_cast<int>(keys.size()), 3, &dialog);
+  table->setObjectName("Keys");
+  table->setHorizontalHeaderLabels({"Host key", "Latin", "Cyrillic"});
+  const auto hex = [](uint16_t v) { return QString("%1").arg(v, 4, 16, QChar('0')).toUpper(); };
+  for (int row = 0; row < keys.size(); ++row) {
+    auto* name = new QTableWidgetItem(HostKeyName(keys[row]));
+    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+    name->setData(Qt::UserRole, keys[row]);
+    table->setItem(row, 0, name);
+    table->setItem(row, 1, new QTableWidgetItem(hex(LatinKeyTable[keys[row]])));
+    table->setItem(row, 2, new QTableWidgetItem(hex(CyrillicKeyTable[keys[row]])));
+  }
+  table->verticalHeader()->hide();
+  table->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    uint16_t latin[256], cyrillic[256];
+    std::copy(std::begin(LatinKeyTable), std::end(LatinKeyTable), latin);
+    std::copy(std::begin(CyrillicKeyTable), std::end(CyrillicKeyTable), cyrillic);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const int vk = table->item(row, 0)->data(Qt::UserRole).toInt();
+      for (int col = 1; col <= 2; ++col) {
+        bool ok = false;
+        const QString text = table->item(row, col)->text().trimmed();
+        const uint v = text.toUInt(&ok, 16);
+        if (!ok || v > 0xFFFF || text.size() > 4) {
+          ShowUserMessage(QString("%1, %2: \"%3\" is no MatrixCode (four hex digits)")
+                              .arg(HostKeyName(vk), col == 1 ? "Latin" : "Cyrillic", text),
+                          MessageKind::Warning);
+          return;  // the dialog stays open, nothing written
+        }
+        (col == 1 ? latin : cyrillic)[vk] = static_cast<uint16_t>(v);
+      }
+    }
+    std::copy(std::begin(latin), std::end(latin), LatinKeyTable);
+    std::copy(std::begin(cyrillic), std::end(cyrillic), CyrillicKeyTable);
+    WithErrorReport([&] {
+      SaveKeyTables();
+      dialog.accept();
+    });
+  });
+  dialog.resize(420, 600);
+  if (KeyMappingHook)
+    KeyMappingHook(&dialog);
+  else
+    dialog.exec();
 }

@@ -22,4 +22,10 @@ struct KeyHelpRow {
   QString host, latin, cyrillic;
 };
 QList<KeyHelpRow> KeyboardHelpRows();
+QString HostKeyName(int vk);  // "A", "F5", "Enter", "key 5b" for unnamed ones
+// Tools / Key mapping...: the matrix code each host key presses in either
+// alphabet, edited and written to VOKEmulator.key.
+void ShowKeyMapping(TMainFormEmu* form);
+class QDialog;
+extern void (*KeyMappingHook)(QDialog* dialog);  // tests: takes the dialog in place of showing it
 void ShowKeyboardHelp(TMainFormEmu* form);

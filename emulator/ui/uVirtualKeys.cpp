@@ -172,3 +172,13 @@ uint8_t ShiftStateOf(const QKeyEvent& event) {
   if (m.testFlag(Qt::ControlModifier)) s |= 4;
   return s;
 }
+
+int QtKeyOfVirtualKey(uint8_t vk) {
+  if (vk == 0) return 0;
+  // The printable keys, then Qt's function keys (Escape .. the F keys and beyond).
+  for (int q = 0x20; q <= 0x7E; ++q)
+    if (VirtualKeyFromQtKey(q, false) == vk) return q;
+  for (int q = Qt::Key_Escape; q <= Qt::Key_Direction_R; ++q)
+    if (VirtualKeyFromQtKey(q, false) == vk) return q;
+  return 0;
+}

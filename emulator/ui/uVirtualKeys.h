@@ -14,6 +14,9 @@ uint8_t VirtualKeyFromXkbKeycode(uint32_t xkbKeycode);
 // Cyrillic letters by their ЙЦУКЕН place); 0 for none.
 uint8_t VirtualKeyFromQtKey(int qtKey, bool keypad);
 
+// A Qt key that gives the virtual-key code (for showing a binding); 0 for none.
+int QtKeyOfVirtualKey(uint8_t vk);
+
 // The virtual-key code of a key event: by scan code where the platform gives
 // XKB key codes, by the native virtual key on Windows, else by the Qt key.
 uint8_t VirtualKeyOf(const QKeyEvent& event);

@@ -12,6 +12,7 @@
 #include "core/uI8080.h"
 #include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
+#include "ui/uGamepad.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uPlayerSettings.h"
 #include "ui/uWindowSettings.h"
@@ -52,6 +53,9 @@ void ExpectChosenInForce(TMainFormEmu* form) {
   EXPECT_FALSE(WindowSettings.OpenOnClose);
   EXPECT_EQ(WindowSettings.PasteVariant, 1);
   EXPECT_EQ(HostKeySettings.PauseKey, QKeySequence(Qt::Key_F9));
+  // The gamepad's bindings go through the dialog and the file unchanged.
+  const uint8_t defaults[PadControlCount] = {0x26, 0x28, 0x25, 0x27, 0x20, 0x0D, 0x0D};
+  for (int c = 0; c < PadControlCount; ++c) EXPECT_EQ(PadBindings[c], defaults[c]) << PadControlName(c);
 }
 
 void Key(TMainFormEmu* form, QEvent::Type type, int qtKey, quint32 keycode) {

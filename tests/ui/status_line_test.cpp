@@ -2,6 +2,10 @@
 // Keyboard, in a real window.
 #include <QLabel>
 #include <QMenu>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -78,5 +82,34 @@ TEST_F(StatusLine, KeyboardHelpFollowsTheKeyTablesInForce) {
   // A key file that moves A to Q's key shows that.
   LatinKeyTable['A'] = LatinKeyTable['Q'];
   EXPECT_EQ(find("A").latin, "Q");
+  SetDefaultKeyTables();
+}
+
+TEST_F(StatusLine, TheKeyMappingWritesTheKeyFileThatTheNextStartReads) {
+  StartWindow();
+  SetDefaultKeyTables();
+  static QString entry;
+  entry = "17FF";  // host A presses the Latin Z's key
+  KeyMappingHook = [](QDialog* d) {
+    auto* table = d->findChild<QTableWidget*>("Keys");
+    for (int row = 0; row < table->rowCount(); ++row)
+      if (table->item(row, 0)->text() == "A") table->item(row, 1)->setText(entry);
+    d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  };
+  entry = "XYZ";  // refused: nothing written
+  form->MenuKeyMapping->trigger();
+  EXPECT_FALSE(Exists(Home("VOKEmulator.key")));
+  ASSERT_EQ(ShownMessages.size(), 1);
+  entry = "17FF";
+  form->MenuKeyMapping->trigger();
+  KeyMappingHook = nullptr;
+  ASSERT_TRUE(Exists(Home("VOKEmulator.key")));
+  EXPECT_EQ(ReadBytes(Home("VOKEmulator.key")).size(), 1024u);
+  EXPECT_EQ(LatinKeyTable['A'], 0x17FF);
+  SetDefaultKeyTables();
+  LoadKeyTables();  // as the next start does
+  EXPECT_EQ(LatinKeyTable['A'], 0x17FF);
+  EXPECT_EQ(CyrillicKeyTable['A'], 0x67FF);  // the rest as it was
+  EXPECT_EQ(LatinKeyTable['B'], 0x31FF);
   SetDefaultKeyTables();
 }
