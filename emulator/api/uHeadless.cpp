@@ -1,8 +1,5 @@
 #include "uHeadless.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImage>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,18 +15,20 @@
 #include "core/uRunCycles.h"
 #include "core/uStopSignals.h"
 #include "files/uBloadBsave.h"
+#include "files/uCommandLine.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "input/uCharSet.h"
+#include "input/uCodePage1251.h"
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
-#include "ui/uCp1251.h"
 #include "uAsmRun.h"
 #include "ui/uTexts.h"
+#include "video/uPng.h"
 #include "video/uScreen.h"
 
 namespace {
@@ -42,12 +41,12 @@ void CaptureTty(uint8_t koiChar) {
   if (ChainedTtyHook) ChainedTtyHook(koiChar);
 }
 
-void PrintError(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  std::fprintf(stderr, "%s\n", utf8.constData());
-}
+// Messages go to standard error in UTF-8; names of files are written as given.
+void PrintError(const std::string& utf8) { std::fprintf(stderr, "%s\n", utf8.c_str()); }
 
-void ShowMessageOnStderr(const std::string& text1251, MessageKind) { PrintError(FromCp1251(text1251)); }
+void ShowMessageOnStderr(const std::string& text1251, MessageKind) {
+  PrintError(Utf8FromCp1251(text1251));
+}
 
 // The sound of the run, when --wav asks for it; the paste's key clicks are in it too.
 SoundRecording Recording;
@@ -67,17 +66,8 @@ constexpr size_t PasteFileMaxBytes = PasteMaxLength * 4 + 3;
 
 // A result file replaces an earlier one only once it is complete: every
 // failure keeps the old file and ends the run with the message and status 1.
-void WriteResult(const std::string& path, const QByteArray& bytes) {
-  ReplaceFile(path, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-// Encoded in memory first: the image writer does not report a failed write.
-QByteArray EncodePng(const QImage& picture) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.save(&buffer, "PNG")) throw std::runtime_error("the picture cannot be encoded");
-  return png;
+void WriteResult(const std::string& path, const std::string& bytes) {
+  ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 std::string NewlinesToCr(const std::string& text) {
@@ -93,22 +83,21 @@ std::string NewlinesToCr(const std::string& text) {
 
 // Text for a reader: the computer's characters in UTF-8, without the NUL
 // characters the ROM sends (its start-up text begins with one).
-QByteArray TtyAsUtf8(const std::string& printed1251) {
+std::string TtyAsUtf8(const std::string& printed1251) {
   std::string text;
   text.reserve(printed1251.size());
   for (char c : printed1251)
     if (c != '\0') text.push_back(c);
-  return FromCp1251(text).toUtf8();
+  return Utf8FromCp1251(text);
 }
 
 // Names the file (or the files) and why nothing was loaded.
 int OpenFileFailure(const std::vector<std::string>& files) {
-  QString names;
-  for (const std::string& file : files)
-    names += (names.isEmpty() ? "" : " ") + QString::fromLocal8Bit(file.c_str());
-  const QString reason = files.size() == 1 ? FromCp1251(LoadRefusalReason(files[0]))
-                                           : QString::fromLatin1(Texts::OneFileAtATime);
-  PrintError(FromCp1251(Texts::OpenFileError) + names + ": " + reason);
+  std::string names;
+  for (const std::string& file : files) names += (names.empty() ? "" : " ") + file;
+  const std::string reason = files.size() == 1 ? Utf8FromCp1251(LoadRefusalReason(files[0]))
+                                               : std::string(Texts::OneFileAtATime);
+  PrintError(Utf8FromCp1251(Texts::OpenFileError) + names + ": " + reason);
   return 1;
 }
 
@@ -138,7 +127,6 @@ int Run(const ProgramOptions& options) {
   InstallFileTraps();
   ChainedTtyHook = CoreHooks.TtyLogChar;
   CoreHooks.TtyLogChar = CaptureTty;
-  BuildColourTable();
   RunMode = 1;
   if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
   ApplyFreqPerFrame();
@@ -150,7 +138,7 @@ int Run(const ProgramOptions& options) {
         TapeOutputRefusal(TapeImageBase(options.RecordTape), {options.RecordTape},
                           options.Rest.empty() ? std::string() : options.Rest[0], options.Force);
     if (!why.empty()) {
-      PrintError("vokemu: " + QString::fromLocal8Bit(why.c_str()));
+      PrintError("vokemu: " + why);
       return 1;
     }
   }
@@ -161,11 +149,11 @@ int Run(const ProgramOptions& options) {
     if (!std::filesystem::is_regular_file(file, ec) || !LoadFromFile(file))
       return OpenFileFailure({file});
     if (!LoadWarning.empty())
-      PrintError("vokemu: " + QString::fromLocal8Bit(file.c_str()) + ": " + FromCp1251(LoadWarning));
+      PrintError("vokemu: " + file + ": " + Utf8FromCp1251(LoadWarning));
   }
   if (!options.Asm.empty()) {
     const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);
-    for (const std::string& m : assembled.Messages) PrintError(QString::fromLocal8Bit(m.c_str()));
+    for (const std::string& m : assembled.Messages) PrintError(m);
     if (!assembled.Loaded) return 1;
   }
   std::vector<ScriptedKey> keys;
@@ -177,7 +165,7 @@ int Run(const ProgramOptions& options) {
   if (!options.Tape.empty()) {
     std::string error;
     if (!TapeInsertFile(options.Tape, error)) {
-      PrintError("vokemu: " + QString::fromLocal8Bit(error.c_str()));
+      PrintError("vokemu: " + error);
       return 1;
     }
     TapePlay();
@@ -200,9 +188,7 @@ int Run(const ProgramOptions& options) {
   if (!options.Screenshot.empty()) {
     LastPalette = static_cast<uint8_t>(~Ports[0xC1]);  // a full drawing, whatever was drawn before
     UpdatePicture();
-    const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
-                         ScreenWidth * 4, QImage::Format_RGBX8888);
-    WriteResult(options.Screenshot, EncodePng(picture));
+    WriteResult(options.Screenshot, EncodeScreenPng(ScreenBitmap));
   }
   if (Recorded) {
     if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
@@ -210,18 +196,16 @@ int Run(const ProgramOptions& options) {
   }
   if (!options.Tty.empty()) WriteResult(options.Tty, TtyAsUtf8(PrintedText));
   if (!options.TtyRaw.empty())
-    WriteResult(options.TtyRaw,
-                QByteArray(PrintedText.data(), static_cast<qsizetype>(PrintedText.size())));
+    WriteResult(options.TtyRaw, PrintedText);
   if (!options.RecordTape.empty()) {
     TapeStop();
     const TapeSaveResult saved = TapeSaveRecording(options.RecordTape, true);
     for (const std::string& m : saved.Messages)
-      PrintError("vokemu: " + QString::fromLocal8Bit((options.RecordTape + ": " + m).c_str()));
-    PrintError("vokemu: wrote " + QString::fromLocal8Bit(options.RecordTape.c_str()));
-    for (const std::string& path : saved.ImagePaths)
-      PrintError("vokemu: wrote " + QString::fromLocal8Bit(path.c_str()));
+      PrintError("vokemu: " + options.RecordTape + ": " + m);
+    PrintError("vokemu: wrote " + options.RecordTape);
+    for (const std::string& path : saved.ImagePaths) PrintError("vokemu: wrote " + path);
     for (const std::string& path : saved.Removed)
-      PrintError("vokemu: removed " + QString::fromLocal8Bit(path.c_str()) + " (an earlier run's)");
+      PrintError("vokemu: removed " + path + " (an earlier run's)");
   }
   // Stopped by a signal: the outputs of the frames run are written, and the
   // status still says the run was cut short.
@@ -256,15 +240,30 @@ std::string HeadlessPasteFileText(const std::string& bytes) {
 
 int RunHeadless(const ProgramOptions& options) {
   CatchStopSignals();  // first: a stop signal during the start still gets the outputs
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vokemu";
-  static char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
   try {
     return Run(options);
   } catch (const std::exception& e) {
-    PrintError(QString("vokemu: ") + QString::fromLocal8Bit(e.what()));
+    PrintError(std::string("vokemu: ") + e.what());
     return 1;
   }
+}
+
+int StartWithoutWindow(const std::vector<std::string>& args, ProgramOptions& options) {
+  IgnoreFileSizeSignal();
+  std::string error;
+  if (!ParseProgramOptions(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
+                           options, error)) {
+    std::fputs(UsageErrorText("vokemu", error).c_str(), stderr);
+    return UsageErrorStatus;
+  }
+  if (options.Help) {
+    std::fputs(ProgramUsage(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::fputs(ProgramVersion(), stdout);
+    return 0;
+  }
+  if (options.Headless) return RunHeadless(options);
+  return -1;
 }

@@ -83,24 +83,10 @@ void SetStandAloneOptions() {
 namespace {
 
 int RunStandAlone() {
-  IgnoreFileSizeSignal();
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
-  std::string error;
-  if (!ParseProgramOptions(std::vector<std::string>(args.begin() + 1, args.end()), options,
-                           error)) {
-    std::fputs(UsageErrorText("vokemu", error).c_str(), stderr);
-    return UsageErrorStatus;
-  }
-  if (options.Help) {
-    std::fputs(ProgramUsage(), stdout);
-    return 0;
-  }
-  if (options.Version) {
-    std::fputs(ProgramVersion(), stdout);
-    return 0;
-  }
-  if (options.Headless) return RunHeadless(options);
+  const int status = StartWithoutWindow(args, options);
+  if (status >= 0) return status;
 
   RunMode = 1;
   CatchQuitSignals();

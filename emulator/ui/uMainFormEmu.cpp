@@ -182,6 +182,7 @@ TMainFormEmu::TMainFormEmu() {
   for (std::string& entry : RecentSnapshots) entry.clear();
   AutoSaveHeld = false;
   TapeRecordingUnsaved = false;
+  QuitSignalReceived = false;  // one that comes from now on counts
   FormClosed = false;
   FirstStart();
 }

@@ -16,7 +16,6 @@ constexpr uint32_t Green = 0x0000FF00;
 constexpr uint32_t Blue = 0x00FF0000;
 constexpr uint32_t Red = 0x000000FF;
 
-bool ColourTableBuilt = false;
 
 // Four pixels of one video byte: the upper nibble gives the low bit of each
 // colour index, the lower nibble the high bit, leftmost pixel in bits 7 and 3.
@@ -72,24 +71,32 @@ uint32_t PaletteColour(uint8_t p, uint32_t b) {
   return c;
 }
 
+namespace {
+// A program that draws one picture (a headless run) needs the row of one
+// palette byte, not the whole megabyte of the table.
+bool PaletteBuilt[256];
+
+void BuildPaletteColours(int p) {
+  uint32_t colour[4];
+  for (int i = 0; i < 4; ++i)
+    colour[i] = PaletteColour(static_cast<uint8_t>(p), BaseColours[i]) | OpaquePixel;
+  for (int v = 0; v < 256; ++v)
+    for (int k = 0; k < 4; ++k) {
+      const int index = ((v >> (7 - k)) & 1) | (((v >> (3 - k)) & 1) << 1);
+      ColourTable[p][v][k] = colour[index];
+    }
+  PaletteBuilt[p] = true;
+}
+}  // namespace
+
 void BuildColourTable() {
-  for (int p = 0; p < 256; ++p) {
-    uint32_t colour[4];
-    for (int i = 0; i < 4; ++i)
-      colour[i] = PaletteColour(static_cast<uint8_t>(p), BaseColours[i]) | OpaquePixel;
-    for (int v = 0; v < 256; ++v)
-      for (int k = 0; k < 4; ++k) {
-        const int index = ((v >> (7 - k)) & 1) | (((v >> (3 - k)) & 1) << 1);
-        ColourTable[p][v][k] = colour[index];
-      }
-  }
-  ColourTableBuilt = true;
+  for (int p = 0; p < 256; ++p) BuildPaletteColours(p);
 }
 
 void UpdatePicture() {
-  // A front end that forgot the creation step would otherwise draw all black.
-  if (!ColourTableBuilt) BuildColourTable();
   const uint8_t palette = Ports[PalettePort];
+  // Rows not built yet (by the window's creation step) are built when first used.
+  if (!PaletteBuilt[palette]) BuildPaletteColours(palette);
   if (palette != LastPalette) {
     LastPalette = palette;
     for (int a = 0; a < VideoMemorySize; ++a) DrawVideoByte(a, palette);

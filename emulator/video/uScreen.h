@@ -28,7 +28,8 @@ extern int32_t ToolBarHeight;
 extern bool ResizeByProgram;
 
 uint32_t PaletteColour(uint8_t palette, uint32_t baseColour);
-// Fills ColourTable; the window's creation handler runs it once before any drawing.
+// Fills ColourTable; the window's creation handler runs it once before any
+// drawing. UpdatePicture builds a palette's row itself when it is not built.
 void BuildColourTable();
 
 // Draws the video bytes that differ from the last drawing (all of them when the

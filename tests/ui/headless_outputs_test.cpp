@@ -197,22 +197,51 @@ TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
 
 // A stop signal ends the run after its frame with every requested output
 // written, and the status of a program ended by that signal (128 + its number).
+namespace {
+// Waits (up to two minutes) until process pid has the file at path open.
+bool HasOpen(pid_t pid, const std::string& path) {
+  struct stat wanted {};
+  if (stat(path.c_str(), &wanted) != 0) return false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 12000; ++i) {
+    bool found = false;
+    if (DIR* dir = opendir(fds.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        struct stat st {};
+        const std::string link = fds + "/" + entry->d_name;
+        if (stat(link.c_str(), &st) == 0 && st.st_ino == wanted.st_ino &&
+            st.st_dev == wanted.st_dev)
+          found = true;
+      }
+      closedir(dir);
+    }
+    if (found) return true;
+    usleep(10000);
+  }
+  return false;
+}
+}  // namespace
+
 TEST(HeadlessOutputs, AStopSignalWritesEveryOutputOfTheFramesRunAndExitsWithItsStatus) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(number);
     TempDir home, out;
     // The paste comes through a pipe: once the program has opened it, its
-    // handlers are in place, so the signal can never come too early.
+    // handlers are in place, so the signal can never come too early. The text
+    // waits in the pipe, held open here, until the program has it open too
+    // (the program opens without waiting for a writer).
     const std::string pipe = out / "paste";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const char text[] = "PRINT 6*7\r";
+    ASSERT_EQ(write(writer, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     auto process = StartVokemu({"--headless", "--frames", "100000000", "--paste-file", Q(pipe),
                                 "--screenshot", Q(out / "s.png"), "--tty", Q(out / "t.txt"),
                                 "--wav", Q(out / "w.wav"), "--record-tape", Q(out / "r.wav")},
                                home.path());
-    const int writer = open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    const char text[] = "PRINT 6*7\r";
-    ASSERT_EQ(write(writer, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+    ASSERT_TRUE(process->waitForStarted());
+    ASSERT_TRUE(HasOpen(static_cast<pid_t>(process->processId()), pipe));
     close(writer);
     usleep(300000);  // some frames run; how many does not matter
     ASSERT_EQ(kill(static_cast<pid_t>(process->processId()), number), 0);

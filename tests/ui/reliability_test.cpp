@@ -125,6 +125,8 @@ TEST(QuitSignals, ABoxLeftOpenIsDismissedAndTheCloseStillRuns) {
   EXPECT_NE(answer, -1) << "the box stayed open";
   for (int i = 0; i < 50 && !closed; ++i) ProcessEvents();
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(QuitSignalReceived);
+  QuitSignalReceived = false;
 }
 
 TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {

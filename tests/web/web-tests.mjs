@@ -232,6 +232,26 @@ const cases = {
     });
   },
 
+  // A WAV recording of a shared tape image, decoded by the browser into the
+  // cassette deck and read by the ROM's BLOAD, runs the program as the desktop's
+  // deck does (the program's picture stays once it has run).
+  async 'tape-deck'() {
+    const wav = path.join(tmp, 'demolvov.wav');
+    execFileSync(env.LVTWAV, [shared('software/xdev-demolvov.lvt'), wav], { stdio: 'ignore' });
+    await withPage('?manual', async (page) => {
+      await page.setInputFiles('#tapefile', wav);
+      await page.waitForFunction(() => /demolvov\.wav/.test(document.getElementById('tapestatus').textContent));
+      await page.click('#play');
+      await page.fill('#pastetext', 'BLOAD"",R\n');
+      await page.click('#pastego');
+      await frames(page, 900);
+      const desktop = headless(['--frames', '900', '--tape', wav, '--paste-variant', '1',
+                                '--paste', 'BLOAD"",R\\r']);
+      assert.match(desktop.tty, /KC:/);
+      assertSamePicture(await canvasRgb(page), desktop.picture, 'the program loaded from the deck');
+    });
+  },
+
   // The page's downloaded snapshot opens in the desktop build with the same
   // picture, and a snapshot the desktop wrote opens in the page.
   async snapshot() {
@@ -280,7 +300,7 @@ const cases = {
       const boot = await canvasRgb(page);
       await page.keyboard.type('10 print 7', { delay: 90 });
       await page.keyboard.press('Enter', { delay: 90 });
-      await page.waitForTimeout(800);
+      await page.waitForTimeout(1500);
       const before = await canvasRgb(page);
       assert.notDeepEqual(before, boot, 'the typed line is on the screen');
       await open();

@@ -138,6 +138,7 @@ function pasteTick() {
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
   status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
+  if (!pasting()) saveSoon();
 }
 
 let lastTime = null;
@@ -185,6 +186,15 @@ async function autoSave() {
   if (bytes) await putSnapshot('auto', bytes);
 }
 
+// A second after the user last changed the machine (keys, files, a paste), so
+// a tab the browser kills before its hide event is handled loses nothing.
+let saveTimer = 0;
+function saveSoon() {
+  if (manual) return;
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(autoSave, 1000);
+}
+
 async function quickSave(slot) {
   const bytes = snapshotBytes();
   if (!bytes) return;
@@ -228,10 +238,12 @@ async function openFile(file, intoDeck) {
     await insertSound(bytes, file.name);
   } else if (intoDeck && isTapeImage(bytes)) {
     const ok = withString(file.name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(`${file.name} is in the deck: press Play, then CLOAD in BASIC`);
+    if (ok) status(`${file.name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+    updateTapeStatus();
   } else if (loadBytes(bytes, file.name)) {
     draw(true);
     status(`Loaded ${file.name}`);
+    saveSoon();
   }
   canvas.focus();
 }
@@ -254,7 +266,8 @@ async function insertSound(bytes, name) {
   const ok = withString(name, (np) =>
     withBytes(new Uint8Array(mono.buffer), (p) =>
       M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
-  if (ok) status(`${name} is in the deck: press Play, then CLOAD in BASIC`);
+  if (ok) status(`${name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+  updateTapeStatus();
 }
 
 function updateTapeStatus() {
@@ -313,6 +326,7 @@ function keyEvent(event, down) {
   if (down) heldKeys.add(vk);
   else heldKeys.delete(vk);
   M._vok_key(vk, down ? 1 : 0);
+  if (!down) saveSoon();
 }
 
 function releaseHeldKeys() {
@@ -430,9 +444,13 @@ async function start() {
     for (const f of e.target.files) await openFile(f, true);
     e.target.value = '';
   });
-  $('play').addEventListener('click', () => M._vok_tape_command(1));
-  $('stop').addEventListener('click', () => M._vok_tape_command(0));
-  $('rewind').addEventListener('click', () => M._vok_tape_command(2));
+  const deck = (command) => {
+    M._vok_tape_command(command);
+    updateTapeStatus();
+  };
+  $('play').addEventListener('click', () => deck(1));
+  $('stop').addEventListener('click', () => deck(0));
+  $('rewind').addEventListener('click', () => deck(2));
   const box = $('screenbox');
   box.addEventListener('dragover', (e) => {
     e.preventDefault();
@@ -482,6 +500,7 @@ async function start() {
         else runFrame();
       }
       draw(false);
+      updateTapeStatus();
       return M._vok_frame_counter();
     },
     finishPaste() {
