@@ -109,7 +109,7 @@ case "$cmd" in
     #     that need it are skipped, all others pass.
     empty=$(mktemp -d)
     VOKEMU_SHARED_DIR=$empty QT_QPA_PLATFORM=offscreen \
-      ctest --test-dir build -j "$JOBS" --output-on-failure -LE install
+      ctest --test-dir build -j "$JOBS" --output-on-failure -LE "install|web"
     rmdir "$empty"
     # 2. Everything once more, the window too, under the address and
     #    undefined-behaviour sanitizers (the front end offscreen); the long
