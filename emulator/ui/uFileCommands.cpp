@@ -88,6 +88,8 @@ bool IsSoundFile(const std::string& path) {
 
 bool LoadWithReport(const std::string& path, PathKind kind) {
   if (kind != PathKind::ProgramOwn && IsSoundFile(path)) {
+    // It takes the deck's place as Insert does, so an unsaved recording asks first.
+    if (!MayDropTheRecording()) return false;
     if (!TapeInsertCommand(path)) return false;
     if (!TapeAutomatic()) TapePlay();
     UpdateTapeStatus();

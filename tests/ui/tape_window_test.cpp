@@ -256,14 +256,20 @@ TEST_F(TapeWindow, AnUnsavedRecordingIsNotThrownAwayWithoutAsking) {
   EXPECT_NE(GetTapeState(), TapeState::Empty);  // kept
   Command(tape, "Insert tape...")->trigger();
   EXPECT_EQ(asked, 2);
-  EXPECT_FALSE(form->close());  // closing waits too
+  // A sound file opened or dropped goes into the deck as well: it asks too.
+  const std::string other = Home("other.wav");
+  WriteWavFile(other, std::vector<int16_t>(4410, 0), 44100);
+  EXPECT_FALSE(LoadWithReport(other));
   EXPECT_EQ(asked, 3);
+  EXPECT_NE(GetTapeState(), TapeState::Empty);
+  EXPECT_FALSE(form->close());  // closing waits too
+  EXPECT_EQ(asked, 4);
   EXPECT_FALSE(Exists(Home("OnClose.VokLVE")));
 
   answer = UnsavedRecordingAnswer::Save;  // saved first, then closed
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(Exists(Home("kept.wav")));
-  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(asked, 5);
 
   StartWindow();
   tape = TapeMenu(form);
@@ -272,7 +278,7 @@ TEST_F(TapeWindow, AnUnsavedRecordingIsNotThrownAwayWithoutAsking) {
   Command(tape, "Eject")->trigger();
   EXPECT_EQ(GetTapeState(), TapeState::Empty);
   Command(tape, "Eject")->trigger();  // nothing left to ask about
-  EXPECT_EQ(asked, 5);
+  EXPECT_EQ(asked, 6);
   AskUnsavedRecording = box;
   AskRecordingFileName = dialog;
 }
