@@ -1,5 +1,7 @@
 #include "uRegView.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -64,12 +66,17 @@ TRegViewForm::TRegViewForm() {
     Values[i]->face = RegisterFont(true);
     Values[i]->at = QPoint(line.valueX, line.y);
     // Sized once for the widest text, so a new value never resizes the label.
+    // Up to the next column's captions: a value never paints over them.
+    int next = 245;
+    for (const RegisterLine& other : RegisterLines) {
+      if (other.captionX > line.valueX) next = std::min(next, other.captionX);
+    }
     const QFontMetrics metrics(Values[i]->face);
-    Values[i]->size = QSize(metrics.horizontalAdvance(QStringLiteral("FFFF(65535)      ")),
-                            metrics.height());
+    Values[i]->size = QSize(next - line.valueX, metrics.height());
   }
   Panel = new TRegisterPanel(this, Values);
   Panel->setGeometry(rect());
+  Panel->lower();  // under the captions
   LabelInfo = new QLabel(this);
   LabelInfo->setFont(RegisterFont(true));
   QPalette red = LabelInfo->palette();

@@ -324,6 +324,18 @@ TEST_F(Debugger, RegistersTimerRedrawsOnlyWhenInstructionsRan) {
 }
 
 TEST_F(Debugger, RegistersModesIntervalAndInfo) {
+  // Each value keeps to its own place: none reaches over a caption of its row.
+  SetRegisterAndFlagsView(1);
+  for (int v = 0; v < RegisterLineCount; ++v) {
+    const QRect value = RegViewForm->Values[v]->geometry();
+    for (int c = 0; c < RegisterLineCount; ++c) {
+      const QLabel* caption = RegViewForm->Captions[c];
+      if (caption->y() != value.y()) continue;
+      const int left = caption->x(), right = left + caption->fontMetrics().horizontalAdvance(caption->text());
+      EXPECT_TRUE(value.right() < left || value.left() >= right) << v << " over caption " << c;
+    }
+  }
+  SetRegisterAndFlagsView(0);
   SetRegisterAndFlagsView(2);
   EXPECT_FALSE(RegViewForm->isVisible());
   mRegistersAndFlags();
