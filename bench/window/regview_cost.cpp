@@ -18,6 +18,7 @@
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uRegView.h"
 #include "ui/uToolWindows.h"
+#include "../../tests/ui/grab/uToolWindowStart.h"
 
 namespace {
 double CpuSeconds() {
@@ -40,15 +41,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(home)) return 1;
   setenv("VOKEMU_HOME", home, 1);
   QApplication app(argc, argv);
-  RunMode = 1;
-  SetStandAloneOptions();
-  SetOpenOnClose(0);
-  SetSaveOnClose(0);
-  SetSaveOnTimer(0);
-  SetSaveOnPause(0);
-  auto* form = new TMainFormEmu();
-  CreateDebuggerWindows();
-  form->show();
+  StartToolWindow();
   ResetAndStartRom();
   if (registers) SetRegisterAndFlagsView(1);
   if (still && RegViewForm) RegViewForm->TimerRegView.stop();

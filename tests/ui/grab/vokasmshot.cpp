@@ -19,6 +19,7 @@
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uToolWindows.h"
+#include "uToolWindowStart.h"
 
 namespace {
 QString Source;
@@ -34,15 +35,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(home)) return 1;
   setenv("VOKEMU_HOME", home, 1);
   QApplication app(argc, argv);
-  RunMode = 1;
-  SetStandAloneOptions();
-  SetOpenOnClose(0);
-  SetSaveOnClose(0);
-  SetSaveOnTimer(0);
-  SetSaveOnPause(0);
-  auto* form = new TMainFormEmu();
-  CreateDebuggerWindows();
-  form->show();
+  auto* form = StartToolWindow();
   QTest::qWait(300);
   ResetAndStartRom();
   Source = QString::fromLocal8Bit(argv[2]);

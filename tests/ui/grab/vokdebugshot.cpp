@@ -27,6 +27,7 @@
 #include "ui/uRegView.h"
 #include "ui/uToolWindows.h"
 #include "ui/uTraceViews.h"
+#include "uToolWindowStart.h"
 
 namespace {
 [[noreturn]] void Fail(const char* what) {
@@ -44,15 +45,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(home)) return 1;
   setenv("VOKEMU_HOME", home, 1);
   QApplication app(argc, argv);
-  RunMode = 1;
-  SetStandAloneOptions();
-  SetOpenOnClose(0);
-  SetSaveOnClose(0);
-  SetSaveOnTimer(0);
-  SetSaveOnPause(0);
-  auto* form = new TMainFormEmu();
-  CreateDebuggerWindows();
-  form->show();
+  auto* form = StartToolWindow();
   QTest::qWait(300);
 
   // The program, stopped at its first instruction, and the labels of its listing.
