@@ -13,6 +13,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "video/uScreen.h"
+#include "debug/uWatch.h"
 
 namespace {
 
@@ -61,6 +62,19 @@ void BM_RomIdleFrameOneBreakpoint(benchmark::State& state) {
   StopBeforeInstruction = nullptr;
 }
 BENCHMARK(BM_RomIdleFrameOneBreakpoint)->Unit(benchmark::kMicrosecond);
+
+// The same with a write watchpoint the ROM never touches: every instruction
+// then takes the single step and has its memory access looked at.
+void BM_RomIdleFrameOneWatchpoint(benchmark::State& state) {
+  ResetAndStartRom();
+  std::string error;
+  AddWatchpoint(0x0100, 1, WatchWrite, error);
+  const uint64_t before = InstrCounter;
+  for (auto _ : state) RunCycles(68'500);
+  ReportSpeed(state, InstrCounter - before, static_cast<uint64_t>(state.iterations()) * 68'500);
+  ClearWatchpoints();
+}
+BENCHMARK(BM_RomIdleFrameOneWatchpoint)->Unit(benchmark::kMicrosecond);
 
 // The CP/M harness's stops found through the stop map, as RunCycles finds the
 // traps and breakpoints while one is set.
