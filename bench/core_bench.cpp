@@ -115,22 +115,7 @@ void BM_Cpm8080ExmOneBreakpoint(benchmark::State& state) {
 BENCHMARK(BM_Cpm8080ExmOneBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The 8080 exerciser's first 200 million instructions, as cpm-run runs them.
-void BM_Cpm8080Exm(benchmark::State& state) {
-  const std::string path = std::string(VOKEMU_SHARED_DIR) + "/cpu-tests/8080EXM.COM";
-  uint64_t instructions = 0, cycles = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!cpm::Load(path.c_str())) {
-      state.SkipWithError("8080EXM.COM not found");
-      return;
-    }
-    state.ResumeTiming();
-    const cpm::Result r = cpm::Run(200'000'000, nullptr);
-    instructions += r.instructions;
-    cycles += r.cycles;
-  }
-  ReportSpeed(state, instructions, cycles);
-}
+void BM_Cpm8080Exm(benchmark::State& state) { RunExm<cpm::Stops>(state); }
 BENCHMARK(BM_Cpm8080Exm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Arithmetic, memory and branch instructions in a loop, one single step at a time.

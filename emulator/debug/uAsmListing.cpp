@@ -92,14 +92,11 @@ const char* const AsmMnemonic[256] = {
 AsmListingRow AsmListingRows[AsmListingMaxRows];
 int AsmListingCount = 0;
 
-namespace {
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
 void AppendHex(std::string& out, unsigned value, int digits) {
+  static constexpr char HexDigits[] = "0123456789ABCDEF";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
     out += HexDigits[(value >> shift) & 0xF];
 }
-}  // namespace
 
 int AssFromTo(int first, int last, void (*progress)(int rowsWritten), int sync) {
   int rows = 0;

@@ -32,6 +32,15 @@ int AssFromTo(int first, int last, void (*progress)(int rowsWritten), int sync =
 // row covering `address` were listed from.
 bool AsmListingStaleNear(uint16_t address, int rows);
 
+// Appends `value` as `digits` upper-case hexadecimal digits: the spelling of
+// every number the debugger's texts show.
+void AppendHex(std::string& out, unsigned value, int digits);
+inline std::string HexText(unsigned value, int digits) {
+  std::string text;
+  AppendHex(text, value, digits);
+  return text;
+}
+
 // Column 0 "0100:", 1 "C3 00 C0", 2 "JMP ", 3 "C000"; columns 4 and 5 are empty.
 std::string AsmCellText(const AsmListingRow& row, int column);
 

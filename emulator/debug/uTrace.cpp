@@ -13,11 +13,6 @@ uint32_t Next = 0;
 uint32_t Kept = 0;
 bool On = false;
 
-void AppendHex(std::string& s, uint32_t v, int digits) {
-  static const char* const d = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) s += d[(v >> (4 * i)) & 15];
-}
-
 void Pad(std::string& s, size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
 }

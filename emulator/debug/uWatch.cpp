@@ -5,6 +5,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "uAsmListing.h"
 #include "uBreakpoints.h"
 #include "uMemoryAccess.h"
 
@@ -22,13 +23,6 @@ struct Pending {
   uint8_t before[2] = {};
 };
 Pending Last;
-
-std::string Hex(uint32_t v, int digits) {
-  static const char* const d = "0123456789ABCDEF";
-  std::string s(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = d[v & 15];
-  return s;
-}
 
 bool Watched(const Watchpoint& w, uint16_t address) {
   return static_cast<uint16_t>(address - w.start) < w.length || w.length >= 0x10000;
@@ -124,7 +118,7 @@ bool BreakpointTakes(uint16_t address) {
   if (!entry.enabled) return false;
   if (EvaluateStopCondition(entry.condition) == 0) return false;
   ++entry.hits;
-  StopReason = "breakpoint " + Hex(address, 4);
+  StopReason = "breakpoint " + HexText(address, 4);
   if (!entry.condition.Empty()) StopReason += " (" + entry.condition.text + ")";
   return true;
 }
@@ -140,8 +134,8 @@ bool WatchpointHit() {
         const bool write = m.writes && (w.kind & WatchWrite);
         const bool read = m.reads && (w.kind & WatchRead);
         if (!write && !read) continue;
-        StopReason = std::string("watchpoint: ") + (write ? "write " : "read ") + Hex(m.address[i], 4) +
-                     " " + Hex(Last.before[i], 2) + "->" + Hex(now, 2) + " at PC " + Hex(Last.pc, 4);
+        StopReason = std::string("watchpoint: ") + (write ? "write " : "read ") + HexText(m.address[i], 4) +
+                     " " + HexText(Last.before[i], 2) + "->" + HexText(now, 2) + " at PC " + HexText(Last.pc, 4);
         hit = true;
         break;
       }

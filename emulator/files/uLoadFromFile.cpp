@@ -111,11 +111,9 @@ void RestoreBackup() {
   CycleAccumulator = Backup.cycleAccumulator;
 }
 
-// A BASIC program goes into a freshly started machine at the start address that
-// the ROM keeps. A body that would run past 0xFFFF is refused, and the machine
-// is then put back as it was before the reset.
-bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
-  if (count > MainMemorySize) return false;
+// A fresh machine for a program, with the one before kept to put back: a
+// failing start leaves the user's machine as it was.
+void ResetKeepingBackup() {
   SaveBackup();
   try {
     ResetAndStartRom();
@@ -123,6 +121,14 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
     RestoreBackup();
     throw;
   }
+}
+
+// A BASIC program goes into a freshly started machine at the start address that
+// the ROM keeps. A body that would run past 0xFFFF is refused, and the machine
+// is then put back as it was before the reset.
+bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
+  if (count > MainMemorySize) return false;
+  ResetKeepingBackup();
   const uint16_t start = static_cast<uint16_t>(
       MainMemory[BasicStartVar] | (MainMemory[static_cast<uint16_t>(BasicStartVar + 1)] << 8));
   if (start + count > static_cast<uint32_t>(MainMemorySize)) {
@@ -151,13 +157,7 @@ bool EnterTextProgram(std::string lvt) {
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(lvt, tape, error)) return false;
-  SaveBackup();
-  try {
-    ResetAndStartRom();
-  } catch (...) {
-    RestoreBackup();
-    throw;
-  }
+  ResetKeepingBackup();
   TapePutAside();
   struct TakeBack {
     ~TakeBack() { TapeTakeBack(); }
