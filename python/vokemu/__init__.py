@@ -629,7 +629,7 @@ class Emulator:
         pauses; step_frames and guest calls end there. ValueError for a
         condition that is not one."""
         address = _check_range("address", address, 0, 0xFFFF)
-        if not _lib.VokSetBreakpoint(address, condition.encode("cp1251")):
+        if not _lib.VokSetBreakpoint(address, condition.encode("cp1251", errors="replace")):
             raise ValueError("breakpoint at %04X: %s" % (address, self._failure() or condition))
 
     def clear_breakpoint(self, address: int) -> None:

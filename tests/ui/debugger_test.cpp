@@ -792,6 +792,8 @@ TEST_F(Debugger, TheStackMarksReturnAddressesAndTheTraceKeepsTheLastInstructions
   EXPECT_EQ(TraceCount(), TraceCapacity);
   const std::string saved = Home("trace.txt");
   QString error;
+  EXPECT_FALSE(TraceForm->SaveTrace("/nonexistent/folder/trace.txt", error));
+  EXPECT_FALSE(error.isEmpty());
   ASSERT_TRUE(TraceForm->SaveTrace(QString::fromStdString(saved), error)) << error.toStdString();
   std::ifstream in(saved);
   std::stringstream text;
@@ -820,6 +822,8 @@ TEST_F(Debugger, LabelsOfATapeListingNameRowsAndOperands) {
   form->TimerMainTimer();
   SetAsmView(1);
   EXPECT_FALSE(LoadLabelsFrom(QString::fromStdString(Home("nothing.asm"))));  // no such file
+  EXPECT_FALSE(LoadLabelsFrom("/dev/zero"));  // a device is refused, not read for ever
+  EXPECT_FALSE(LoadLabelsFrom(QString::fromStdString(home.path())));  // a folder
   ASSERT_TRUE(LoadLabelsFrom(QString::fromStdString(listing)));
   ASSERT_NE(FindDebugSymbol("L0003"), nullptr);
   EXPECT_EQ(FindDebugSymbol("L0003")->Address, 0x0003);

@@ -117,6 +117,7 @@ class Debugger(unittest.TestCase):
         self.assertEqual(emu.stop_reason, "breakpoint 9001 (A==10)")
         for bad in [lambda: emu.set_breakpoint(0x9001, "A=="),
                     lambda: emu.set_breakpoint(0x10000),
+                    lambda: emu.set_breakpoint(0x9001, "A==\u2603"),
                     lambda: emu.set_watchpoint(0x9000, 1, "x"),
                     lambda: emu.set_watchpoint(0x9000, 0)]:
             with self.assertRaises(ValueError):
