@@ -54,11 +54,12 @@ VOK_INLINE int32_t CyclesOf(uint32_t w, int32_t f) {
 }
 
 // The interpreter state in locals. `Video` is the memory map the loop runs in;
-// a change of map ends the loop (see Run below). B..L are held as three pairs
-// and the budget as what is left of it, so that the registers, the counters and
-// the two table bases fit the host's registers. `cycles` is only the executing
-// instruction's count: InstrCycles is taken from the last instruction's bytes
-// when the globals are written (CyclesOf).
+// a change of map ends the loop (see Run below). B..L are held as three pairs,
+// and the budget and the instruction count share one value (`meter`), so that
+// the registers, the counters and the two table bases fit the host's
+// registers. `cycles` is only the executing instruction's count: InstrCycles is
+// taken from the last instruction's bytes when the globals are written
+// (CyclesOf).
 template <bool Video, class P>
 struct FastState {
   static constexpr bool kPairs = true;
@@ -67,14 +68,25 @@ struct FastState {
   uint16_t PC;
   uint32_t w;  // OpCode, OpByte2, OpByte3 in bits 0..23
   int32_t cycles;
-  int64_t left;       // budget - acc: the loop runs while it is positive
+  // (budget - acc - 1) * 2^kCountBits + instructions run since Load: negative
+  // once the budget is used, and one subtraction per instruction keeps both.
+  // The run's budget is cut into pieces of at most kMaxBudget cycles, so the
+  // count stays below 2^kCountBits (every instruction takes 4 cycles or more).
+  int64_t meter;
   int32_t budget;
-  uint64_t count;
   uint64_t countAtLoad;   // InstrCounter when the globals were read
   int32_t cyclesAtLoad;   // InstrCycles then: kept when nothing ran since
   int32_t* accHome;
 
-  VOK_INLINE int32_t Acc() const { return static_cast<int32_t>(budget - left); }
+  static constexpr int kCountBits = 24;
+  static constexpr int64_t kCountMask = (int64_t{1} << kCountBits) - 1;
+
+  VOK_INLINE uint64_t Count() const { return static_cast<uint64_t>(meter & kCountMask); }
+  VOK_INLINE int64_t Left() const { return (meter >> kCountBits) + 1; }
+  VOK_INLINE int32_t Acc() const { return static_cast<int32_t>(budget - Left()); }
+  // One executed instruction of `spent` cycles.
+  VOK_INLINE void Spend(int32_t spent) { meter -= (static_cast<int64_t>(spent) << kCountBits) - 1; }
+  VOK_INLINE bool BudgetUsed() const { return meter < 0; }
 
   VOK_INLINE void Load() {
     A = RgA; F = RgF; SP = RgSP;
@@ -84,8 +96,8 @@ struct FastState {
     PC = RgPC;
     w = static_cast<uint32_t>(OpCode | (OpByte2 << 8) | (OpByte3 << 16));
     cyclesAtLoad = InstrCycles;
-    countAtLoad = count = InstrCounter;
-    left = static_cast<int64_t>(budget) - *accHome;
+    countAtLoad = InstrCounter;
+    meter = (static_cast<int64_t>(budget) - *accHome - 1) * (int64_t{1} << kCountBits);
   }
   VOK_INLINE void Store() const {
     RgA = A; RgF = F; RgSP = SP;
@@ -96,8 +108,8 @@ struct FastState {
     OpCode = static_cast<uint8_t>(w);
     OpByte2 = static_cast<uint8_t>(w >> 8);
     OpByte3 = static_cast<uint8_t>(w >> 16);
-    InstrCycles = count != countAtLoad ? CyclesOf(w, F) : cyclesAtLoad;
-    InstrCounter = count;
+    InstrCycles = Count() != 0 ? CyclesOf(w, F) : cyclesAtLoad;
+    InstrCounter = countAtLoad + Count();
     *accHome = Acc();
   }
 
@@ -159,6 +171,16 @@ struct FastState {
   }
 };
 
+// The most cycles one Loop call may be given (see FastState::meter).
+constexpr int32_t kMaxLoopBudget = 1 << 25;
+constexpr int FewestCycles() {
+  int fewest = CycleTable[0];
+  for (uint8_t c : CycleTable) fewest = c < fewest ? c : fewest;
+  return fewest;
+}
+static_assert(kMaxLoopBudget / FewestCycles() + 1 < (1 << 24),
+              "the loop's instruction count must not overflow");
+
 enum class LoopEnd { Budget, Stopped, MapChanged, MapChangedBeforeInstruction };
 
 // Runs in one memory map while *acc < budget. The machine is in the globals on return.
@@ -180,7 +202,7 @@ __attribute__((noinline)) LoopEnd Loop(P& policy, int32_t* accHome, int32_t budg
   // which opcode tends to follow which.
 #define VOK_NEXT_INSTRUCTION()                      \
   do {                                              \
-    if (VOK_UNLIKELY(s.left <= 0)) goto budget_used;  \
+    if (VOK_UNLIKELY(s.BudgetUsed())) goto budget_used;  \
     if (VOK_UNLIKELY(key.IsStop(s.PC))) goto stop;  \
     s.Fetch();                                      \
     goto* dispatch[s.w & 0xFF];                     \
@@ -207,8 +229,7 @@ budget_used:
   // After IN and OUT the map may have changed: the next instruction runs in the other loop.
 #define VOK_FAST_CASE(op)                                                   \
   op_##op : Execute<op>(s);                                                 \
-  ++s.count;                                                                \
-  s.left -= s.cycles;                                                       \
+  s.Spend(s.cycles);                                                        \
   if constexpr (op == 0xD3 || op == 0xDB) {                                 \
     if (VideoMapped() != Video || SlowPathWanted) {                         \
       end = LoopEnd::MapChanged;                                            \
@@ -271,10 +292,16 @@ bool Run(P& policy, int32_t budget, int32_t* privateAcc = nullptr) {
     for (;;) {
       if (SlowPathWanted || !StandardFlagMasks())
         return RunSingleSteps(policy, acc, budget, askFirst);
-      const LoopEnd end = VideoMapped() ? Loop<true>(policy, acc, budget, askFirst)
-                                        : Loop<false>(policy, acc, budget, askFirst);
+      // The loop's instruction count has room for one piece of the budget.
+      const int32_t piece =
+          int64_t{budget} - *acc > kMaxLoopBudget ? *acc + kMaxLoopBudget : budget;
+      const LoopEnd end = VideoMapped() ? Loop<true>(policy, acc, piece, askFirst)
+                                        : Loop<false>(policy, acc, piece, askFirst);
       switch (end) {
-        case LoopEnd::Budget: return false;
+        case LoopEnd::Budget:
+          if (*acc >= budget) return false;
+          askFirst = true;
+          break;
         case LoopEnd::Stopped: return true;
         case LoopEnd::MapChanged: askFirst = true; break;
         case LoopEnd::MapChangedBeforeInstruction: askFirst = false; break;

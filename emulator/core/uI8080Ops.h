@@ -27,6 +27,9 @@
   VOK_OPCODE_ROW(X, 0x8) VOK_OPCODE_ROW(X, 0x9) VOK_OPCODE_ROW(X, 0xA) VOK_OPCODE_ROW(X, 0xB) \
   VOK_OPCODE_ROW(X, 0xC) VOK_OPCODE_ROW(X, 0xD) VOK_OPCODE_ROW(X, 0xE) VOK_OPCODE_ROW(X, 0xF)
 
+// Keeps the compiler from turning the branch it stands in into a conditional move.
+#define VOK_KEEP_BRANCH() __asm__ volatile("")
+
 namespace i8080 {
 
 // Register field of an opcode: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 M (memory at HL), 7 A.
@@ -270,8 +273,14 @@ template <int op, class S> VOK_INLINE void Execute(S& s) {
     else { s.A = w >> 8; s.F = w & 0xFF; }
     Advance(s, 1);
   } else if constexpr (z == 2) {  // Jcc
-    if (Condition<y>(s)) s.PC = s.Word();
-    else Advance(s, 3);
+    // A branch, not a conditional move: the host predicts it, where a move
+    // would make the next fetch wait for the flags.
+    if (Condition<y>(s)) {
+      s.PC = s.Word();
+      VOK_KEEP_BRANCH();
+    } else {
+      Advance(s, 3);
+    }
   } else if constexpr (op == 0xC3 || op == 0xCB) {  // JMP; CB is a copy
     s.PC = s.Word();
   } else if constexpr (z == 4) {  // Ccc

@@ -11,6 +11,7 @@
 
 #include "core/uHooks.h"
 #include "core/uI8080.h"
+#include "core/uI8080Fast.h"
 #include "core/uRunCycles.h"
 #include "core/uSpeaker.h"
 
@@ -243,6 +244,8 @@ TEST_F(FastPath, RomStartAndTypingEndAsTheSingleStepLeavesThem) {
     IntrBLBSEnabled = 1;
     Budgets start;
     for (int i = 0; i < 160; ++i) start.budgets.push_back(68500);
+    // A budget the fast loop takes in pieces, counting instructions across them.
+    if (rom == 1) start.budgets.push_back(i8080::kMaxLoopBudget * 3 / 2 + 17);
     Compare(start, "start of ROM " + std::to_string(rom));  // leaves the machine at the end
     for (int key = 0; key < 6; ++key) {
       SetMatrixKey(static_cast<uint16_t>((rng() % 8) << 12 | (rng() % 8) << 8 | 0xFF), 1);
