@@ -376,7 +376,10 @@ void TMainFormEmu::ApplySettings() {
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   if (mode != 0 && mode != 1) return;
   const bool on = mode == 1;
+  // While paused the debugger's windows are often the active ones: the quick
+  // keys work from every window of the program (a modal dialog still blocks them).
   auto set = [on](QAction* action, const QKeySequence& keys) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
     action->setShortcut(on ? keys : QKeySequence());
   };
   set(MenuOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
