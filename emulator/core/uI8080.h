@@ -30,7 +30,19 @@ constexpr int VideoMemorySize = 16384;
 constexpr int RomSize = 16384;
 constexpr uint16_t RomBase = 0xC000;
 
-extern uint8_t MainMemory[MainMemorySize];
+#ifdef VOKEMU_KOS_PROGRAM
+extern uint8_t MainMemory[MainMemorySize];  // at the state block's fixed address
+#else
+// Main memory and, after it, a copy of its first bytes that the fast loop keeps
+// (uI8080Fast.h), so that it fetches even an instruction that wraps past FFFF
+// with one load.
+struct MainMemoryBlock {
+  uint8_t Cells[MainMemorySize];
+  uint8_t WrapCopy[4];
+};
+extern MainMemoryBlock MainMemoryStore;
+inline constexpr uint8_t (&MainMemory)[MainMemorySize] = MainMemoryStore.Cells;
+#endif
 extern uint8_t VideoMemory[VideoMemorySize];
 extern uint8_t Ports[256];
 extern uint8_t KeyboardLines[12];  // 0..7 main matrix, 8..11 extra lines; 1 = pressed

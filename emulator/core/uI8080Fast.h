@@ -96,6 +96,8 @@ struct FastState {
     PC = RgPC;
     w = static_cast<uint32_t>(OpCode | (OpByte2 << 8) | (OpByte3 << 16));
     cyclesAtLoad = InstrCycles;
+    // Anything outside the loop may have written the first bytes.
+    if constexpr (!Video) std::memcpy(MainMemoryStore.WrapCopy, MainMemory, 3);
     countAtLoad = InstrCounter;
     meter = (static_cast<int64_t>(budget) - *accHome - 1) * (int64_t{1} << kCountBits);
   }
@@ -129,7 +131,10 @@ struct FastState {
   }
   static VOK_INLINE void Write(uint16_t a, uint8_t v) {
     if constexpr (!Video) {
-      if (VOK_LIKELY(a < RomBase)) MainMemory[a] = v;
+      if (VOK_LIKELY(a < RomBase)) {
+        MainMemory[a] = v;
+        if (VOK_UNLIKELY(a < 3)) MainMemoryStore.WrapCopy[a] = v;
+      }
     } else {
       if (a >= RomBase) return;
       if (a >= 0x8000) MainMemory[a] = v;
@@ -158,11 +163,12 @@ struct FastState {
   static constexpr uint8_t MaskP() { return 0x04; }
   static constexpr uint8_t MaskC() { return 0x01; }
 
-  // PrefetchInstruction: one 32-bit load when all three bytes lie in main memory.
+  // PrefetchInstruction: one 32-bit load when all three bytes lie in main memory,
+  // which without the video memory they always do (MainMemoryBlock::WrapCopy).
   VOK_INLINE void Fetch() {
-    const bool plain = Video ? static_cast<uint16_t>(PC - 0x8000) <= 0x7FFC : PC <= 0xFFFC;
+    const bool plain = Video ? static_cast<uint16_t>(PC - 0x8000) <= 0x7FFC : true;
     if (VOK_LIKELY(plain)) {
-      std::memcpy(&w, MainMemory + PC, 4);
+      std::memcpy(&w, reinterpret_cast<const uint8_t*>(&MainMemoryStore) + PC, 4);
       if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
     } else {
       w = static_cast<uint32_t>(Read(PC) | (Read(static_cast<uint16_t>(PC + 1)) << 8) |

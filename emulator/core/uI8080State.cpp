@@ -18,7 +18,7 @@ int32_t InstrCycles;
 uint8_t OpCode, OpByte2, OpByte3;
 uint64_t InstrCounter;
 uint32_t MachineReplacedCount;
-uint8_t MainMemory[MainMemorySize];
+MainMemoryBlock MainMemoryStore;
 uint8_t VideoMemory[VideoMemorySize];
 uint8_t Ports[256];
 uint8_t KeyboardLines[12];

@@ -257,6 +257,30 @@ TEST_F(FastPath, RomStartAndTypingEndAsTheSingleStepLeavesThem) {
   }
 }
 
+// An instruction that wraps past FFFF reads its operands from 0000 on, also
+// right after the program or the host wrote them, in either memory map.
+TEST_F(FastPath, InstructionsWrappingPastTheEndSeeTheFirstBytesAsWritten) {
+  for (uint8_t map : {0xFF, 0xFD}) {
+    ResetMachine();
+    ClearSpeakerEvents();
+    Ports[0xC2] = map;
+    // At 9000: LXI H,0; MVI M,42; INX H; MVI M,44; INX H; MVI M,46; JMP FFFF.
+    const uint8_t program[] = {0x21, 0x00, 0x00, 0x36, 0x42, 0x23, 0x36, 0x44,
+                               0x23, 0x36, 0x46, 0xC3, 0xFF, 0xFF};
+    std::memcpy(MainMemory + 0x9000, program, sizeof program);
+    MainMemory[0xFFFF] = 0x3E;  // MVI A, with its operand at 0000
+    MainMemory[0x0001] = 0x76;  // then HLT's place: MOV M,M, which runs on
+    RgPC = 0x9000;
+    Budgets run{{7 * 10 + 10 + 7}};  // the program and the MVI
+    Compare(run, "map " + std::to_string(map));
+    EXPECT_EQ(RgA, map == 0xFF ? 0x42 : 0x00);  // the video map reads 0 below 4000
+    MainMemory[0x0000] = 0x55;  // written by the host between runs
+    RgPC = 0xFFFF;
+    Compare(Budgets{{7}}, "host write, map " + std::to_string(map));
+    EXPECT_EQ(RgA, map == 0xFF ? 0x55 : 0x00);
+  }
+}
+
 // The breakpoint seam: with SlowPathWanted set, a stop before an instruction ends
 // the run there, and the rest of the budget is made up by the next run.
 TEST_F(FastPath, SlowPathStopsBeforeTheAskedInstructionAndOwesTheRest) {

@@ -45,6 +45,7 @@ target_compile_definitions(vokcore PUBLIC VOKEMU_KOS_TEMPLATE=1)
 
 set(KOS_CXX_FLAGS
   -m32 -march=i586 -mno-mmx -mno-sse -ffreestanding -fno-pic -fno-pie -Os -std=c++20
+  -DVOKEMU_KOS_PROGRAM  # its memories at the state block's fixed addresses (uI8080.h)
   -mregparm=3  # arguments in registers: the shared opcodes fit the fixed image
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -nostdinc++
