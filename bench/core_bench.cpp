@@ -11,6 +11,7 @@
 
 #include "CpmHarness.h"
 #include "core/uI8080.h"
+#include "core/uMachineSpeed.h"
 #include "core/uRunCycles.h"
 #include "video/uScreen.h"
 #include "debug/uWatch.h"
@@ -75,6 +76,19 @@ void BM_RomIdleFrameOneWatchpoint(benchmark::State& state) {
   ClearWatchpoints();
 }
 BENCHMARK(BM_RomIdleFrameOneWatchpoint)->Unit(benchmark::kMicrosecond);
+
+// A frame of the Real machine preset (45,511 cycles with the RAM's wait
+// states): every instruction through the single step, its accesses counted.
+void BM_RomIdleFrameRealMachine(benchmark::State& state) {
+  ResetAndStartRom();
+  SetSpeedPreset(SpeedPreset::RealMachine);
+  const uint64_t before = InstrCounter;
+  for (auto _ : state) RunCycles(RealMachineFreqPerFrame);
+  ReportSpeed(state, InstrCounter - before,
+              static_cast<uint64_t>(state.iterations()) * RealMachineFreqPerFrame);
+  SetSpeedPreset(SpeedPreset::Default);
+}
+BENCHMARK(BM_RomIdleFrameRealMachine)->Unit(benchmark::kMicrosecond);
 
 // The CP/M harness's stops found through the stop map, as RunCycles finds the
 // traps and breakpoints while one is set.

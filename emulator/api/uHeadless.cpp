@@ -128,8 +128,11 @@ int Run(const ProgramOptions& options) {
   ChainedTtyHook = CoreHooks.TtyLogChar;
   CoreHooks.TtyLogChar = CaptureTty;
   RunMode = 1;
-  if (options.RealSpeed) FreqPerFrame = RealSpeedFreqPerFrame(FramesPerSecond);
+  SetSpeedPreset(options.RealMachine ? SpeedPreset::RealMachine
+                 : options.RealSpeed ? SpeedPreset::RealSpeed
+                                     : SpeedPreset::Default);
   ApplyFreqPerFrame();
+  TapeSetChannel(options.Channel);
 
   if (options.Rest.size() >= 2) return OpenFileFailure(options.Rest);
   if (!options.RecordTape.empty()) {

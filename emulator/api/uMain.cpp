@@ -15,6 +15,7 @@
 #include "core/uRunCycles.h"
 #include "files/uCommandLine.h"
 #include "files/uFileIo.h"
+#include "tape/uTapeDeck.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"
 #include "ui/uMainFormEmu.h"
@@ -89,6 +90,7 @@ int RunStandAlone() {
   if (status >= 0) return status;
 
   RunMode = 1;
+  TapeSetChannel(options.Channel);
   CatchQuitSignals();
   SetStandAloneOptions();
   // Qt takes its own options (-platform, -style, ...) out of what it is given.

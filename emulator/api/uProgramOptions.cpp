@@ -22,7 +22,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Tape, RecordTape, Force, Asm
+  PasteVariant, Keys, Tape, RecordTape, Force, Asm, RealMachine, Channel
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -41,6 +41,8 @@ constexpr CommandOption Options[] = {
     {"force", 0, false, Force},
     {"wav", 0, true, Wav},
     {"real-speed", 0, false, RealSpeed},
+    {"real-machine", 0, false, RealMachine},
+    {"channel", 0, true, Channel},
     {"asm", 0, true, Asm},
 };
 
@@ -95,7 +97,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   bool needsHeadless = false;
   const std::vector<std::string> own = TakeQtOptions(args, options.QtArgs);
   auto take = [&](int id, const std::string& value, std::string& why) -> bool {
-    needsHeadless |= id != Help && id != Version && id != Headless;
+    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel;
     switch (id) {
       case Help: options.Help = true; break;
       case Version: options.Version = true; break;
@@ -114,6 +116,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case Screenshot: options.Screenshot = value; break;
       case Wav: options.Wav = value; break;
       case RealSpeed: options.RealSpeed = true; break;
+      case RealMachine: options.RealMachine = true; break;
+      case Channel:
+        if (!ParseTapeChannel(value, options.Channel)) {
+          why = "--channel is best, left, right or mix";
+          return false;
+        }
+        break;
       case Tty: options.Tty = value; break;
       case TtyRaw: options.TtyRaw = value; break;
       case PasteVariant:
@@ -141,14 +150,18 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     error = "--tape and --record-tape exclude each other";
     return false;
   }
+  if (options.RealSpeed && options.RealMachine) {
+    error = "--real-speed and --real-machine exclude each other";
+    return false;
+  }
   if (options.HasPaste && !options.PasteFile.empty()) {
     error = "--paste and --paste-file exclude each other";
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
     error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
-            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed and --asm need "
-            "--headless";
+            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
+            "and --asm need --headless";
     return false;
   }
   return true;
@@ -200,8 +213,15 @@ const char* ProgramUsage() {
          "                      (never the file the run loaded)\n"
          "  --wav F.wav         write the sound of the run (mono, 16-bit, 44.1 kHz)\n"
          "  --real-speed        run at the real computer's 2.2222 MHz, not at 3.425 MHz\n"
+         "  --real-machine      run as the real computer does: 2.2222 MHz, 45,511 cycles\n"
+         "                      a frame (48.8 frames a second) and the RAM's wait states\n"
+         "                      (inferred: 2.3 cycles an access), so programs in RAM run\n"
+         "                      slower than in the ROM\n"
          "  --asm F.asm         assemble F.asm (8080, TASM dialect) and run it from its\n"
          "                      run address; errors as F.asm:LINE: ... and status 1\n"
+         "  --channel C         the channel of a stereo tape recording: best (the one\n"
+         "                      that decodes best, the default), left, right or mix;\n"
+         "                      also for the window\n"
          "  --                  what follows is the file, even if it begins with -\n"
          "\n"
          "Qt's own options (-platform, -style, ...) are passed to the window.\n"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tape/uTapeWav.h"
+
 struct ProgramOptions {
   bool Help = false;
   bool Version = false;
@@ -24,6 +26,8 @@ struct ProgramOptions {
   bool Force = false;      // the recording may replace the tape images of an earlier run
   std::string Wav;         // the run's sound
   bool RealSpeed = false;  // the real computer's clock instead of the default budget
+  bool RealMachine = false;  // its frame rate, clock and RAM wait states
+  TapeChannel Channel = TapeChannel::Best;  // of a stereo recording inserted (window too)
   std::string Asm;         // a source assembled and loaded after the start (and FILE)
   std::vector<std::string> Rest;    // what the command-line rule sees
   std::vector<std::string> QtArgs;  // Qt's own options (-platform, -style, ...) for the window

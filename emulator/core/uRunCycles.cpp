@@ -9,6 +9,7 @@
 #include "uHooks.h"
 #include "uI8080.h"
 #include "uI8080Fast.h"
+#include "uRamWaits.h"
 
 int32_t FramesPerSecond = 50;
 int32_t FreqPerFrame = 68500;
@@ -99,6 +100,17 @@ struct RomTrapsAndStops {
   }
 };
 
+// The real machine: every instruction through the single step, with its RAM
+// wait states counted before it runs (so a port access sees them).
+struct RomTrapsStopsAndWaits : RomTrapsAndStops {
+  static bool IsStop(uint16_t) { return true; }
+  static bool Stop() {
+    if (RomTrapsAndStops::Stop()) return true;
+    CycleAccumulator += RamWaitCycles();
+    return false;
+  }
+};
+
 // Stops before any instruction at `until`.
 struct StopAt {
   static constexpr bool kCountsTime = false;
@@ -110,7 +122,10 @@ struct StopAt {
 }  // namespace
 
 void RunCycles(int32_t budget) {
-  if (StopAddressCount == 0) {
+  if (RamWaitsOn != 0) {
+    RomTrapsStopsAndWaits waits;
+    i8080::RunSingleSteps(waits, &CycleAccumulator, budget, true);
+  } else if (StopAddressCount == 0) {
     RomTraps traps;
     i8080::Run(traps, budget);
   } else {
@@ -123,7 +138,12 @@ void RunCycles(int32_t budget) {
 
 void ResetAndStartRom() {
   ResetMachine();
+  // Run at once and never heard: without the RAM's wait states, which would
+  // make the start-up outlast RomStartCycles.
+  const uint8_t waits = RamWaitsOn;
+  RamWaitsOn = 0;
   RunCycles(RomStartCycles);
+  RamWaitsOn = waits;
 }
 
 bool RunRomUntil(uint16_t from, uint16_t until) {

@@ -141,11 +141,12 @@ bool StartWithFiles() {
     // message box would hold the host inside its start.
     bool loaded = false;
     setpause_(true);
-    ResetMachine();
     if (FileExists(CommandLineFile)) {
-      RunCycles(RomStartCycles);
+      ResetAndStartRom();
       loaded = LoadFromFile(CommandLineFile);
       if (loaded) RefreshScreen();
+    } else {
+      ResetMachine();
     }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
+#include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRewind.h"
 #include "core/uRunCycles.h"
@@ -66,6 +68,16 @@ QRect ScreenRoom(const QWidget* window) {
 QRect (*AvailableScreenArea)(const QWidget* window) = ScreenRoom;
 bool PrevPaused = false;
 bool PauseBlink = false;
+
+namespace {
+FramePacer RealMachineFrames;
+
+int64_t NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
 
 namespace {
 // A hosted window that nobody sees (offscreen, minimal) must not wait for a
@@ -364,7 +376,10 @@ void TMainFormEmu::ApplySettings() {
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
   if (mode != 0 && mode != 1) return;
   const bool on = mode == 1;
+  // While paused the debugger's windows are often the active ones: the quick
+  // keys work from every window of the program (a modal dialog still blocks them).
   auto set = [on](QAction* action, const QKeySequence& keys) {
+    action->setShortcutContext(Qt::ApplicationShortcut);
     action->setShortcut(on ? keys : QKeySequence());
   };
   set(MenuOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -408,6 +423,11 @@ void TMainFormEmu::TimerMainTimer() {
   PumpKeyQueue();
   DebugAfterFrame();
   ShowDeferredMessages();
+  // The real machine's 48.83 frames a second are no whole number of milliseconds apart.
+  if (!Turbo && SpeedPresetInForce() == SpeedPreset::RealMachine)
+    TimerMain.setInterval(RealMachineFrames.NextDelayMs(NowMicros()));
+  else
+    RealMachineFrames = FramePacer{};
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {

@@ -108,6 +108,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuIntrBLBS = nullptr;
   QAction* MenuSound = nullptr;
   QAction* MenuRealSpeed = nullptr;
+  QAction* MenuRealMachine = nullptr;
   QAction* MenuSettings = nullptr;
   QAction* MenuRewind = nullptr;
   QAction* MenuKeyMapping = nullptr;

@@ -69,6 +69,7 @@ PlayerSettings ReadPlayerSettings() {
   if (g.isValid()) s.Geometry = g;
   s.IntegerScaling = f.value("Window/IntegerScaling", d.IntegerScaling).toBool();
   s.RealSpeed = f.value("Window/RealSpeed", d.RealSpeed).toBool();
+  s.RealMachine = f.value("Window/RealMachine", d.RealMachine).toBool();
   s.Sound = f.value("Window/Sound", d.Sound).toBool();
   s.Volume = number("Window/Volume", d.Volume, 0, 100);
   s.IntrBLBS = f.value("Window/IntrBLBS", d.IntrBLBS).toBool();
@@ -87,6 +88,7 @@ void WritePlayerSettings(const PlayerSettings& s) {
   if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
   f.setValue("Window/IntegerScaling", s.IntegerScaling);
   f.setValue("Window/RealSpeed", s.RealSpeed);
+  f.setValue("Window/RealMachine", s.RealMachine);
   f.setValue("Window/Sound", s.Sound);
   f.setValue("Window/Volume", s.Volume);
   f.setValue("Window/IntrBLBS", s.IntrBLBS);
@@ -106,7 +108,8 @@ PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
   s.ModeHeight = applied ? DrawHeight - ToolBarHeight : DrawHeight;
   if (form && !form->IsFullscreen()) s.Geometry = QRect(form->pos(), form->size());
   s.IntegerScaling = form && form->IntegerScaling;
-  s.RealSpeed = FreqPerFrame == RealSpeedFreqPerFrame(FramesPerSecond);
+  s.RealSpeed = SpeedPresetInForce() == SpeedPreset::RealSpeed;
+  s.RealMachine = SpeedPresetInForce() == SpeedPreset::RealMachine;
   s.Sound = WindowSettings.Sound;
   s.Volume = WindowSettings.Volume;
   s.IntrBLBS = IntrBLBSEnabled != 0;
@@ -127,7 +130,9 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
   WindowSettings.OpenOnClose = s.Resume;
   WindowSettings.SaveOnClose = s.Resume;
   WindowSettings.PasteVariant = static_cast<uint8_t>(s.PasteVariant);
-  FreqPerFrame = s.RealSpeed ? RealSpeedFreqPerFrame(FramesPerSecond) : DefaultFreqPerFrame;
+  SetSpeedPreset(s.RealMachine ? SpeedPreset::RealMachine
+                 : s.RealSpeed ? SpeedPreset::RealSpeed
+                               : SpeedPreset::Default);
   if (!form) return;
   form->MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   form->SetIntegerScaling(s.IntegerScaling);
@@ -197,6 +202,14 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   };
   QCheckBox* integer = check("IntegerScaling", "Integer scaling", now.IntegerScaling);
   QCheckBox* real = check("RealSpeed", "Real speed (2.22 MHz)", now.RealSpeed);
+  QCheckBox* machine = check("RealMachine", "Real machine (48.8 frames/s, RAM wait states)", now.RealMachine);
+  // One speed preset at a time; neither is the default timing.
+  QObject::connect(real, &QCheckBox::toggled, machine, [machine](bool on) {
+    if (on) machine->setChecked(false);
+  });
+  QObject::connect(machine, &QCheckBox::toggled, real, [real](bool on) {
+    if (on) real->setChecked(false);
+  });
   QCheckBox* sound = check("Sound", "Sound", now.Sound);
   auto* volume = new QSlider(Qt::Horizontal, &dialog);
   volume->setObjectName("Volume");
@@ -243,6 +256,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     s.Geometry = QRect();  // the mode decides the size; the place stays
     s.IntegerScaling = integer->isChecked();
     s.RealSpeed = real->isChecked();
+    s.RealMachine = machine->isChecked();
     s.Sound = sound->isChecked();
     s.Volume = volume->value();
     s.IntrBLBS = intr->isChecked();

@@ -17,6 +17,7 @@ struct PlayerSettings {
   QRect Geometry;  // the window's place and size; invalid: where the mode puts it
   bool IntegerScaling = false;
   bool RealSpeed = false;
+  bool RealMachine = false;  // wins over RealSpeed
   bool Sound = true;
   int Volume = 100;  // per cent
   bool IntrBLBS = false;

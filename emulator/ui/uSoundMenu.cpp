@@ -25,14 +25,19 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
     UpdateSoundMenu(form);
   });
 
-  // The real computer's 2.2222 MHz at the present frame rate, or back to the default budget.
-  form->MenuRealSpeed = tools->addAction("Real speed (2.22 MHz)");
-  form->MenuRealSpeed->setCheckable(true);
-  QObject::connect(form->MenuRealSpeed, &QAction::triggered, form, [form] {
-    const int32_t real = RealSpeedFreqPerFrame(FramesPerSecond);
-    FreqPerFrame = FreqPerFrame == real ? DefaultFreqPerFrame : real;
-    UpdateSoundMenu(form);
-  });
+  // The real computer's 2.2222 MHz at the present frame rate; or its frame rate
+  // and its RAM's wait states too. Ticking one again goes back to the default.
+  auto preset = [form, tools](const char* text, SpeedPreset chosen) {
+    QAction* action = tools->addAction(text);
+    action->setCheckable(true);
+    QObject::connect(action, &QAction::triggered, form, [form, chosen] {
+      SetSpeedPreset(SpeedPresetInForce() == chosen ? SpeedPreset::Default : chosen);
+      UpdateSoundMenu(form);
+    });
+    return action;
+  };
+  form->MenuRealSpeed = preset("Real speed (2.22 MHz)", SpeedPreset::RealSpeed);
+  form->MenuRealMachine = preset("Real machine (48.8 frames/s, RAM wait states)", SpeedPreset::RealMachine);
 
   // The clock goes beside whatever the menu bar's corner shows already.
   QMenuBar* bar = form->menuBar();
@@ -50,7 +55,9 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
 void UpdateSoundMenu(TMainFormEmu* form) {
   if (!form || !form->MenuSound) return;
   form->MenuSound->setChecked(WindowSettings.Sound);
-  form->MenuRealSpeed->setChecked(FreqPerFrame == RealSpeedFreqPerFrame(FramesPerSecond));
+  const SpeedPreset speed = SpeedPresetInForce();
+  form->MenuRealSpeed->setChecked(speed == SpeedPreset::RealSpeed);
+  form->MenuRealMachine->setChecked(speed == SpeedPreset::RealMachine);
   const QString text = QString::number(MachineCyclesPerSecond() / 1e6, 'f', 3) + " MHz";
   if (form->LabelMHz->text() != text) form->LabelMHz->setText(text);
   // The menu bar lays its corner out only when it is set, so a corner whose

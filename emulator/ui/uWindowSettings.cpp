@@ -1,5 +1,6 @@
 #include "uWindowSettings.h"
 
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "video/uScreen.h"
 
@@ -9,6 +10,7 @@ void ResetWindowSettings() {
   WindowSettings = TWindowSettings{};
   FramesPerSecond = 50;
   FreqPerFrame = 68500;
+  RamWaitsOn = 0;
   ScreenDrawing = 1;
   DrawScreen = 1;
   DrawWidth = 256;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "core/uI8080.h"
@@ -39,6 +40,7 @@
 #include "ui/uMemoryView.h"
 #include "ui/uRegView.h"
 #include "ui/uToolWindows.h"
+#include "ui/uWindowSettings.h"
 #include "ui_test_support.h"
 
 using namespace voktest;
@@ -158,6 +160,29 @@ TEST_F(Debugger, AssemblerShowsHidesAndClosesByItsMode) {
   EXPECT_FALSE(AsmViewForm->isVisible());
   mAssembler();
   EXPECT_TRUE(AsmViewForm->isVisible());
+}
+
+// While paused the quick keys serve whichever window of the program is
+// active: the debugger's windows usually are.
+TEST_F(Debugger, QuickKeysWorkFromTheDebuggersWindowsWhilePaused) {
+  BootAndPause();
+  SetAsmView(1);
+  AsmViewForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(AsmViewForm));
+  QWidget* grid = AsmViewForm->StringGridAss;
+  ASSERT_FALSE(Exists(QuickSavePath()));
+  QTest::keyClick(grid, Qt::Key_S);
+  EXPECT_TRUE(Exists(QuickSavePath()));
+  const bool sound = WindowSettings.Sound;
+  QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_NE(WindowSettings.Sound, sound);
+  QTest::keyClick(grid, Qt::Key_Delete);  // Pause (the command) resumes
+  EXPECT_EQ(Paused, 0);
+
+  // Running, the keys are the Lvov's again.
+  std::filesystem::remove(QuickSavePath());
+  QTest::keyClick(grid, Qt::Key_S);
+  EXPECT_FALSE(Exists(QuickSavePath()));
 }
 
 TEST_F(Debugger, MenuEntriesOpenTheWindows) {

@@ -192,6 +192,12 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   EXPECT_FALSE(ParseProgramOptions({"--screenshot", "a.png"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste", "x", "--paste-file", "y"}, o, error));
 
+  // The window takes the tape channel too.
+  ASSERT_TRUE(ParseProgramOptions({"--channel", "right", "game.wav"}, o, error));
+  EXPECT_FALSE(o.Headless);
+  EXPECT_EQ(o.Channel, TapeChannel::Right);
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--channel"}, o, error));
+
   EXPECT_EQ(HeadlessPasteText("10 PRINT 5\\rRUN\nA\\\\B\r\n"), "10 PRINT 5\rRUN\rA\\B\r");
   EXPECT_EQ(HeadlessPasteText("CLS\\nRUN\\n"), "CLS\rRUN\r");
 

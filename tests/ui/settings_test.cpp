@@ -107,6 +107,36 @@ TEST_F(Settings, WhatTheDialogSetsIsInForceAndKeptAcrossARestart) {
   EXPECT_TRUE(Exists(Home("QuickSave.VokLVE")));
 }
 
+// One speed preset at a time: ticking one in the dialog unticks the other.
+TEST_F(Settings, RealMachineIsKeptAndExcludesRealSpeed) {
+  StartWindow();
+  SettingsDialogHook = [](QDialog* d) {
+    auto* real = d->findChild<QCheckBox*>("RealSpeed");
+    auto* machine = d->findChild<QCheckBox*>("RealMachine");
+    real->setChecked(true);
+    machine->setChecked(true);
+    EXPECT_FALSE(real->isChecked());
+    real->setChecked(true);
+    EXPECT_FALSE(machine->isChecked());
+    machine->setChecked(true);
+    d->accept();
+  };
+  form->MenuSettings->trigger();
+  SettingsDialogHook = nullptr;
+  EXPECT_EQ(SpeedPresetInForce(), SpeedPreset::RealMachine);
+  CloseWindow();
+  EXPECT_TRUE(QSettings(QString::fromStdString(Home("Settings.ini")), QSettings::IniFormat)
+                  .value("Window/RealMachine")
+                  .toBool());
+
+  ResetWindowSettings();
+  StartWindow();
+  EXPECT_EQ(SpeedPresetInForce(), SpeedPreset::RealMachine);
+  EXPECT_TRUE(form->MenuRealMachine->isChecked());
+  EXPECT_EQ(FreqPerFrame, RealMachineFreqPerFrame);
+  EXPECT_EQ(FramesPerSecond, RealMachineFramesPerSecond);
+}
+
 TEST_F(Settings, AMissingOrDamagedFileGivesTheDefaults) {
   WriteBytes(Home("Settings.ini"),
              "[Window]\nModeWidth=99999\nModeHeight=abc\nVolume=250\nPasteVariant=7\nGeometry=junk\n");

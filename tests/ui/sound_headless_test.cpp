@@ -14,6 +14,7 @@ namespace {
 
 constexpr double RealClock = 44444.0 * 50;  // --real-speed at 50 frames a second
 constexpr double DefaultClock = 68500.0 * 50;
+constexpr double RealMachineClock = 45511.0 * 15625 / 320;  // --real-machine: 48.83 frames a second
 
 struct Sound {
   int rate = 0;
@@ -66,18 +67,19 @@ Sound Record(const QStringList& extra, const std::string& paste, int frames) {
 }
 
 struct ToneCase {
-  bool realSpeed;
+  const char* option;  // empty: the default timing
   double clock;
 };
 
 class HeadlessSoundPitch : public ::testing::TestWithParam<ToneCase> {};
 
+// SOUND's delay loop lies in the ROM and touches no RAM: the real machine's
+// wait states leave its pitch alone.
 TEST_P(HeadlessSoundPitch, SoundCommandPlaysItsNoteAtTheMachinesSpeed) {
   const ToneCase c = GetParam();
-  const Sound sound = Record(c.realSpeed ? QStringList{"--real-speed"} : QStringList{},
-                             "SOUND 49,20\\r", 60);
+  const Sound sound = Record(*c.option ? QStringList{c.option} : QStringList{}, "SOUND 49,20\\r", 60);
   ASSERT_GT(sound.rate, 0);
-  const size_t n = size_t{1} << 17;
+  const size_t n = size_t{1} << 18;
   ASSERT_LT(sound.samples.size(), n);
   const double peak = PeakFrequency(PowerSpectrum(sound.samples, 0, n), n, sound.rate, 100, 5000);
   // The period code 49 is 5062 cycles: the A of 439 Hz on the real machine.
@@ -85,7 +87,41 @@ TEST_P(HeadlessSoundPitch, SoundCommandPlaysItsNoteAtTheMachinesSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, HeadlessSoundPitch,
-                         ::testing::Values(ToneCase{true, RealClock}, ToneCase{false, DefaultClock}));
+                         ::testing::Values(ToneCase{"--real-speed", RealClock}, ToneCase{"", DefaultClock},
+                                           ToneCase{"--real-machine", RealMachineClock}));
+
+// A square wave from a delay loop in RAM: the real machine's wait states
+// lower it by the loop's RAM accesses, 2.3 cycles each.
+TEST(HeadlessSound, ToneOfALoopInRamIsLoweredByTheWaitStates) {
+  TempDir home, out;
+  WriteBytes(out / "tone.asm",
+             "        .org 9000h\n"
+             "Start:  mvi a, 0FFh\n"
+             "        out 0C1h      ; the speaker's gate open\n"
+             "Loop:   in 0C2h       ; 10 cycles, 2 RAM accesses\n"
+             "        xri 1         ; 7, 2\n"
+             "        out 0C2h      ; 10, 2\n"
+             "        mvi b, 200    ; 7, 2\n"
+             "Wait:   dcr b         ; 5, 1\n"
+             "        jnz Wait      ; 10, 3\n"
+             "        jmp Loop      ; 10, 3\n"
+             "        .end Start\n");
+  constexpr double Cycles = 34 + 200 * 15 + 10, Accesses = 8 + 200 * 4 + 3;  // a half period
+  const struct {
+    const char* option;
+    double halfPeriod;
+  } cases[] = {{"--real-speed", Cycles * 1 / RealClock},
+               {"--real-machine", (Cycles + Accesses * 2.3) / RealMachineClock}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const Sound sound = Record({c.option, "--asm", QString::fromStdString(out / "tone.asm")}, "", 80);
+    ASSERT_GT(sound.rate, 0);
+    const size_t n = size_t{1} << 16;
+    ASSERT_GE(sound.samples.size(), n);
+    const double peak = PeakFrequency(PowerSpectrum(sound.samples, 0, n), n, sound.rate, 100, 5000);
+    EXPECT_NEAR(peak, 1 / (2 * c.halfPeriod), 1 / (2 * c.halfPeriod) * 0.005);
+  }
+}
 
 TEST(HeadlessSound, BeepIsAShortToneOfTheTapeWritersPitch) {
   // The program waits before it beeps, so the Enter click and the beep stand apart.
@@ -136,7 +172,8 @@ TEST(HeadlessSound, SoundOptionsNeedTheHeadlessRun) {
   ProgramOptions options;
   std::string error;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--wav", "a.wav"}, std::vector<std::string>{"--real-speed"}}) {
+       {std::vector<std::string>{"--wav", "a.wav"}, std::vector<std::string>{"--real-speed"},
+        std::vector<std::string>{"--real-machine"}}) {
     EXPECT_FALSE(ParseProgramOptions(args, options, error));
     EXPECT_NE(error.find("--headless"), std::string::npos);
   }
@@ -144,6 +181,11 @@ TEST(HeadlessSound, SoundOptionsNeedTheHeadlessRun) {
   EXPECT_EQ(options.Wav, "a.wav");
   EXPECT_TRUE(options.RealSpeed);
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--real-speed=1"}, options, error));
+  ASSERT_TRUE(ParseProgramOptions({"--headless", "--real-machine"}, options, error));
+  EXPECT_TRUE(options.RealMachine);
+  EXPECT_FALSE(options.RealSpeed);
+  EXPECT_FALSE(ParseProgramOptions({"--headless", "--real-machine", "--real-speed"}, options, error));
+  EXPECT_NE(error.find("exclude each other"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The window's sound: the "Sound" switch kept between runs, the real-speed
-// preset with the clock it shows, and frames that run on with or without an
+// and real-machine presets with the clock they show, and frames that run on with or without an
 // audio device.
 #include <QAction>
 #include <QBuffer>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTest>
 
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
@@ -68,6 +70,43 @@ TEST_F(SoundWindow, RealSpeedPresetSetsTheRealClockAndShowsIt) {
   form->MenuRealSpeed->trigger();
   form->ApplySettings();
   EXPECT_EQ(FreqPerFrame, 68500);
+  EXPECT_EQ(form->LabelMHz->text(), "3.425 MHz");
+}
+
+TEST_F(SoundWindow, RealMachinePresetTakesTheRealFrameAndExcludesRealSpeed) {
+  StartWindow();
+  ASSERT_NE(form->MenuRealMachine, nullptr);
+  EXPECT_FALSE(form->MenuRealMachine->isChecked());
+  form->MenuRealMachine->trigger();
+  form->ApplySettings();
+  EXPECT_TRUE(form->MenuRealMachine->isChecked());
+  EXPECT_FALSE(form->MenuRealSpeed->isChecked());
+  EXPECT_EQ(RamWaitsOn, 1);
+  EXPECT_EQ(CyclesPerFrame, 45511);
+  EXPECT_EQ(form->SpinEditFPS->value(), 49);
+  EXPECT_EQ(form->LabelMHz->text(), "2.222 MHz");
+  // The frame timer waits 20 or 21 ms, to average 20.48.
+  form->TimerMainTimer();
+  EXPECT_GE(form->TimerMain.interval(), 19);
+  EXPECT_LE(form->TimerMain.interval(), 21);
+
+  // Real speed instead: the default frame rate again, and no wait states.
+  form->MenuRealSpeed->trigger();
+  form->ApplySettings();
+  EXPECT_FALSE(form->MenuRealMachine->isChecked());
+  EXPECT_TRUE(form->MenuRealSpeed->isChecked());
+  EXPECT_EQ(RamWaitsOn, 0);
+  EXPECT_EQ(CyclesPerFrame, 44444);
+  EXPECT_EQ(form->SpinEditFPS->value(), 50);
+  EXPECT_EQ(form->TimerMain.interval(), 20);
+
+  // Ticked again, the real machine goes back to the default timing.
+  form->MenuRealMachine->trigger();
+  form->MenuRealMachine->trigger();
+  form->ApplySettings();
+  EXPECT_FALSE(form->MenuRealMachine->isChecked());
+  EXPECT_FALSE(form->MenuRealSpeed->isChecked());
+  EXPECT_EQ(CyclesPerFrame, 68500);
   EXPECT_EQ(form->LabelMHz->text(), "3.425 MHz");
 }
 

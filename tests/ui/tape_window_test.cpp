@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "core/uI8080.h"
 #include "core/uTurbo.h"
@@ -193,6 +195,63 @@ TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
   }
   EXPECT_NE(RunVokemu({"--headless", "--tape", QString::fromStdString(out / "none.wav")}, home.path(), &errors), 0);
   EXPECT_NE(errors.find("none.wav"), std::string::npos) << errors;
+}
+
+// A stereo capture with another file on each side: --channel picks the side,
+// and the ROM loads what a tape of that file alone gives it.
+TEST(HeadlessTape, ChannelOptionChoosesTheSideOfAStereoRecording) {
+  VOK_SKIP_WITHOUT_SHARED();
+  TempDir home, out;
+  constexpr int Rate = 44100;
+  const std::string left = SharedPath("software/xdev-asmtest.lvt");
+  const std::string right = SharedPath("software/xdev-demosprt.lvt");
+  std::vector<int16_t> sides[2];
+  for (int side = 0; side < 2; ++side) {
+    TapeSignal tape;
+    std::string error;
+    ASSERT_TRUE(AppendTapeImage(ReadBytes(side == 0 ? left : right), tape, error)) << error;
+    sides[side] = TapeSignalToSamples(tape, Rate);
+  }
+  const size_t frames = std::max(sides[0].size(), sides[1].size());
+  std::vector<int16_t> interleaved(2 * frames, 0);
+  for (size_t i = 0; i < frames; ++i)
+    for (int side = 0; side < 2; ++side)
+      if (i < sides[side].size()) interleaved[2 * i + side] = sides[side][i];
+  // libsndfile's mono header made stereo: channels, bytes a second, bytes a frame.
+  std::string wav = EncodeWav(interleaved.data(), interleaved.size(), Rate);
+  const auto put = [&wav](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) wav[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(22, 2, 2);
+  put(28, Rate * 4, 4);
+  put(32, 4, 2);
+  WriteBytes(out / "stereo.wav", wav);
+  WavSound check;
+  std::string error;
+  ASSERT_TRUE(ReadWavFile(out / "stereo.wav", check, error)) << error;
+  ASSERT_EQ(check.Left.size(), frames);
+
+  const auto loaded = [&](const QStringList& tapeOptions) {
+    const std::string tty = out / "tty.txt";
+    std::string errors;
+    EXPECT_EQ(RunVokemu(QStringList{"--headless", "--frames", "1500", "--paste", "BLOAD\\r", "--tty",
+                                    QString::fromStdString(tty)} + tapeOptions,
+                        home.path(), &errors),
+              0)
+        << errors;
+    return ReadBytes(tty);
+  };
+  const QString stereo = QString::fromStdString(out / "stereo.wav");
+  for (const auto& [channel, lvt] : {std::pair{"left", left}, std::pair{"right", right}}) {
+    SCOPED_TRACE(channel);
+    const std::string alone = loaded({"--tape", QString::fromStdString(lvt)});
+    EXPECT_NE(alone.find("KC:"), std::string::npos) << alone;
+    EXPECT_EQ(loaded({"--channel", channel, "--tape", stereo}), alone);
+  }
+
+  std::string errors;
+  EXPECT_EQ(RunVokemu({"--channel", "centre"}, home.path(), &errors), 2);
+  EXPECT_NE(errors.find("--channel is best, left, right or mix"), std::string::npos) << errors;
 }
 
 // A recording beside the program the run loaded never replaces it, and one
