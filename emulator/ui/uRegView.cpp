@@ -111,7 +111,7 @@ TRegViewForm::TRegViewForm() {
   LabelInfo->setPalette(red);
   LabelInfo->setGeometry(0, 120, 245, 16);
 
-  TimerRegView.setTimerType(Qt::PreciseTimer);
+  TimerRegView.setTimerType(Qt::CoarseTimer);  // may wake with the frame timer
   TimerRegView.setInterval(20);
   connect(&TimerRegView, &QTimer::timeout, this,
           [this] { WithErrorReport([this] { TimerRegViewTimer(); }); });
@@ -160,6 +160,7 @@ void TRegViewForm::RepaintWritten() {
   if (written_.isEmpty()) return;
   Panel->repaint(written_);  // within the refresh: no second pass of the event loop
   written_ = QRegion();
+  lastRepaint_.start();
 }
 
 bool TRegViewForm::IsMarked(int line) const { return Values[line]->marked; }
@@ -167,6 +168,11 @@ bool TRegViewForm::IsMarked(int line) const { return Values[line]->marked; }
 void TRegViewForm::SetMarked(int line, bool marked) { Values[line]->marked = marked; }
 
 void TRegViewForm::RefreshRegisterValues() {
+  UpdateRegisterValues();
+  RepaintWritten();
+}
+
+void TRegViewForm::UpdateRegisterValues() {
   if (!captionsWritten_) {
     captionsWritten_ = true;
     SetRegisterCaptions();
@@ -181,15 +187,18 @@ void TRegViewForm::RefreshRegisterValues() {
     if (what == RegisterRefresh::Leave) continue;
     ShowLine(i, value, what == RegisterRefresh::WriteChanged);
   }
-  RepaintWritten();
   const QString info = FromCp1251(RegViewInfo);
   if (LabelInfo->text() != info) LabelInfo->setText(info);
 }
 
 void TRegViewForm::TimerRegViewTimer() {
-  if (InstrCounter == RegViewLastInstrCounter) return;  // the processor stands still
+  if (InstrCounter == RegViewLastInstrCounter) {  // the processor stands still
+    RepaintWritten();
+    return;
+  }
   RegViewLastInstrCounter = InstrCounter;
-  RefreshRegisterValues();
+  UpdateRegisterValues();
+  if (!lastRepaint_.isValid() || lastRepaint_.hasExpired(kRunningRepaintMs)) RepaintWritten();
 }
 
 int TRegViewForm::LineAt(const QPoint& at) const {

@@ -2,6 +2,7 @@
 // five flags, changed values in red, and an information line a host sets.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRawFont>
 #include <QRegion>
@@ -95,8 +96,16 @@ class TRegViewForm : public QWidget {
   // so a refresh repaints just the values that changed; its text is made only
   // then. RepaintWritten repaints the places written, together and at once.
   void ShowLine(int line, uint32_t value, bool marked);
+  void UpdateRegisterValues();  // RefreshRegisterValues without the repaint
   void RepaintWritten();
   QRegion written_;
+  // While the machine runs, the timer's refreshes keep the values and colours
+  // at every tick but show them at most every kRunningRepaintMs: values that
+  // change 50 times a second cannot be read, and every repaint costs this
+  // program and the window system. A tick after which no instruction ran (a
+  // stop, a pause) shows what is pending; other refreshes show it at once.
+  static constexpr int kRunningRepaintMs = 100;
+  QElapsedTimer lastRepaint_;
   uint32_t shownValue_[RegisterLineCount] = {};
   bool valueShown_[RegisterLineCount] = {};
   bool captionsWritten_ = false;

@@ -402,6 +402,35 @@ TEST_F(Debugger, RegistersRepaintOnlyWhatChanged) {
   }
 }
 
+// While the machine runs, the timer keeps the values at every tick but shows
+// them at most every tenth of a second; a tick after a stop shows them at once.
+TEST_F(Debugger, RegistersWhileRunningRepaintAtMostTenTimesASecond) {
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } watch;
+  SetRegisterAndFlagsView(1);
+  ProcessEvents();
+  RefreshRegView();  // shown just now
+  RegViewForm->Panel->installEventFilter(&watch);
+  RgA = static_cast<uint8_t>(RgA + 1);
+  ++InstrCounter;
+  RegViewForm->TimerRegViewTimer();
+  EXPECT_EQ(watch.paints, 0) << "a running tick repainted within a tenth of a second";
+  EXPECT_TRUE(RegViewForm->IsMarked(0)) << "the value is kept all the same";
+  RegViewForm->TimerRegViewTimer();  // nothing ran: the machine stands
+  EXPECT_EQ(watch.paints, 1);
+  QTest::qWait(120);
+  RgA = static_cast<uint8_t>(RgA + 1);
+  ++InstrCounter;
+  RegViewForm->TimerRegViewTimer();
+  EXPECT_EQ(watch.paints, 2) << "a running tick a tenth of a second later repaints";
+  RegViewForm->Panel->removeEventFilter(&watch);
+}
+
 TEST_F(Debugger, RegistersTimerRedrawsOnlyWhenInstructionsRan) {
   SetRegisterAndFlagsView(1);
   RegViewForm->TimerRegViewTimer();
