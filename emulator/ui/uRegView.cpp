@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QGlyphRun>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "core/uI8080.h"
@@ -20,30 +22,55 @@ TRegViewForm* RegViewForm = nullptr;
 RegisterLineState RegViewLines[RegisterLineCount];
 uint64_t RegViewLastInstrCounter = 0;
 
-TRegisterPanel::TRegisterPanel(QWidget* parent, TRegisterValue* const* values)
-    : QWidget(parent), values_(values) {
+TRegisterPanel::TRegisterPanel(QWidget* parent, TRegisterValue* const* values, const QFont& valueFont)
+    : QWidget(parent), values_(values), font_(QRawFont::fromFont(valueFont)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);  // double-clicks reach the window
-  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  ascent_ = QFontMetricsF(valueFont).ascent();
+  for (int c = 32; c < 128; ++c) {
+    const QList<quint32> glyph = font_.glyphIndexesForString(QString(QChar(c)));
+    if (glyph.size() != 1) continue;
+    glyphOf_[c] = glyph[0];
+    advanceOf_[c] = font_.advancesForGlyphIndexes(glyph).value(0).x();
+  }
+}
+
+void TRegisterPanel::AddGlyphs(Glyphs& run, const TRegisterValue& value) const {
+  const QPointF baseline(value.at.x(), value.at.y() + ascent_);
+  qreal x = 0;
+  for (const QChar c : value.shown) {
+    const char16_t code = c.unicode() < 128 ? c.unicode() : u'?';
+    if (code != u' ') {
+      run.indexes.append(glyphOf_[code]);
+      run.positions.append(baseline + QPointF(x, 0));
+    }
+    x += advanceOf_[code];
+  }
+}
+
+void TRegisterPanel::DrawGlyphs(QPainter& painter, Glyphs& run, const QColor& colour) const {
+  if (!run.indexes.isEmpty()) {
+    QGlyphRun glyphs;
+    glyphs.setRawFont(font_);
+    glyphs.setGlyphIndexes(run.indexes);
+    glyphs.setPositions(run.positions);
+    painter.setPen(colour);
+    painter.drawGlyphRun(QPointF(), glyphs);
+  }
+  run.indexes.clear();
+  run.positions.clear();
 }
 
 void TRegisterPanel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QColor background = palette().color(QPalette::Window);
+  const QPalette& colours = palette();
+  for (const QRect& place : event->region()) painter.fillRect(place, colours.color(QPalette::Window));
   for (int i = 0; i < RegisterLineCount; ++i) {
-    const TRegisterValue* value = values_[i];
-    const QRect place = value->geometry();
-    if (!event->region().intersects(place)) continue;
-    if (laidOutText_[i] != value->shown) {
-      laidOutText_[i] = value->shown;
-      laidOut_[i].setText(laidOutText_[i]);
-      laidOut_[i].setTextFormat(Qt::PlainText);
-      laidOut_[i].prepare(QTransform(), value->face);
-    }
-    painter.fillRect(place, background);
-    painter.setFont(value->face);
-    painter.setPen(value->marked ? QColor(Qt::red) : palette().color(QPalette::WindowText));
-    painter.drawStaticText(place.topLeft(), laidOut_[i]);
+    const TRegisterValue& value = *values_[i];
+    if (event->region().intersects(value.geometry())) AddGlyphs(value.marked ? marked_ : plain_, value);
   }
+  DrawGlyphs(painter, plain_, colours.color(QPalette::WindowText));
+  DrawGlyphs(painter, marked_, QColor(Qt::red));
 }
 
 TRegViewForm::TRegViewForm() {
@@ -74,7 +101,7 @@ TRegViewForm::TRegViewForm() {
     const QFontMetrics metrics(Values[i]->face);
     Values[i]->size = QSize(next - line.valueX, metrics.height());
   }
-  Panel = new TRegisterPanel(this, Values);
+  Panel = new TRegisterPanel(this, Values, RegisterFont(true));
   Panel->setGeometry(rect());
   Panel->lower();  // under the captions
   LabelInfo = new QLabel(this);
@@ -84,7 +111,7 @@ TRegViewForm::TRegViewForm() {
   LabelInfo->setPalette(red);
   LabelInfo->setGeometry(0, 120, 245, 16);
 
-  TimerRegView.setTimerType(Qt::PreciseTimer);
+  TimerRegView.setTimerType(Qt::CoarseTimer);  // may wake with the frame timer
   TimerRegView.setInterval(20);
   connect(&TimerRegView, &QTimer::timeout, this,
           [this] { WithErrorReport([this] { TimerRegViewTimer(); }); });
@@ -115,22 +142,25 @@ void TRegViewForm::SetRegisterCaptions() {
 
 void TRegViewForm::ShowRegisterValues() {
   for (int i = 0; i < RegisterLineCount; ++i) ShowLine(i, RegisterLineValue(i), IsMarked(i));
+  RepaintWritten();
   const QString info = FromCp1251(RegViewInfo);
   if (LabelInfo->text() != info) LabelInfo->setText(info);
 }
 
 void TRegViewForm::ShowLine(int line, uint32_t value, bool marked) {
-  bool changed = false;
-  if (marked != IsMarked(line)) {
-    SetMarked(line, marked);
-    changed = true;
-  }
-  const QString text = QString::fromLatin1(RegisterValueText(line, value));
-  if (Values[line]->shown != text) {
-    Values[line]->shown = text;
-    changed = true;
-  }
-  if (changed) Panel->update(Values[line]->geometry());
+  if (valueShown_[line] && value == shownValue_[line] && marked == IsMarked(line)) return;
+  valueShown_[line] = true;
+  shownValue_[line] = value;
+  SetMarked(line, marked);
+  Values[line]->shown = QString::fromLatin1(RegisterValueText(line, value));
+  written_ += Values[line]->geometry();
+}
+
+void TRegViewForm::RepaintWritten() {
+  if (written_.isEmpty()) return;
+  Panel->repaint(written_);  // within the refresh: no second pass of the event loop
+  written_ = QRegion();
+  lastRepaint_.start();
 }
 
 bool TRegViewForm::IsMarked(int line) const { return Values[line]->marked; }
@@ -138,6 +168,11 @@ bool TRegViewForm::IsMarked(int line) const { return Values[line]->marked; }
 void TRegViewForm::SetMarked(int line, bool marked) { Values[line]->marked = marked; }
 
 void TRegViewForm::RefreshRegisterValues() {
+  UpdateRegisterValues();
+  RepaintWritten();
+}
+
+void TRegViewForm::UpdateRegisterValues() {
   if (!captionsWritten_) {
     captionsWritten_ = true;
     SetRegisterCaptions();
@@ -157,9 +192,13 @@ void TRegViewForm::RefreshRegisterValues() {
 }
 
 void TRegViewForm::TimerRegViewTimer() {
-  if (InstrCounter == RegViewLastInstrCounter) return;  // the processor stands still
+  if (InstrCounter == RegViewLastInstrCounter) {  // the processor stands still
+    RepaintWritten();
+    return;
+  }
   RegViewLastInstrCounter = InstrCounter;
-  RefreshRegisterValues();
+  UpdateRegisterValues();
+  if (!lastRepaint_.isValid() || lastRepaint_.hasExpired(kRunningRepaintMs)) RepaintWritten();
 }
 
 int TRegViewForm::LineAt(const QPoint& at) const {

@@ -2,8 +2,10 @@
 // five flags, changed values in red, and an information line a host sets.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
-#include <QStaticText>
+#include <QRawFont>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -26,20 +28,33 @@ struct TRegisterValue {
 };
 
 // Paints the values in one pass: a refresh that changes some of them costs one
-// paint of just their places, and the text of each is laid out again only when
-// it changed.
+// paint of just their places. Each value is a run of glyphs looked up once per
+// character and placed by their advances, which is what the text layout would
+// make of these texts (digits, hexadecimal letters, brackets, blanks) without
+// laying them out anew at every change. The panel fills what it repaints, so
+// the window under it never paints.
 class TRegisterPanel : public QWidget {
   Q_OBJECT
  public:
-  TRegisterPanel(QWidget* parent, TRegisterValue* const* values);
+  TRegisterPanel(QWidget* parent, TRegisterValue* const* values, const QFont& valueFont);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct Glyphs {
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+  };
+  void AddGlyphs(Glyphs& run, const TRegisterValue& value) const;
+  void DrawGlyphs(QPainter& painter, Glyphs& run, const QColor& colour) const;
+
   TRegisterValue* const* values_;
-  QStaticText laidOut_[RegisterLineCount];
-  QString laidOutText_[RegisterLineCount];
+  QRawFont font_;
+  qreal ascent_ = 0;
+  quint32 glyphOf_[128] = {};
+  qreal advanceOf_[128] = {};
+  Glyphs plain_, marked_;  // reused from paint to paint
 };
 
 class TRegViewForm : public QWidget {
@@ -77,9 +92,22 @@ class TRegViewForm : public QWidget {
 
  private:
   void SetMarked(int line, bool marked);
-  // A label is written only when its text or colour differs from what it shows,
-  // so a refresh repaints just the values that changed.
+  // A value is written only when it or its colour differs from what it shows,
+  // so a refresh repaints just the values that changed; its text is made only
+  // then. RepaintWritten repaints the places written, together and at once.
   void ShowLine(int line, uint32_t value, bool marked);
+  void UpdateRegisterValues();  // RefreshRegisterValues without the repaint
+  void RepaintWritten();
+  QRegion written_;
+  // While the machine runs, the timer's refreshes keep the values and colours
+  // at every tick but show them at most every kRunningRepaintMs: values that
+  // change 50 times a second cannot be read, and every repaint costs this
+  // program and the window system. A tick after which no instruction ran (a
+  // stop, a pause) shows what is pending; other refreshes show it at once.
+  static constexpr int kRunningRepaintMs = 100;
+  QElapsedTimer lastRepaint_;
+  uint32_t shownValue_[RegisterLineCount] = {};
+  bool valueShown_[RegisterLineCount] = {};
   bool captionsWritten_ = false;
   bool holdKept_ = false;
 };

@@ -5,7 +5,11 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStaticText>
 #include <QTest>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -332,6 +336,99 @@ TEST_F(Debugger, RegistersShowTextsAndMarkChangesInRed) {
   EXPECT_EQ(RegViewForm->Values[1]->text(), "01(1)     ");
   RefreshRegView();
   EXPECT_FALSE(RegViewForm->IsMarked(1));
+}
+
+// The values are drawn from glyphs placed by their advances, not by Qt's text
+// layout: each must come out pixel for pixel as Qt draws its text, in both colours.
+TEST_F(Debugger, RegisterValuesLookAsQtDrawsTheirTexts) {
+  RgA = 0xAB; RgB = 0xCD; RgC = 0xEF; RgD = 0x12; RgE = 0x34; RgH = 0x56; RgL = 0x78;
+  RgF = 0xD7;
+  RgSP = 0x9ABC;
+  RgPC = 0xDEF0;
+  SetRegisterAndFlagsView(1);
+  RgA = 0x90;
+  RefreshRegView();  // A red, the rest black
+  ASSERT_TRUE(RegViewForm->IsMarked(0));
+  ASSERT_FALSE(RegViewForm->IsMarked(10));
+  const QImage shown = RegViewForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPalette& colours = RegViewForm->Panel->palette();
+  for (int i = 0; i < RegisterLineCount; ++i) {
+    const TRegisterValue& value = *RegViewForm->Values[i];
+    QImage expected(value.geometry().size(), QImage::Format_RGB32);
+    expected.fill(colours.color(QPalette::Window));
+    QPainter painter(&expected);
+    painter.setFont(value.font());
+    painter.setPen(value.marked ? QColor(Qt::red) : colours.color(QPalette::WindowText));
+    painter.drawStaticText(0, 0, QStaticText(value.text()));
+    painter.end();
+    EXPECT_EQ(shown.copy(value.geometry()), expected) << i << " " << value.text().toStdString();
+  }
+}
+
+// A refresh repaints the places of the values whose text or colour changed, no more.
+TEST_F(Debugger, RegistersRepaintOnlyWhatChanged) {
+  struct PaintedRegion : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+      return false;
+    }
+  } watch;
+  SetRegisterAndFlagsView(1);
+  ProcessEvents();
+  RefreshRegView();
+  RefreshRegView();  // nothing red now
+  RegViewForm->Panel->installEventFilter(&watch);
+  auto places = [](std::initializer_list<int> lines) {
+    QRegion region;
+    for (int line : lines) region += RegViewForm->Values[line]->geometry();
+    return region;
+  };
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    QRegion repainted;
+  } steps[] = {
+      {"B changes", [] { RgB = static_cast<uint8_t>(RgB + 1); }, places({1, 7})},  // B and BC turn red
+      {"nothing changes", [] {}, places({1, 7})},                                  // and black again
+      {"still nothing", [] {}, QRegion()},
+      {"the Z flag flips", [] { RgF ^= 0x40; }, places({12, 16})},                 // F and Z
+  };
+  for (const auto& step : steps) {
+    watch.painted = QRegion();
+    step.change();
+    RefreshRegView();
+    EXPECT_EQ(watch.painted, step.repainted) << step.step;
+  }
+}
+
+// While the machine runs, the timer keeps the values at every tick but shows
+// them at most every tenth of a second; a tick after a stop shows them at once.
+TEST_F(Debugger, RegistersWhileRunningRepaintAtMostTenTimesASecond) {
+  struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } watch;
+  SetRegisterAndFlagsView(1);
+  ProcessEvents();
+  RefreshRegView();  // shown just now
+  RegViewForm->Panel->installEventFilter(&watch);
+  RgA = static_cast<uint8_t>(RgA + 1);
+  ++InstrCounter;
+  RegViewForm->TimerRegViewTimer();
+  EXPECT_EQ(watch.paints, 0) << "a running tick repainted within a tenth of a second";
+  EXPECT_TRUE(RegViewForm->IsMarked(0)) << "the value is kept all the same";
+  RegViewForm->TimerRegViewTimer();  // nothing ran: the machine stands
+  EXPECT_EQ(watch.paints, 1);
+  QTest::qWait(120);
+  RgA = static_cast<uint8_t>(RgA + 1);
+  ++InstrCounter;
+  RegViewForm->TimerRegViewTimer();
+  EXPECT_EQ(watch.paints, 2) << "a running tick a tenth of a second later repaints";
+  RegViewForm->Panel->removeEventFilter(&watch);
 }
 
 TEST_F(Debugger, RegistersTimerRedrawsOnlyWhenInstructionsRan) {
