@@ -17,6 +17,7 @@
 
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
+#include "core/uMachineCells.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "input/uCodePage1251.h"
@@ -67,12 +68,7 @@ void StartProgramAt(uint16_t run) {
 // Everything that the reset and the boot run of a BASIC load change, so that a
 // refused program leaves the user's machine as it was.
 struct MachineBackup {
-  uint8_t main[MainMemorySize];
-  uint8_t video[VideoMemorySize];
-  uint8_t ports[256];
-  uint8_t keyboard[12];
-  int32_t regs[9];
-  uint16_t pc;
+  MachineCells cells;
   uint8_t masks[8];
   uint16_t flagTable[256];
   uint16_t loaderWords[4];
@@ -80,18 +76,12 @@ struct MachineBackup {
 };
 MachineBackup Backup;
 
-int32_t* const RegisterCells[9] = {&RgA, &RgB, &RgC, &RgD, &RgE, &RgH, &RgL, &RgF, &RgSP};
 uint8_t* const MaskCells[8] = {&FlagMaskS, &FlagMaskZ, &FlagMask5, &FlagMaskAc,
                                &FlagMask3, &FlagMaskP, &FlagMask1, &FlagMaskC};
 uint16_t* const LoaderWordCells[4] = {&BasicLoadSP, &BasicLoadPC, &BasicStartVar, &BasicEndVar};
 
 void SaveBackup() {
-  std::memcpy(Backup.main, MainMemory, sizeof MainMemory);
-  std::memcpy(Backup.video, VideoMemory, sizeof VideoMemory);
-  std::memcpy(Backup.ports, Ports, sizeof Ports);
-  std::memcpy(Backup.keyboard, KeyboardLines, sizeof KeyboardLines);
-  for (int i = 0; i < 9; ++i) Backup.regs[i] = *RegisterCells[i];
-  Backup.pc = RgPC;
+  TakeMachineCells(Backup.cells);
   for (int i = 0; i < 8; ++i) Backup.masks[i] = *MaskCells[i];
   std::memcpy(Backup.flagTable, FlagTable, sizeof FlagTable);
   for (int i = 0; i < 4; ++i) Backup.loaderWords[i] = *LoaderWordCells[i];
@@ -99,12 +89,7 @@ void SaveBackup() {
 }
 
 void RestoreBackup() {
-  std::memcpy(MainMemory, Backup.main, sizeof MainMemory);
-  std::memcpy(VideoMemory, Backup.video, sizeof VideoMemory);
-  std::memcpy(Ports, Backup.ports, sizeof Ports);
-  std::memcpy(KeyboardLines, Backup.keyboard, sizeof KeyboardLines);
-  for (int i = 0; i < 9; ++i) *RegisterCells[i] = Backup.regs[i];
-  RgPC = Backup.pc;
+  PutMachineCells(Backup.cells);
   for (int i = 0; i < 8; ++i) *MaskCells[i] = Backup.masks[i];
   std::memcpy(FlagTable, Backup.flagTable, sizeof FlagTable);
   for (int i = 0; i < 4; ++i) *LoaderWordCells[i] = Backup.loaderWords[i];

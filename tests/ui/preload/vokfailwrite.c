@@ -10,26 +10,28 @@
 #include <string.h>
 #include <unistd.h>
 
+/* The path of an open descriptor into path (of size n); 0 when it has none. */
+static int PathOf(int fd, char* path, size_t n) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t got = readlink(link, path, n - 1);
+  if (got <= 0) return 0;
+  path[got] = '\0';
+  return 1;
+}
+
 static int InFullFolder(int fd) {
   const char* folder = getenv("VOKTEST_FULL_FOLDER");
-  if (!folder || !*folder) return 0;
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0) return 0;
-  path[n] = '\0';
+  char path[4096];
+  if (!folder || !*folder || !PathOf(fd, path, sizeof path)) return 0;
   const size_t len = strlen(folder);
   return strncmp(path, folder, len) == 0 && path[len] == '/';
 }
 
 static int IsUnsyncedFolder(int fd) {
   const char* folder = getenv("VOKTEST_UNSYNCED_FOLDER");
-  if (!folder || !*folder) return 0;
-  char link[64], path[4096];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0) return 0;
-  path[n] = '\0';
+  char path[4096];
+  if (!folder || !*folder || !PathOf(fd, path, sizeof path)) return 0;
   return strcmp(path, folder) == 0;
 }
 
