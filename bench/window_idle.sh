@@ -11,10 +11,11 @@ while getopts r:s:c: o; do
 done
 shift $((OPTIND - 1))
 [ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-s SECONDS] [-c CPU] VOKEMU..." >&2; exit 2; }
-hz=$(getconf CLK_TCK)
 
-# CPU ticks (user + system) of the whole process, and its threads' context switches.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time of the whole process in nanoseconds, summed over its threads from
+# the scheduler's own account (the clock ticks of /proc/PID/stat are 10 ms
+# apiece, too coarse for a fraction of a per cent), and its context switches.
+ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d\n", n}'; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
     awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n + 0}'
@@ -39,8 +40,8 @@ measure() { # prints "cpu_percent switches_per_second"
   kill $pid 2>/dev/null; wait $pid 2>/dev/null || true
   kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true
   rm -rf "$work"
-  awk -v dt=$((t1 - t0)) -v ds=$((s1 - s0)) -v s="$seconds" -v hz="$hz" \
-    'BEGIN {printf "%.2f %.1f\n", 100 * dt / hz / s, ds / s}'
+  awk -v dt=$((t1 - t0)) -v ds=$((s1 - s0)) -v s="$seconds" \
+    'BEGIN {printf "%.2f %.1f\n", 100 * dt / 1e9 / s, ds / s}'
 }
 
 declare -A cpu_of sw_of

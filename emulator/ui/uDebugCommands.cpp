@@ -55,15 +55,17 @@ void RelistIfStale() {
 
 void UpdateDebugCommands() {
   if (!MainFormEmu) return;
+  // Called every frame: only a state that differs is set, since each setter
+  // does work (and signals) even when the state stays.
   const bool paused = Paused != 0;
   for (QAction* a : {MainFormEmu->MenuStep, MainFormEmu->MenuStepOver, MainFormEmu->MenuStepOut,
                      MainFormEmu->MenuRunToCursor, MainFormEmu->MenuContinue}) {
-    if (a) a->setEnabled(paused);
+    if (a && a->isEnabled() != paused) a->setEnabled(paused);
   }
   auto tick = [](QAction* a, bool shown) {
     if (!a) return;
-    a->setCheckable(true);
-    a->setChecked(shown);
+    if (!a->isCheckable()) a->setCheckable(true);
+    if (a->isChecked() != shown) a->setChecked(shown);
   };
   tick(MainFormEmu->MenuAssembler, AsmViewForm && AsmViewForm->isVisible());
   tick(MainFormEmu->MenuRegistersAndFlags, RegViewForm && RegViewForm->isVisible());

@@ -72,17 +72,21 @@ void SavePadBindings() {
 void PollGamepad() {
   if (!Tried) Init();
   if (!Ready) return;
-  SDL_PumpEvents();
-  if (Pad && !SDL_GameControllerGetAttached(Pad)) {
-    ReleaseAll();
-    SDL_GameControllerClose(Pad);
-    Pad = nullptr;
-  }
+  // With no controller, SDL's events (its device list) are pumped only at the
+  // rescan: pumping every frame was a good part of an idle window's cost.
   if (!Pad) {
     if (--RescanIn > 0) return;
     RescanIn = 25;  // twice a second is soon enough for a controller plugged in
+    SDL_PumpEvents();
     Open();
     if (!Pad) return;
+  }
+  SDL_PumpEvents();
+  if (!SDL_GameControllerGetAttached(Pad)) {
+    ReleaseAll();
+    SDL_GameControllerClose(Pad);
+    Pad = nullptr;
+    return;
   }
   SDL_GameControllerUpdate();
   if (Paused != 0) {

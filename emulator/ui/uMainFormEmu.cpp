@@ -42,6 +42,7 @@
 #include "uCp1251.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
+#include "uFrameRiders.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
@@ -175,8 +176,14 @@ TMainFormEmu::TMainFormEmu() {
   connectTimer(TimerMain, 20, &TMainFormEmu::TimerMainTimer);
   connectTimer(TimerRDTSC, 1, &TMainFormEmu::TimerRDTSCTimer);
   connectTimer(TimerAutoSave, 60000, &TMainFormEmu::TimerAutoSaveTimer);
-  connectTimer(TimerPause, 500, &TMainFormEmu::TimerPauseTimer);
-  connectTimer(TimerUseChange, 100, &TMainFormEmu::TimerUseChangeTimer);
+  // These two ride the frame timer's wakes.
+  auto rideTimer = [this](QTimer& timer, int interval, void (TMainFormEmu::*handler)()) {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(interval);
+    RideFrameTimer(timer, [this, handler] { WithErrorReport([&] { (this->*handler)(); }); });
+  };
+  rideTimer(TimerPause, 500, &TMainFormEmu::TimerPauseTimer);
+  rideTimer(TimerUseChange, 100, &TMainFormEmu::TimerUseChangeTimer);
   TimerMain.start();
   TimerAutoSave.start();
   TimerUseChange.start();
@@ -428,6 +435,7 @@ void TMainFormEmu::TimerMainTimer() {
     TimerMain.setInterval(RealMachineFrames.NextDelayMs(NowMicros()));
   else
     RealMachineFrames = FramePacer{};
+  RunDueRiders(TimerMain.interval());
 }
 void TMainFormEmu::TimerRDTSCTimer() {
   if (Turbo) {
@@ -441,6 +449,7 @@ void TMainFormEmu::TimerRDTSCTimer() {
     DebugAfterFrame();
   }
   ShowDeferredMessages();
+  RunDueRiders(TimerRDTSC.interval());
 }
 // Behind an open message box the machine may stand anywhere (a failed load,
 // a reset before it): no snapshot of that; the next minute takes one.

@@ -17,6 +17,7 @@
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
+#include "uFrameRiders.h"
 #include "uMainFormEmu.h"
 
 namespace {
@@ -139,7 +140,7 @@ void BuildStatusLine(TMainFormEmu* form) {
   Overlay->hide();
   auto* timer = new QTimer(form);
   timer->setInterval(250);
-  QObject::connect(timer, &QTimer::timeout, form, UpdateStatusLine);
+  RideFrameTimer(*timer, UpdateStatusLine);
   timer->start();
   QObject::connect(form, &QObject::destroyed, [] {
     Line = nullptr;

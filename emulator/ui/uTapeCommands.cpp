@@ -9,6 +9,7 @@
 
 #include "tape/uTapeDeck.h"
 #include "uFileCommands.h"
+#include "uFrameRiders.h"
 #include "uMainFormEmu.h"
 
 namespace {
@@ -197,7 +198,7 @@ void BuildTapeMenu(TMainFormEmu* form) {
   form->menuBar()->setCornerWidget(StatusLabel, Qt::TopRightCorner);
   auto* timer = new QTimer(form);
   timer->setInterval(250);
-  QObject::connect(timer, &QTimer::timeout, form, UpdateTapeStatus);
+  RideFrameTimer(*timer, UpdateTapeStatus);
   timer->start();
   QObject::connect(form, &QObject::destroyed, [] { StatusLabel = nullptr; });
 }

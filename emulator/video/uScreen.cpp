@@ -104,14 +104,20 @@ void UpdatePicture() {
     PictureDirty = true;
     return;
   }
-  // Most of the screen is unchanged between frames: skip it four bytes at a time.
-  for (int g = 0; g < VideoMemorySize; g += 4) {
-    if (Word(VideoMemory + g) == Word(ShadowVideo + g)) continue;
-    for (int a = g; a < g + 4; ++a) {
-      if (VideoMemory[a] == ShadowVideo[a]) continue;
-      DrawVideoByte(a, palette);
-      ShadowVideo[a] = VideoMemory[a];
-      PictureDirty = true;
+  // Most frames change nothing, and most of a changed screen is as it was: one
+  // wide compare of the whole, then of each row (64 bytes), then four bytes.
+  if (std::memcmp(VideoMemory, ShadowVideo, VideoMemorySize) == 0) return;
+  constexpr int Row = 64;
+  for (int r = 0; r < VideoMemorySize; r += Row) {
+    if (std::memcmp(VideoMemory + r, ShadowVideo + r, Row) == 0) continue;
+    for (int g = r; g < r + Row; g += 4) {
+      if (Word(VideoMemory + g) == Word(ShadowVideo + g)) continue;
+      for (int a = g; a < g + 4; ++a) {
+        if (VideoMemory[a] == ShadowVideo[a]) continue;
+        DrawVideoByte(a, palette);
+        ShadowVideo[a] = VideoMemory[a];
+        PictureDirty = true;
+      }
     }
   }
 }
