@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QPointer>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -53,11 +54,21 @@ void RelistIfStale() {
   if (AsmRowStartingAt(RgPC) < 0 || AsmListingStaleNear(RgPC, StaleCheckRows)) AsmViewForm->Relist();
 }
 
-void UpdateDebugCommands() {
+// Called every frame: the actions are looked at only when the pause or a
+// window's visibility changed since the last look, or when forced (the Tools
+// menu opening), and only a state that differs is set.
+void UpdateDebugCommands(bool force) {
   if (!MainFormEmu) return;
-  // Called every frame: only a state that differs is set, since each setter
-  // does work (and signals) even when the state stays.
   const bool paused = Paused != 0;
+  const auto visible = [](const QWidget* w) { return w && w->isVisible(); };
+  const unsigned key = (paused ? 1u : 0u) | (visible(AsmViewForm) ? 2u : 0u) | (visible(RegViewForm) ? 4u : 0u) |
+                       (visible(MemoryViewForm) ? 8u : 0u) | (visible(BreakpointsForm) ? 16u : 0u) |
+                       (visible(StackViewForm) ? 32u : 0u) | (visible(TraceForm) ? 64u : 0u);
+  static QPointer<QObject> lookedAtForm;  // null again once that window is gone
+  static unsigned lookedAtKey = 0;
+  if (!force && lookedAtForm == MainFormEmu && lookedAtKey == key) return;
+  lookedAtForm = MainFormEmu;
+  lookedAtKey = key;
   for (QAction* a : {MainFormEmu->MenuStep, MainFormEmu->MenuStepOver, MainFormEmu->MenuStepOut,
                      MainFormEmu->MenuRunToCursor, MainFormEmu->MenuContinue}) {
     if (a && a->isEnabled() != paused) a->setEnabled(paused);
@@ -67,12 +78,12 @@ void UpdateDebugCommands() {
     if (!a->isCheckable()) a->setCheckable(true);
     if (a->isChecked() != shown) a->setChecked(shown);
   };
-  tick(MainFormEmu->MenuAssembler, AsmViewForm && AsmViewForm->isVisible());
-  tick(MainFormEmu->MenuRegistersAndFlags, RegViewForm && RegViewForm->isVisible());
-  tick(MainFormEmu->MenuMemory, MemoryViewForm && MemoryViewForm->isVisible());
-  tick(MainFormEmu->MenuBreakpoints, BreakpointsForm && BreakpointsForm->isVisible());
-  tick(MainFormEmu->MenuStack, StackViewForm && StackViewForm->isVisible());
-  tick(MainFormEmu->MenuTrace, TraceForm && TraceForm->isVisible());
+  tick(MainFormEmu->MenuAssembler, key & 2u);
+  tick(MainFormEmu->MenuRegistersAndFlags, key & 4u);
+  tick(MainFormEmu->MenuMemory, key & 8u);
+  tick(MainFormEmu->MenuBreakpoints, key & 16u);
+  tick(MainFormEmu->MenuStack, key & 32u);
+  tick(MainFormEmu->MenuTrace, key & 64u);
 }
 
 // A load or reset replaced the machine: every open view shows the new one, and a
@@ -201,7 +212,7 @@ void DebugAfterFrame() {
   }
   if (!Paused) DebuggerStopActive = false;
   if (!Paused) RefreshTraceViews(false);
-  UpdateDebugCommands();
+  UpdateDebugCommands(false);
   LastPaused = Paused;
 }
 
@@ -237,7 +248,7 @@ bool DebugKey(uint16_t key, uint8_t shift) {
   return false;
 }
 
-void UpdateDebugMenu() { UpdateDebugCommands(); }
+void UpdateDebugMenu() { UpdateDebugCommands(true); }
 
 bool LoadLabelsFrom(const QString& path) {
   std::string error;

@@ -54,11 +54,20 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
 
 void UpdateSoundMenu(TMainFormEmu* form) {
   if (!form || !form->MenuSound) return;
-  form->MenuSound->setChecked(WindowSettings.Sound);
+  // Called ten times a second with the settings: what stays is not set again.
+  const auto check = [](QAction* a, bool on) {
+    if (a->isChecked() != on) a->setChecked(on);
+  };
+  check(form->MenuSound, WindowSettings.Sound);
   const SpeedPreset speed = SpeedPresetInForce();
-  form->MenuRealSpeed->setChecked(speed == SpeedPreset::RealSpeed);
-  form->MenuRealMachine->setChecked(speed == SpeedPreset::RealMachine);
-  const QString text = QString::number(MachineCyclesPerSecond() / 1e6, 'f', 3) + " MHz";
+  check(form->MenuRealSpeed, speed == SpeedPreset::RealSpeed);
+  check(form->MenuRealMachine, speed == SpeedPreset::RealMachine);
+  static double textRate = -1;
+  static QString text;
+  if (const double rate = MachineCyclesPerSecond(); rate != textRate) {
+    textRate = rate;
+    text = QString::number(rate / 1e6, 'f', 3) + " MHz";
+  }
   if (form->LabelMHz->text() != text) form->LabelMHz->setText(text);
   // The menu bar lays its corner out only when it is set, so a corner whose
   // texts have grown or shrunk is set again.
