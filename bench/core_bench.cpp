@@ -173,6 +173,14 @@ void BM_UpdatePicturePartial(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePicturePartial);
 
+// The frame of an idle machine: nothing changed, as in BASIC waiting for a key.
+void BM_UpdatePictureUnchanged(benchmark::State& state) {
+  BuildColourTable();
+  UpdatePicture();
+  for (auto _ : state) UpdatePicture();
+}
+BENCHMARK(BM_UpdatePictureUnchanged);
+
 }  // namespace
 
 BENCHMARK_MAIN();
