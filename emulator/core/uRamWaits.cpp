@@ -2,6 +2,7 @@
 
 #include "debug/uOpcodeLengths.h"
 #include "uI8080.h"
+#include "uI8080Ops.h"
 
 uint8_t RamWaitsOn = 0;
 
@@ -14,11 +15,15 @@ int Ram(uint32_t address) { return static_cast<uint16_t>(address) < RomBase ? 1 
 // Two bytes from `address` up, as a word access (LHLD, POP, RET) makes them.
 int RamPair(uint32_t address) { return Ram(address) + Ram(address + 1); }
 
-// The condition of a conditional jump, call or return (bits 5..3 of the opcode).
+// The condition of a conditional jump, call or return (bits 5..3 of the
+// opcode), tested as the instruction itself tests it.
 bool ConditionHolds(uint8_t op) {
-  static const uint8_t* const Masks[] = {&FlagMaskZ, &FlagMaskC, &FlagMaskP, &FlagMaskS};
-  const bool set = (RgF & *Masks[(op >> 4) & 3]) != 0;
-  return set == ((op & 0x08) != 0);
+  using i8080::Condition, i8080::GlobalState;
+  static constexpr bool (*Holds[8])(const GlobalState&) = {
+      Condition<0, GlobalState>, Condition<1, GlobalState>, Condition<2, GlobalState>,
+      Condition<3, GlobalState>, Condition<4, GlobalState>, Condition<5, GlobalState>,
+      Condition<6, GlobalState>, Condition<7, GlobalState>};
+  return Holds[(op >> 3) & 7](GlobalState{});
 }
 
 }  // namespace

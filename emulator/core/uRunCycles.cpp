@@ -9,10 +9,11 @@
 #include "uHooks.h"
 #include "uI8080.h"
 #include "uI8080Fast.h"
+#include "uMachineSpeed.h"
 #include "uRamWaits.h"
 
-int32_t FramesPerSecond = 50;
-int32_t FreqPerFrame = 68500;
+int32_t FramesPerSecond = DefaultFramesPerSecond;
+int32_t FreqPerFrame = DefaultFreqPerFrame;
 int32_t CyclesPerFrame = 0;
 int32_t CycleAccumulator = 0;
 uint64_t CycleBase = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QPointer>
+#include <iterator>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -56,14 +57,19 @@ void RelistIfStale() {
 
 // Called every frame: the actions are looked at only when the pause or a
 // window's visibility changed since the last look, or when forced (the Tools
-// menu opening), and only a state that differs is set.
+// menu opening).
 void UpdateDebugCommands(bool force) {
   if (!MainFormEmu) return;
   const bool paused = Paused != 0;
-  const auto visible = [](const QWidget* w) { return w && w->isVisible(); };
-  const unsigned key = (paused ? 1u : 0u) | (visible(AsmViewForm) ? 2u : 0u) | (visible(RegViewForm) ? 4u : 0u) |
-                       (visible(MemoryViewForm) ? 8u : 0u) | (visible(BreakpointsForm) ? 16u : 0u) |
-                       (visible(StackViewForm) ? 32u : 0u) | (visible(TraceForm) ? 64u : 0u);
+  const struct {
+    const QWidget* window;
+    QAction* action;  // ticked while the window is shown
+  } views[] = {{AsmViewForm, MainFormEmu->MenuAssembler},    {RegViewForm, MainFormEmu->MenuRegistersAndFlags},
+               {MemoryViewForm, MainFormEmu->MenuMemory},    {BreakpointsForm, MainFormEmu->MenuBreakpoints},
+               {StackViewForm, MainFormEmu->MenuStack},      {TraceForm, MainFormEmu->MenuTrace}};
+  unsigned key = paused ? 1u : 0u;
+  for (unsigned i = 0; i < std::size(views); ++i)
+    if (views[i].window && views[i].window->isVisible()) key |= 2u << i;
   static QPointer<QObject> lookedAtForm;  // null again once that window is gone
   static unsigned lookedAtKey = 0;
   if (!force && lookedAtForm == MainFormEmu && lookedAtKey == key) return;
@@ -71,19 +77,13 @@ void UpdateDebugCommands(bool force) {
   lookedAtKey = key;
   for (QAction* a : {MainFormEmu->MenuStep, MainFormEmu->MenuStepOver, MainFormEmu->MenuStepOut,
                      MainFormEmu->MenuRunToCursor, MainFormEmu->MenuContinue}) {
-    if (a && a->isEnabled() != paused) a->setEnabled(paused);
+    if (a) a->setEnabled(paused);
   }
-  auto tick = [](QAction* a, bool shown) {
-    if (!a) return;
-    if (!a->isCheckable()) a->setCheckable(true);
-    if (a->isChecked() != shown) a->setChecked(shown);
-  };
-  tick(MainFormEmu->MenuAssembler, key & 2u);
-  tick(MainFormEmu->MenuRegistersAndFlags, key & 4u);
-  tick(MainFormEmu->MenuMemory, key & 8u);
-  tick(MainFormEmu->MenuBreakpoints, key & 16u);
-  tick(MainFormEmu->MenuStack, key & 32u);
-  tick(MainFormEmu->MenuTrace, key & 64u);
+  for (unsigned i = 0; i < std::size(views); ++i) {
+    if (!views[i].action) continue;
+    views[i].action->setCheckable(true);
+    views[i].action->setChecked((key & (2u << i)) != 0);
+  }
 }
 
 // A load or reset replaced the machine: every open view shows the new one, and a

@@ -78,9 +78,7 @@ int64_t NowMicros() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-}  // namespace
 
-namespace {
 // A hosted window that nobody sees (offscreen, minimal) must not wait for a
 // box to be closed: its messages go to standard error.
 bool BoxesUnseen() {
@@ -167,23 +165,22 @@ TMainFormEmu::TMainFormEmu() {
   BuildToolBar();
   BuildMenu();
 
-  auto connectTimer = [this](QTimer& timer, int interval, void (TMainFormEmu::*handler)()) {
+  // A timer that rides the frame timer's wakes runs at a frame tick near its time.
+  auto connectTimer = [this](QTimer& timer, int interval, void (TMainFormEmu::*handler)(),
+                             bool ridesFrames = false) {
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(interval);
-    connect(&timer, &QTimer::timeout, this,
-            [this, handler] { WithErrorReport([&] { (this->*handler)(); }); });
+    auto work = [this, handler] { WithErrorReport([&] { (this->*handler)(); }); };
+    if (ridesFrames)
+      RideFrameTimer(timer, work);
+    else
+      connect(&timer, &QTimer::timeout, this, work);
   };
   connectTimer(TimerMain, 20, &TMainFormEmu::TimerMainTimer);
   connectTimer(TimerRDTSC, 1, &TMainFormEmu::TimerRDTSCTimer);
   connectTimer(TimerAutoSave, 60000, &TMainFormEmu::TimerAutoSaveTimer);
-  // These two ride the frame timer's wakes.
-  auto rideTimer = [this](QTimer& timer, int interval, void (TMainFormEmu::*handler)()) {
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(interval);
-    RideFrameTimer(timer, [this, handler] { WithErrorReport([&] { (this->*handler)(); }); });
-  };
-  rideTimer(TimerPause, 500, &TMainFormEmu::TimerPauseTimer);
-  rideTimer(TimerUseChange, 100, &TMainFormEmu::TimerUseChangeTimer);
+  connectTimer(TimerPause, 500, &TMainFormEmu::TimerPauseTimer, true);
+  connectTimer(TimerUseChange, 100, &TMainFormEmu::TimerUseChangeTimer, true);
   TimerMain.start();
   TimerAutoSave.start();
   TimerUseChange.start();

@@ -148,7 +148,7 @@ void TMainFormEmu::UpdateTurbo() {
   // only count faster.
   // Fast load: the same while the ROM works the tape.
   const uint8_t wanted = (TurboHeld || TurboToggled || TapeWantsFastRun()) && RunMode == 1 && Paused == 0 ? 1 : 0;
-  if (MenuTurbo->isChecked() != TurboToggled) MenuTurbo->setChecked(TurboToggled);
+  MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;
   TurboFrameRate = 0;

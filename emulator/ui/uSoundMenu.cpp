@@ -54,14 +54,12 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
 
 void UpdateSoundMenu(TMainFormEmu* form) {
   if (!form || !form->MenuSound) return;
-  // Called ten times a second with the settings: what stays is not set again.
-  const auto check = [](QAction* a, bool on) {
-    if (a->isChecked() != on) a->setChecked(on);
-  };
-  check(form->MenuSound, WindowSettings.Sound);
+  form->MenuSound->setChecked(WindowSettings.Sound);
   const SpeedPreset speed = SpeedPresetInForce();
-  check(form->MenuRealSpeed, speed == SpeedPreset::RealSpeed);
-  check(form->MenuRealMachine, speed == SpeedPreset::RealMachine);
+  form->MenuRealSpeed->setChecked(speed == SpeedPreset::RealSpeed);
+  form->MenuRealMachine->setChecked(speed == SpeedPreset::RealMachine);
+  // Called ten times a second with the settings: the text is made anew only
+  // for a new rate.
   static double textRate = -1;
   static QString text;
   if (const double rate = MachineCyclesPerSecond(); rate != textRate) {
