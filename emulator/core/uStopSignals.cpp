@@ -1,7 +1,5 @@
 #include "uStopSignals.h"
 
-#include <signal.h>
-
 #include <initializer_list>
 
 namespace {
@@ -18,7 +16,13 @@ void CatchStopSignals() {
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESETHAND | SA_RESTART;
-  for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) CatchSignalUnlessIgnored(number, action);
+}
+
+void CatchSignalUnlessIgnored(int number, const struct sigaction& action) {
+  struct sigaction now {};
+  if (sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  sigaction(number, &action, nullptr);
 }
 
 int StopSignalReceived() { return Received; }

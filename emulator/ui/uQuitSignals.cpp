@@ -9,6 +9,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <initializer_list>
+
+#include "core/uStopSignals.h"
 
 namespace {
 
@@ -40,8 +43,7 @@ void CatchQuitSignals() {
   sa.sa_handler = WriteQuitByte;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGHUP, &sa, nullptr);
+  for (int number : {SIGTERM, SIGHUP, SIGINT}) CatchSignalUnlessIgnored(number, sa);
 }
 
 void OnQuitSignal(std::function<void()> action) {

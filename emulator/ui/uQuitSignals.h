@@ -1,7 +1,8 @@
-// SIGTERM and SIGHUP (logout, shutdown, kill) close the main window as the
-// user's close does, with the on-close snapshot, instead of ending the process
-// where it stands. The handler only writes a byte to a pipe; the event loop
-// reads it and asks for the close.
+// SIGTERM, SIGHUP and SIGINT (shutdown, kill, logout, Ctrl+C in the terminal
+// it was started from) close the main window as the user's close does, with
+// the on-close snapshot, instead of ending the process where it stands; one
+// that the program was started with ignored stays ignored. The handler only
+// writes a byte to a pipe; the event loop reads it and asks for the close.
 #pragma once
 
 #include <functional>

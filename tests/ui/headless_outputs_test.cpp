@@ -34,15 +34,18 @@ QString AsanOptionsWithPreload() {
 
 std::unique_ptr<QProcess> StartVokemu(const QStringList& arguments, const std::string& home,
                                       const std::vector<std::pair<QString, QString>>& extraEnv = {},
-                                      rlim_t fileSizeLimit = RLIM_INFINITY) {
+                                      rlim_t fileSizeLimit = RLIM_INFINITY, int ignoredSignal = 0) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VOKEMU_HOME", Q(home));
   for (const auto& [name, value] : extraEnv) env.insert(name, value);
   process->setProcessEnvironment(env);
-  process->setChildProcessModifier([fileSizeLimit] {
-    // The program must ignore the signal itself, not inherit that from us.
+  process->setChildProcessModifier([fileSizeLimit, ignoredSignal] {
+    // The program must ignore the signal itself, not inherit that from us; the
+    // stop signals are as a shell in the foreground leaves them, but one the
+    // test asks for is ignored, as under nohup.
     ::signal(SIGXFSZ, SIG_DFL);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) ::signal(number, number == ignoredSignal ? SIG_IGN : SIG_DFL);
     if (fileSizeLimit != RLIM_INFINITY) {
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -223,8 +226,18 @@ bool HasOpen(pid_t pid, const std::string& path) {
 }  // namespace
 
 TEST(HeadlessOutputs, AStopSignalWritesEveryOutputOfTheFramesRunAndExitsWithItsStatus) {
-  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(number);
+  // The signals sent one after the other; the status tells which one stopped
+  // the run. One ignored when the program started (nohup) stays ignored.
+  const struct {
+    int ignored;
+    std::vector<int> sent;
+    int stoppedBy;
+  } cases[] = {{0, {SIGTERM}, SIGTERM},
+               {0, {SIGINT}, SIGINT},
+               {0, {SIGHUP}, SIGHUP},
+               {SIGHUP, {SIGHUP, SIGTERM}, SIGTERM}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stoppedBy);
     TempDir home, out;
     // The paste comes through a pipe: once the program has opened it, its
     // handlers are in place, so the signal can never come too early. The text
@@ -239,15 +252,18 @@ TEST(HeadlessOutputs, AStopSignalWritesEveryOutputOfTheFramesRunAndExitsWithItsS
     auto process = StartVokemu({"--headless", "--frames", "100000000", "--paste-file", Q(pipe),
                                 "--screenshot", Q(out / "s.png"), "--tty", Q(out / "t.txt"),
                                 "--wav", Q(out / "w.wav"), "--record-tape", Q(out / "r.wav")},
-                               home.path());
+                               home.path(), {}, RLIM_INFINITY, c.ignored);
     ASSERT_TRUE(process->waitForStarted());
     ASSERT_TRUE(HasOpen(static_cast<pid_t>(process->processId()), pipe));
     close(writer);
     usleep(300000);  // some frames run; how many does not matter
-    ASSERT_EQ(kill(static_cast<pid_t>(process->processId()), number), 0);
+    for (int number : c.sent) {
+      ASSERT_EQ(kill(static_cast<pid_t>(process->processId()), number), 0);
+      usleep(100000);
+    }
     const Outcome run = Finish(*process);
     EXPECT_TRUE(run.exitedNormally) << run.errors;
-    EXPECT_EQ(run.exitCode, 128 + number) << run.errors;
+    EXPECT_EQ(run.exitCode, 128 + c.stoppedBy) << run.errors;
     EXPECT_EQ(ReadBytes(out / "s.png").substr(1, 3), "PNG");
     EXPECT_EQ(ReadBytes(out / "w.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(ReadBytes(out / "r.wav").substr(0, 4), "RIFF");

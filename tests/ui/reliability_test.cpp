@@ -41,15 +41,16 @@ bool AwaitFile(const std::string& path) {
 }
 
 // The stand-alone window on the offscreen platform, in its own program folder.
-std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStringList& arguments) {
+// `ignored`: a signal the program starts with ignored, as under nohup.
+std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStringList& arguments,
+                                             int ignored = 0) {
   auto process = std::make_unique<QProcess>();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("VOKEMU_HOME", QString::fromStdString(home));
   env.insert("QT_QPA_PLATFORM", "offscreen");
   process->setProcessEnvironment(env);
-  process->setChildProcessModifier([] {
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
+  process->setChildProcessModifier([ignored] {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
   });
   process->start(QStringLiteral(VOKEMU_EXE), arguments);
   return process;
@@ -100,8 +101,8 @@ TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithIt
   EXPECT_EQ(GameCount, 0);
 }
 
-TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+TEST(WindowProgram, TerminationHangUpOrInterruptClosesTheWindowWithItsCloseSnapshot) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     TempDir home;
     auto window = StartWindowProgram(home.path(), {});
     ASSERT_TRUE(window->waitForStarted());
@@ -112,6 +113,20 @@ TEST(WindowProgram, TerminationOrHangUpClosesTheWindowWithItsCloseSnapshot) {
     EXPECT_EQ(window->exitCode(), 0);
     EXPECT_TRUE(fs::exists(home / "OnClose.VokLVE")) << "signal " << signal;
   }
+}
+
+TEST(WindowProgram, AHangUpIgnoredAtTheStartStaysIgnored) {
+  TempDir home;
+  auto window = StartWindowProgram(home.path(), {}, SIGHUP);  // nohup vokemu
+  ASSERT_TRUE(window->waitForStarted());
+  ASSERT_TRUE(AwaitFile(home / "Log")) << "the window did not start";
+  ::kill(static_cast<pid_t>(window->processId()), SIGHUP);
+  // An ended process has no id any more: a kill would reach our own group.
+  ASSERT_FALSE(window->waitForFinished(1500)) << "the hang-up closed the window";
+  ::kill(static_cast<pid_t>(window->processId()), SIGTERM);
+  ASSERT_TRUE(window->waitForFinished(60000));
+  EXPECT_EQ(window->exitCode(), 0);
+  EXPECT_TRUE(fs::exists(home / "OnClose.VokLVE"));
 }
 
 TEST(QuitSignals, ABoxLeftOpenIsDismissedAndTheCloseStillRuns) {
