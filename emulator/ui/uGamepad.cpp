@@ -25,6 +25,9 @@ QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_
 void Init() {
   Tried = true;
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // The program's own handlers close the window on SIGINT and SIGTERM; SDL's
+  // would only post a quit event nobody reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   Ready = SDL_Init(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
