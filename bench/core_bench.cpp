@@ -173,6 +173,22 @@ void BM_UpdatePicturePartial(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePicturePartial);
 
+// A frame of a game: a sprite of 8 lines of 2 bytes moved, the rest as it was.
+void BM_UpdatePictureSprite(benchmark::State& state) {
+  BuildColourTable();
+  UpdatePicture();
+  uint8_t v = 0;
+  for (auto _ : state) {
+    ++v;
+    for (int line = 0; line < 8; ++line) {
+      VideoMemory[(100 + line) * 64 + 20] = v;
+      VideoMemory[(100 + line) * 64 + 21] = v;
+    }
+    UpdatePicture();
+  }
+}
+BENCHMARK(BM_UpdatePictureSprite);
+
 // The frame of an idle machine: nothing changed, as in BASIC waiting for a key.
 void BM_UpdatePictureUnchanged(benchmark::State& state) {
   BuildColourTable();

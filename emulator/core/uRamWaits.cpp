@@ -18,12 +18,18 @@ int RamPair(uint32_t address) { return Ram(address) + Ram(address + 1); }
 // The condition of a conditional jump, call or return (bits 5..3 of the
 // opcode), tested as the instruction itself tests it.
 bool ConditionHolds(uint8_t op) {
-  using i8080::Condition, i8080::GlobalState;
-  static constexpr bool (*Holds[8])(const GlobalState&) = {
-      Condition<0, GlobalState>, Condition<1, GlobalState>, Condition<2, GlobalState>,
-      Condition<3, GlobalState>, Condition<4, GlobalState>, Condition<5, GlobalState>,
-      Condition<6, GlobalState>, Condition<7, GlobalState>};
-  return Holds[(op >> 3) & 7](GlobalState{});
+  using i8080::Condition;
+  const i8080::GlobalState s;
+  switch ((op >> 3) & 7) {
+    case 0: return Condition<0>(s);
+    case 1: return Condition<1>(s);
+    case 2: return Condition<2>(s);
+    case 3: return Condition<3>(s);
+    case 4: return Condition<4>(s);
+    case 5: return Condition<5>(s);
+    case 6: return Condition<6>(s);
+    default: return Condition<7>(s);
+  }
 }
 
 }  // namespace
