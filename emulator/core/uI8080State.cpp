@@ -6,6 +6,7 @@
 #include "vokemu.h"
 #include "uI8080.h"
 #include "uKeyboardPorts.h"
+#include "uKeyboardReads.h"
 #include "uRunCycles.h"
 #include "uSpeaker.h"
 #include "tape/uTapeDeck.h"
@@ -53,9 +54,13 @@ uint8_t ReadPort(uint8_t p) {
     case 0x02:
       return (TapePlaying | TapeAwaitsReader) ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
     case 0x11:
+      NoteKeyboardRead(SingleSelectedLine(Ports[0xD0], 8), RgPC);
       return ReadMainKeyboardPort();
-    case 0x12:
+    case 0x12: {
+      const int line = SingleSelectedLine(Ports[0xD2], 4);
+      NoteKeyboardRead(line < 0 ? -1 : 8 + line, RgPC);
       return ReadExtraKeyboardPort();
+    }
     default:
       return 0xFF;
   }

@@ -144,6 +144,8 @@ class TMainFormEmu : public QMainWindow {
   void TimerPauseTimer();
   void TimerUseChangeTimer();
 
+  // Natural typing on or off: the menu, the host key and the settings.
+  void SetNaturalTyping(bool on);
   void FormKeyDown(const QKeyEvent& event);
   void FormKeyUp(const QKeyEvent& event);
   void FormResize();
@@ -168,6 +170,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuFullscreen = nullptr;
   QAction* MenuIntegerScaling = nullptr;
   QAction* MenuTurbo = nullptr;
+  QAction* MenuNaturalTyping = nullptr;
   QAction* MenuGraphicModes[7] = {};
   bool IntegerScaling = false;  // windowed picture kept square, whole factor, centred
   bool TurboHeld = false;       // the turbo key is down

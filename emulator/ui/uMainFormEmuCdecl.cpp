@@ -11,6 +11,7 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
+#include "input/uNaturalTyping.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
@@ -232,8 +233,8 @@ void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift) {
 }
 }
 
-void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
-  Command([key, shift, queued] {
+void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
+  Command([key, shift, queued, ch1251] {
     if (key == 0x2E || key == 0x13) {
       PauseCommand();
       return;
@@ -242,7 +243,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else if (key < 256) {
       if (queued)
-        QueueKeyDown(static_cast<uint8_t>(key));
+        TypeKeyDown(static_cast<uint8_t>(key), ch1251);
       else
         KeyDown(static_cast<uint8_t>(key));
     }
@@ -252,7 +253,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
 void FormKeyUp(uint16_t key, uint8_t, bool queued) {
   if (Paused || key >= 256) return;
   if (queued)
-    QueueKeyUp(static_cast<uint8_t>(key));
+    TypeKeyUp(static_cast<uint8_t>(key));
   else
     KeyUp(static_cast<uint8_t>(key));
 }
