@@ -54,13 +54,11 @@ uint8_t ReadPort(uint8_t p) {
     case 0x02:
       return (TapePlaying | TapeAwaitsReader) ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
     case 0x11:
-      NoteKeyboardRead(SingleSelectedLine(Ports[0xD0], 8), RgPC);
+      NoteKeyboardRead(0, MainLineRead(Ports[0xD0]), RgPC);
       return ReadMainKeyboardPort();
-    case 0x12: {
-      const int line = SingleSelectedLine(Ports[0xD2], 4);
-      NoteKeyboardRead(line < 0 ? -1 : 8 + line, RgPC);
+    case 0x12:
+      NoteKeyboardRead(1, ExtraLineRead(Ports[0xD2]), RgPC);
       return ReadExtraKeyboardPort();
-    }
     default:
       return 0xFF;
   }

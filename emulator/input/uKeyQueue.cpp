@@ -35,7 +35,7 @@ Sighting SightingOf(uint16_t code) {
   for (int i = 0; i < 2; ++i) {
     const int line = s.line[i];
     // A run of reads already under way began before the change: the next one counts.
-    if (line >= 0) s.runs[i] = KeyboardLineRuns[line] + (KeyboardLineInRead == line ? 2 : 1);
+    if (line >= 0) s.runs[i] = KeyboardLineRuns[line] + (KeyboardLineInRead[i] == line ? 2 : 1);
   }
   return s;
 }
@@ -286,4 +286,7 @@ void ClearKeyQueue() {
   }
 }
 
-int KeyQueueLength() { return Count + (CharShift >= 0 ? 1 : 0); }
+int KeyQueueLength() {
+  const bool unseen = RomReadsKeyboard() && !Seen(LastChange, 0);
+  return Count + (CharShift >= 0 ? 1 : 0) + (unseen ? 1 : 0);
+}

@@ -49,7 +49,8 @@ void PumpKeyQueue();
 // releases every key anyway).
 void ClearKeyQueue();
 
-// Events still waiting, a character in progress included.
+// Events still waiting, a character in progress and a last change the ROM
+// has not read yet included: 0 once all typed has reached the program.
 int KeyQueueLength();
 
 // True while the ROM reads the keyboard (its last read came from the ROM, or

@@ -9,6 +9,7 @@
 #include "core/uI8080.h"
 #include "core/uKeyboardReads.h"
 #include "core/uRunCycles.h"
+#include "input/uCharSet.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uNaturalTyping.h"
@@ -58,7 +59,7 @@ std::string Typed(const std::vector<HostKey>& events, bool natural, int atLeastF
     ++FrameCounter;
     PumpKeyQueue();
     idle = next == events.size() && KeyQueueLength() == 0 ? idle + 1 : 0;
-    if (frame > 200000) break;  // never: every key must get through
+    if (frame > 20000) break;  // never: every key must get through
   }
   StopRecordingOutput();
   NaturalTyping = true;
@@ -156,6 +157,57 @@ TEST(TypingOnTheRom, KeysTypedWhileBasicPrintsOrScrollsAreKept) {
     size_t lines = 0;
     for (size_t at = out.find(line.substr(0, 39)); at != std::string::npos; at = out.find(line.substr(0, 39), at + 1)) ++lines;
     EXPECT_EQ(lines, 12u) << out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What the ROM printed, in Windows-1251 (its Cyrillic letters as 1251's lower case).
+std::string As1251(const std::string& koi) {
+  std::string text;
+  for (char c : koi) text += static_cast<char>(KoiToAnsi(static_cast<uint8_t>(c)));
+  return text;
+}
+
+// Each character typed once by a host key that produced it (the key's place
+// does not matter in natural typing), a key every 3 frames held 2.
+std::string NaturallyTyped(const std::string& chars1251) {
+  std::vector<HostKey> events;
+  int t = 0;
+  for (char c : chars1251) {
+    events.push_back({t, 'Q', true, static_cast<uint8_t>(c)});
+    events.push_back({t + 2, 'Q', false});
+    t += 3;
+  }
+  return As1251(Typed(events, true));
+}
+
+TEST(NaturalTyping, HostCharactersTypeTheLvovsCharacters) {
+  struct Case {
+    const char* name;
+    std::string typed, echo;  // Windows-1251
+  };
+  const Case cases[] = {
+      {"digits", "0123456789", "0123456789"},
+      {"shifted digits on a US keyboard", "!@#$%^&*()", "!@#$%^&*()"},
+      // The ROM's apostrophe (code 0x27) reads back as 1251's backquote.
+      {"punctuation", " -=[];',./\\", " -=[];`,./\\"},
+      {"shifted punctuation", "_+:\"<>?", "_+:\"<>?"},
+      {"Latin letters, either case", "AZaz QWERTYuiop", "AZAZ QWERTYUIOP"},
+      {"Cyrillic from a Russian or Ukrainian layout",
+       "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF",   // АБВГДЕЖЗИЙКЛМНОП
+       "\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"},  // as the ROM prints them
+      {"more Cyrillic, lower case", "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFB\xFC\xFD\xFE\xFF",
+       "\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9\xFB\xFC\xFD\xFE\xFF"},
+      {"alphabets mixed", "A\xC1" "1B\xC2", "A\xE1" "1B\xE2"},
+      // The Lvov has no key for these: nothing is typed.
+      {"characters without a key", "{|}~\xDA\xB3\xBF\xBA\xA5" "A", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NaturallyTyped(c.typed), c.echo);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "ui_test_support.h"
 
+#include "input/uKeyQueue.h"
+#include "input/uNaturalTyping.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
@@ -44,6 +47,10 @@ ProgramRun RunProgram(const QStringList& arguments, const std::string& home) {
           process.readAllStandardError().toStdString()};
 }
 
+void RunUntilKeysPass(TMainFormEmu* form, int maxFrames) {
+  for (int i = 0; i < maxFrames && KeyQueueLength() > 0; ++i) form->TimerMainTimer();
+}
+
 void WindowTest::SetUp() {
   setenv("VOKEMU_HOME", home.path().c_str(), 1);
   ResetWindowSettings();
@@ -57,6 +64,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+  NaturalTyping = true;
   delete form;
   form = nullptr;
   CoreHooks = CoreHookTable{};
