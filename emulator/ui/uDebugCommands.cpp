@@ -22,7 +22,6 @@
 #include "uRegView.h"
 #include "uToolWindows.h"
 
-bool DebuggerStopActive = false;
 
 namespace {
 uint8_t LastPaused = 0;
