@@ -145,7 +145,8 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   const std::string missing = out.path() + "/missing.lvt";
   ProgramRun run = RunProgram({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing + ": файла нет"), std::string::npos)
+  EXPECT_NE(run.errors.find("Cannot load " + missing + ": there is no such file."),
+            std::string::npos)
       << run.errors;
 
   const std::string junk = out.path() + "/junk.lvt";
@@ -155,7 +156,8 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
 
   run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:a.lvt b.lvt: the emulator opens one file at a time"),
+  EXPECT_NE(run.errors.find("The emulator opens one file at a time, but 2 were given: \"a.lvt\", "
+                            "\"b.lvt\"."),
             std::string::npos)
       << run.errors;
 
