@@ -51,6 +51,7 @@ std::string Software(const char* name) { return SharedPath(std::string("software
 }  // namespace
 
 TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x5A);
@@ -73,6 +74,7 @@ TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
 // Quick saves within one second keep a copy each, and the recent list (the
 // digits while paused) names each once, the newest last.
 TEST_F(FileCommands, QuickSavesInOneSecondKeepACopyEachListedOnce) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   std::vector<std::string> copies;
@@ -121,6 +123,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
@@ -188,6 +191,7 @@ TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
 }
 
 TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(OnResetPath());  // a folder where the snapshot should go
   mFullResetCPU();
@@ -199,6 +203,7 @@ TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
 }
 
 TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x42);
@@ -217,6 +222,7 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
 // older one kept aside) before the close writes a new one, and the machine
 // starts afresh.
 TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string damaged = std::string("VokLVEmu\x31") + std::string(100, '\x07');
   WriteBytes(Home("OnClose.VokLVE"), damaged);
   WriteBytes(Home("OnClose.bad.VokLVE"), "an older one");
@@ -239,6 +245,7 @@ TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
 }
 
 TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x51);
@@ -266,6 +273,7 @@ TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox
 }
 
 TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(AutoSavePath());  // the folder cannot take the file
   for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
@@ -284,6 +292,7 @@ TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatW
 }
 
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   // Before any auto-save every digit only repaints.
@@ -322,6 +331,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
@@ -360,6 +370,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
@@ -373,6 +384,7 @@ TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
 }
 
 TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string missing = Home("missing.lvt");
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
@@ -392,6 +404,7 @@ TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
 }
 
 TEST_F(CommandLine, ATapeImageShorterThanItsHeaderLoadsWithAWarningNamingTheMissingBytes) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string whole = ReadBytes(Software("xdev-demosprt.lvt"));
   ASSERT_EQ(static_cast<uint8_t>(whole[9]), 0xD0);

@@ -51,6 +51,7 @@ void ExpectRefusalShown(const std::string& path, TextId reason) {
 }  // namespace
 
 TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   AskOpenFileName = AnswerOpen;
@@ -83,6 +84,7 @@ TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
 }
 
 TEST_F(Refusal, GamesListNamesARefusedOrMissingFile) {
+  VOK_SKIP_WITHOUT_ROM();
   std::filesystem::create_directories(Home("GAMES"));
   WriteBytes(Home("GAMES/index.ini"), "[Games]\r\nBroken=broken.lvt\r\nGone=gone.lvt\r\n");
   WriteBytes(Home("GAMES/broken.lvt"), "not a tape\r\n");
