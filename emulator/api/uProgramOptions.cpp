@@ -158,6 +158,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     error = "--paste and --paste-file exclude each other";
     return false;
   }
+  if (options.Headless && options.Rest.size() >= 2) {
+    error = "the emulator opens one file at a time";  // a usage error, as a wrong option is
+    return false;
+  }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
     error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --tty, "
             "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "

@@ -3,6 +3,8 @@
 // and the length limit, and pasting BASIC into the real ROM.
 #include <gtest/gtest.h>
 
+#include "vok_test_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -255,6 +257,7 @@ class PasteIntoRom : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   const uint8_t mode = static_cast<uint8_t>(GetParam());
   PasteText("10 print 2+3\r", mode);
   const size_t lineEnd = Printed.size();
@@ -274,6 +277,7 @@ TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
 INSTANTIATE_TEST_SUITE_P(BothVariants, PasteIntoRom, ::testing::Values(1, 2));
 
 TEST(RomKeyboardScan, TheIdleRomScansAndAPrintingOneDoesNot) {
+  VOK_SKIP_WITHOUT_ROM();
   ResetMachine();
   RunCycles(11000000);
   int scanning = 0;

@@ -53,6 +53,7 @@ std::string RunLoaded(const std::function<bool()>& load) {
 }
 
 TEST(LvasmTool, TheReadmeExampleAssemblesLoadsAndRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string source = ReadmeExample();
   ASSERT_NE(source, "") << "no example in the README";
   TempFolder dir;

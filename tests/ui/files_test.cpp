@@ -50,6 +50,7 @@ std::string Software(const char* name) { return SharedPath(std::string("software
 }  // namespace
 
 TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x5A);
@@ -72,6 +73,7 @@ TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
 // Quick saves within one second keep a copy each, and the recent list (the
 // digits while paused) names each once, the newest last.
 TEST_F(FileCommands, QuickSavesInOneSecondKeepACopyEachListedOnce) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   std::vector<std::string> copies;
@@ -120,6 +122,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
@@ -187,6 +190,7 @@ TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
 }
 
 TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(OnResetPath());  // a folder where the snapshot should go
   mFullResetCPU();
@@ -198,6 +202,7 @@ TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
 }
 
 TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x42);
@@ -216,6 +221,7 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
 // older one kept aside) before the close writes a new one, and the machine
 // starts afresh.
 TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string damaged = std::string("VokLVEmu\x31") + std::string(100, '\x07');
   WriteBytes(Home("OnClose.VokLVE"), damaged);
   WriteBytes(Home("OnClose.bad.VokLVE"), "an older one");
@@ -238,6 +244,7 @@ TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
 }
 
 TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x51);
@@ -265,6 +272,7 @@ TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox
 }
 
 TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(AutoSavePath());  // the folder cannot take the file
   for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
@@ -283,6 +291,7 @@ TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatW
 }
 
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   // Before any auto-save every digit only repaints.
@@ -321,6 +330,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
@@ -359,6 +369,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
@@ -372,6 +383,7 @@ TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
 }
 
 TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string missing = Home("missing.lvt");
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
@@ -391,6 +403,7 @@ TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
 }
 
 TEST_F(CommandLine, ATapeImageShorterThanItsHeaderLoadsWithAWarningNamingTheMissingBytes) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string whole = ReadBytes(Software("xdev-demosprt.lvt"));
   ASSERT_EQ(static_cast<uint8_t>(whole[9]), 0xD0);

@@ -53,6 +53,7 @@ void ExpectRefusalShown(const std::string& path, const char* reason) {
 }  // namespace
 
 TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   AskOpenFileName = AnswerOpen;
@@ -85,6 +86,7 @@ TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
 }
 
 TEST_F(Refusal, GamesListNamesARefusedOrMissingFile) {
+  VOK_SKIP_WITHOUT_ROM();
   std::filesystem::create_directories(Home("GAMES"));
   WriteBytes(Home("GAMES/index.ini"), "[Games]\r\nBroken=broken.lvt\r\nGone=gone.lvt\r\n");
   WriteBytes(Home("GAMES/broken.lvt"), "not a tape\r\n");
