@@ -21,6 +21,7 @@
 #include "files/uSaveToFile.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeDeck.h"
+#include "uAsmRun.h"
 #include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
@@ -98,6 +99,8 @@ bool LoadWithReport(const std::string& path, PathKind kind) {
   }
   if (LoadFromFile(path, kind)) {
     ReportLoadWarning(path);
+    // A program's labels and source lines lie beside it when lvasm made it.
+    if (kind != PathKind::ProgramOwn) LoadDebugInfoBeside(path);
     return true;
   }
   ShowErrorReport(QString::fromStdString(LoadRefusalText(path)));
@@ -144,6 +147,7 @@ bool StartWithFiles() {
     if (FileExists(CommandLineFile)) {
       ResetAndStartRom();
       loaded = LoadFromFile(CommandLineFile);
+      if (loaded) LoadDebugInfoBeside(CommandLineFile);
       if (loaded) RefreshScreen();
     } else {
       ResetMachine();
