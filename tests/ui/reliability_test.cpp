@@ -61,6 +61,7 @@ std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStr
 // Those of our naming go at the start at once, however fresh, unless a live
 // save holds its file's lock; an earlier version's only once they are old.
 TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
+  VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("AutoSave"));
   fs::create_directories(Home("Slots"));
   for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "Slots/.vokemu-save-Ij56Kl",
@@ -79,6 +80,7 @@ TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
 }
 
 TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithItsName) {
+  VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("GAMES/index.ini"));
   StartWindow();
   ASSERT_EQ(ShownMessages.size(), 1);
@@ -107,6 +109,7 @@ TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithIt
 }
 
 TEST(WindowProgram, TerminationHangUpOrInterruptClosesTheWindowWithItsCloseSnapshot) {
+  VOK_SKIP_WITHOUT_ROM();
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     TempDir home;
     auto window = StartWindowProgram(home.path(), {});
@@ -121,6 +124,7 @@ TEST(WindowProgram, TerminationHangUpOrInterruptClosesTheWindowWithItsCloseSnaps
 }
 
 TEST(WindowProgram, AHangUpIgnoredAtTheStartStaysIgnored) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home;
   auto window = StartWindowProgram(home.path(), {}, SIGHUP);  // nohup vokemu
   ASSERT_TRUE(window->waitForStarted());
@@ -150,6 +154,7 @@ TEST(QuitSignals, ABoxLeftOpenIsDismissedAndTheCloseStillRuns) {
 }
 
 TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, files;
   // Latin-1 bytes in a UTF-8 system: no valid text.
