@@ -15,6 +15,7 @@
 #include "uRunCycles.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uWatch.h"
+#include "texts/uTextCatalogue.h"
 
 uint8_t ExitUnderCloseForm = 1;
 bool FormClosed = false;
@@ -57,9 +58,7 @@ bool StoppedHere() {
 bool RefusedAtStop(const char* name) {
   if (DebugStopped == 0 && !(Paused != 0 && DebuggerStopActive)) return false;
   const std::string reason = StopReason.empty() ? std::string("a debugger's stop") : StopReason;
-  HookShowMessage(std::string(name) + ": the machine stands at " + reason +
-                      "; nothing was run (resume it first: SetPause(0))",
-                  MessageKind::Error);
+  HookShowMessage(Text1251(TextId::GuestCallAtStop, {name, reason}), MessageKind::Error);
   return true;
 }
 

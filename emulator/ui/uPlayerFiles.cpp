@@ -9,6 +9,7 @@
 #include "core/IoError.h"
 #include "core/uProgramFolder.h"
 #include "files/uFileIo.h"
+#include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uSettingsFile.h"
@@ -80,7 +81,7 @@ bool SaveScreenshot(TMainFormEmu* form, const QString& path, bool asShown, QStri
   QByteArray png;
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-    error = path + ": the picture could not be encoded";
+    error = path + ": " + QString::fromStdString(Text(TextId::PictureNotEncoded));
     return false;
   }
   try {

@@ -19,6 +19,7 @@
 #include "core/uProgramFolder.h"
 #include "files/uFileIo.h"
 #include "files/uSaveToFile.h"
+#include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "uSettingsFile.h"
@@ -53,7 +54,7 @@ void WriteThumbnail(int slot) {
   if (!buffer.open(QIODevice::WriteOnly) ||
       !picture.scaled(ThumbnailSide, ThumbnailSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)
            .save(&buffer, "PNG"))
-    throw IoError(path, "The picture could not be encoded");
+    throw IoError(path, Text(TextId::PictureNotEncoded));
   ReplaceFile(path, png.constData(), static_cast<size_t>(png.size()), PathKind::ProgramOwn);
 }
 
@@ -100,12 +101,11 @@ void SaveSlot(int slot) {
       // what the slot no longer holds.
       const std::string old = NativePath(SlotThumbnailPath(slot));
       const bool removed = ::unlink(old.c_str()) == 0 || errno == ENOENT;
-      QString text = QString("Slot %1: the snapshot was saved, but not its picture:\n%2\n")
-                         .arg(slot)
-                         .arg(QString::fromLocal8Bit(e.what()));
-      text += removed ? QString("The old picture was removed.")
-                      : QString("The old picture could not be removed: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-      ShowUserMessage(text, MessageKind::Warning);
+      const int unlinkError = errno;
+      const std::string number = std::to_string(slot);
+      const std::string text = removed ? Text(TextId::SlotPictureRemoved, {number, e.what()})
+                                       : Text(TextId::SlotPictureKept, {number, e.what(), std::strerror(unlinkError)});
+      ShowUserMessage(QString::fromStdString(text), MessageKind::Warning);
       return;
     }
     if (MainFormEmu) MainFormEmu->ShowNote(QString("Saved into slot %1").arg(slot));

@@ -7,6 +7,7 @@
 #include "core/IoError.h"
 #include "core/uProgramFolder.h"
 #include "files/uFileIo.h"
+#include "texts/uTextCatalogue.h"
 #include "uMainFormEmu.h"
 
 namespace {
@@ -336,7 +337,7 @@ SettingsFile ReadSettings() {
   } catch (const IoError& e) {
     // Said once: every reader of a setting comes here.
     static QString said;
-    const QString message = QString::fromLocal8Bit(e.what()) + "\nThe settings' defaults are used.";
+    const QString message = QString::fromStdString(Text(TextId::SettingsUnreadable, {e.what()}));
     if (message != said) {
       said = message;
       ShowUserMessage(message, MessageKind::Warning);
