@@ -114,6 +114,25 @@ class Languages(unittest.TestCase):
                     self.check(text, locale, word, name)
                     self.assertEqual(len(text.strip().splitlines()), 1, "one line: " + text)
 
+    def test_listing_comments(self):
+        # A one-byte program (RET at 8000h): the listing's comments are text
+        # for the reader, in Windows-1251 as the whole listing.
+        image = b"LVOV/2.0/\xd0TEST01" + bytes([0x00, 0x80, 0x00, 0x80, 0x00, 0x80]) + b"\xc9"
+        path = os.path.join(self.files.folder, "prog.lvt")
+        with open(path, "wb") as f:
+            f.write(image)
+        expected = {"C.UTF-8": "Disassembled file", "uk_UA.UTF-8": "Дизасембльований файл",
+                    "ru_RU.UTF-8": "Дизассемблированный файл"}
+        for locale, title in expected.items():
+            with self.subTest(locale=locale):
+                status, text = run(TAPEDASM, ["prog.lvt", "out.asm"], self.files.folder, locale)
+                self.assertEqual(status, 0, text)
+                with open(os.path.join(self.files.folder, "out.asm"), "rb") as f:
+                    listing = f.read().decode("cp1251")
+                self.assertIn(title + ": 'prog.lvt'", listing)
+                if locale == "C.UTF-8":
+                    self.assertIsNone(CYRILLIC.search(listing), listing)
+
     def test_python_package(self):
         f = self.files
         script = textwrap.dedent("""
