@@ -1,5 +1,6 @@
 // The main window: creation and first start, the settings pass, timers, pause,
 // keys, size, closing and dropped files.
+#include "texts/uTextCatalogue.h"
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
@@ -227,10 +228,12 @@ void TMainFormEmu::FirstStart() {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
   }
-  // Saves that were cut off (killed, power lost) leave their temporary files;
-  // ones older than any save under way now are cleared away.
-  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave"})
-    RemoveStaleTempFiles(ProgramFolder + folder, StaleTempFileAge);
+  // A save cut off (killed, power lost) may leave its temporary file; those no
+  // live save holds are cleared away at once.
+  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave", "Slots"})
+    RemoveStaleTempFiles(ProgramFolder + folder);
+  const std::string settings = SettingsFilePath();
+  RemoveStaleTempFiles(settings.substr(0, settings.rfind('/') + 1));
   WithErrorReport(LoadKeyTables);
   WithErrorReport(LoadGamesIndex);
   {
@@ -471,12 +474,12 @@ void TMainFormEmu::TimerPauseTimer() {
 // ---------------------------------------------------------------- pause
 
 void TMainFormEmu::SetRunningTitle() {
-  QString title = FromCp1251(Texts::RunningTitle);
+  QString title = QString::fromStdString(Text(TextId::RunningTitle));
   if (Turbo) title += QString(" (Turbo: %1 fps)").arg(TurboFrameRate);
   setWindowTitle(title);
 }
 void TMainFormEmu::SetPausedTitle() {
-  setWindowTitle(FromCp1251(std::string(Texts::RunningTitle) + Texts::PausedSuffix));
+  setWindowTitle(QString::fromStdString(Text(TextId::PausedTitle, {Text(TextId::RunningTitle)})));
 }
 
 void TMainFormEmu::SetPauseImage(int imageIndex) {

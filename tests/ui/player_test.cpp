@@ -39,6 +39,7 @@ void BootRom(TMainFormEmu* form) {
 }  // namespace
 
 TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   NaturalTyping = false;  // natural typing holds Alt back for the character it shapes
   BootRom(form);
@@ -68,6 +69,7 @@ TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
 }
 
 TEST_F(Player, EveryCtrlPressSwitchesTheAlphabet) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootRom(form);
   ASSERT_FALSE(CyrillicMode());
@@ -83,6 +85,7 @@ TEST_F(Player, EveryCtrlPressSwitchesTheAlphabet) {
 }
 
 TEST_F(Player, PauseReleasesTheKeysThePressesSet) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   NaturalTyping = false;
   BootRom(form);
@@ -161,6 +164,7 @@ TEST_F(Player, AFieldWithTheFocusPassesNoKeyToTheMachine) {
 }
 
 TEST_F(Player, FastTypingReachesTheRomKeyByKey) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootRom(form);
   StartRecordingOutput();

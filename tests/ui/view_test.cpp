@@ -46,6 +46,7 @@ TEST(ScreenFit, LargestWholeFactorCentred) {
 }
 
 TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ProcessEvents();
   const QSize windowed = form->size();
@@ -118,6 +119,7 @@ TEST_F(View, HostedWindowHasNoTurbo) {
 }
 
 TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetPictureMode(768, 512);
   form->ApplySettings();
@@ -138,6 +140,7 @@ TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
 }
 
 TEST_F(View, ScrollLockHeldRunsTurboAndTheMenuSwitchesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_EQ(Turbo, 0);
   QTest::keyPress(form->Client, Qt::Key_F12);  // a Lvov key
