@@ -25,6 +25,8 @@
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "input/uKeyQueue.h"
+#include "input/uTypeText.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "uAsmRun.h"
@@ -54,6 +56,26 @@ bool Recorded = false;
 
 // The paste's cycles; once a stop signal came they are no longer run, so a
 // long paste types its rest at once and the run goes on to its outputs.
+// One frame of the run, for --type: the machine, the tape, the key queue.
+void TypingFrame() {
+  RunCycles(CyclesPerFrame);
+  TapeDeckIdle();
+  ++FrameCounter;
+  if (Recorded) RecordSoundFrame(Recording);
+  PumpKeyQueue();
+  ShowDeferredMessages();
+}
+
+// --type: the characters without a key are named, the rest typed; false when
+// the machine stopped reading the keyboard before the end.
+bool TypeScripted(const std::string& text1251) {
+  const std::string bad = UntypableChars(text1251);
+  if (!bad.empty()) PrintError("vokemu: " + Text(TextId::TypeNoKeyFor, {Utf8FromCp1251(bad)}));
+  if (TypeTextThroughFrames(text1251, TypingFrame)) return true;
+  PrintError("vokemu: " + Text(TextId::TypeStalled));
+  return false;
+}
+
 void RunPasteCycles(int32_t cycles) {
   if (StopSignalReceived()) return;
   RunCycles(cycles);
@@ -179,6 +201,7 @@ int Run(const ProgramOptions& options) {
   if (hasPaste) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
   }
+  if (options.HasType && !TypeScripted(HeadlessPasteText(options.TypeText))) return 1;
   for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
     ApplyKeyScript(keys, frame);
     RunCycles(CyclesPerFrame);

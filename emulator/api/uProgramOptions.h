@@ -16,6 +16,8 @@ struct ProgramOptions {
   bool HasPaste = false;
   std::string PasteText;  // as given, native (UTF-8) bytes
   std::string PasteFile;
+  bool HasType = false;
+  std::string TypeText;  // typed as natural typing types, native (UTF-8) bytes
   std::string Screenshot;
   std::string Tty;     // what the computer printed, as UTF-8 text
   std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged

@@ -14,6 +14,11 @@
 #include "input/uNaturalTyping.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "input/uTypeText.h"
+#include "core/uHooks.h"
+#include "texts/uTextCatalogue.h"
+
+#include <cstring>
 #include "uCp1251.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
@@ -220,6 +225,28 @@ uint32_t VokStepFrames(uint32_t frames) {
     }
   });
   return done;
+}
+
+uint8_t VokTypeText(const char* text) {
+  if (!HostCallAllowed("VokTypeText", true) || !text) return 0;
+  if (std::strlen(text) > PasteMaxLength) {  // the paste's limit: a typing that long is a mistake
+    HookShowMessage(Text1251(TextId::PasteTooLong));
+    return 0;
+  }
+  uint8_t typed = 0;
+  Command([&] {
+    typed = TypeTextThroughFrames(text, [] {
+      if (FormClosed) return;  // nothing runs: the typing gives up
+      if (Paused == 0) RunCycles(CyclesPerFrame);
+      if (DrawScreen != 0) RedrawChangedPicture();
+      ++FrameCounter;
+      SoundOutputFrame();
+      PumpKeyQueue();
+      DebugAfterFrame();
+      QCoreApplication::processEvents();
+    }) && !FormClosed ? 1 : 0;
+  });
+  return typed;
 }
 
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
