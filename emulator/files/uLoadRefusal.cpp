@@ -7,6 +7,7 @@
 #include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "uFileIo.h"
+#include "uLoadFromFile.h"
 #include "uVOKFilesBuffer.h"
 
 namespace T = LoadRefusalTexts;
@@ -43,6 +44,11 @@ std::string LoadRefusalReason(const std::string& path) {
              T::SnapshotRomMissingEnd;
     }
     if (got < 9) return T::SnapshotDamaged;
+    if (!RefusedStateReason.empty()) {
+      const std::string why = RefusedStateReason;
+      RefusedStateReason.clear();
+      return T::SnapshotDamaged + std::string(" (") + why + ")";
+    }
     switch (head[8]) {
       case 0x01: case 0x02: case 0x03: case 0x31: case 0x32: case 0x33:
         return T::SnapshotDamaged;

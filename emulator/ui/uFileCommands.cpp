@@ -12,7 +12,7 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
