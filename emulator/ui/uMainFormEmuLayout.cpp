@@ -330,7 +330,7 @@ void TMainFormEmu::BuildMenu() {
   BuildSoundMenu(this, MenuTools);
   MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
     if (!Paused) PauseCommand();
-    if (RewindStepBack()) RefreshScreen();
+    RewindStepInWindow();
   });
   MenuKeyMapping = entry(MenuTools, "Key mapping...", [] {
     if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
