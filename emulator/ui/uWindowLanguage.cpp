@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QSettings>
 #include <QTranslator>
 
 #include <cstddef>
 
-#include "core/uProgramFolder.h"
+#include "uSettingsFile.h"
 #include "texts/uTextCatalogue.h"
 
 // The compiled translations (lrelease), built into the program.
@@ -18,24 +17,18 @@ extern const std::size_t WindowTranslationRu_size;
 
 namespace {
 
-QSettings File() {
-  return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
-}
-
 QTranslator* WindowTranslator = nullptr;
 QTranslator* QtTranslator = nullptr;  // Qt's own dialogs and buttons
 
 }  // namespace
 
 QString LanguageSetting() {
-  const QString value = File().value("Window/Language", "auto").toString();
+  const QString value = ReadSettings().value("Window/Language", "auto").toString();
   return LanguageByName(value.toStdString()) ? value : QString("auto");
 }
 
 void WriteLanguageSetting(const QString& setting) {
-  QSettings f = File();
-  f.setValue("Window/Language", setting);
-  f.sync();
+  ChangeSettings([&setting](SettingsFile& f) { f.setValue("Window/Language", setting); });
 }
 
 void InstallWindowLanguage(const QString& setting) {

@@ -9,6 +9,7 @@
 
 // The setting as kept ("auto" when there is none or it names no language).
 QString LanguageSetting();
+// A failed write is an IoError naming the file; the old file stays.
 void WriteLanguageSetting(const QString& setting);
 
 // Sets the catalogue's language from the setting and installs the window's
