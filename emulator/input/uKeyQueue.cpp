@@ -1,5 +1,7 @@
 #include "uKeyQueue.h"
 
+#include <cstring>
+
 #include "core/uI8080.h"
 #include "core/uKeyboardReads.h"
 #include "core/uRunCycles.h"
@@ -289,4 +291,41 @@ void ClearKeyQueue() {
 int KeyQueueLength() {
   const bool unseen = RomReadsKeyboard() && !Seen(LastChange, 0);
   return Count + (CharShift >= 0 ? 1 : 0) + (unseen ? 1 : 0);
+}
+
+void TakeKeyQueueState(KeyQueueState& state) {
+  state.Count = Count;
+  for (int i = 0; i < KeyQueueCapacity; ++i) {
+    const uint8_t down = i >= Count ? 0 : Queue[i].kind == Kind::Char ? 2 : Queue[i].kind == Kind::Down ? 1 : 0;
+    state.Events[i] = i < Count ? KeyQueueEvent{Queue[i].key, down} : KeyQueueEvent{0, 0};
+  }
+  for (int k = 0; k < 256; ++k) {
+    state.Held[k] = Held[k] ? 1 : 0;
+    state.EverReleased[k] = EverReleased[k] ? 1 : 0;
+    state.ReleasedAt[k] = Held[k] ? 0 : KeySeen[k].frame;
+  }
+  std::memcpy(state.PressedAt, PressedAt, sizeof state.PressedAt);
+  state.TypingReleased = TypingReleased ? 1 : 0;
+  state.TypingReleasedAt = TypingSeen.frame;
+}
+
+void PutKeyQueueState(const KeyQueueState& state) {
+  DropChar();
+  CharShift = -1;
+  LastChange = Sighting{};
+  Count = state.Count < 0 ? 0 : (state.Count > KeyQueueCapacity ? KeyQueueCapacity : state.Count);
+  for (int i = 0; i < Count; ++i) {
+    const uint8_t down = state.Events[i].Down;
+    Queue[i] = {state.Events[i].Key, down == 2 ? Kind::Char : down == 1 ? Kind::Down : Kind::Up};
+  }
+  std::memcpy(PressedAt, state.PressedAt, sizeof PressedAt);
+  for (int k = 0; k < 256; ++k) {
+    Held[k] = state.Held[k] != 0;
+    EverReleased[k] = state.EverReleased[k] != 0;
+    KeySeen[k] = Sighting{};
+    KeySeen[k].frame = Held[k] ? PressedAt[k] : state.ReleasedAt[k];
+  }
+  TypingReleased = state.TypingReleased != 0;
+  TypingSeen = Sighting{};
+  TypingSeen.frame = state.TypingReleasedAt;
 }

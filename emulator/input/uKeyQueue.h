@@ -56,3 +56,24 @@ int KeyQueueLength();
 // True while the ROM reads the keyboard (its last read came from the ROM, or
 // nothing has read it yet); false while a program reads it by itself.
 bool RomReadsKeyboard();
+
+// The queue as a machine state carries it: the waiting events in order (Down 2:
+// a typed character, Key its Windows-1251 code) and, per host key, whether it
+// is held and the frames of its last press and release. Whether the ROM has
+// read a change yet is not carried: after a load every change counts as read.
+struct KeyQueueEvent {
+  uint8_t Key;
+  uint8_t Down;  // 1 press, 0 release
+};
+struct KeyQueueState {
+  int Count;  // 0..KeyQueueCapacity
+  KeyQueueEvent Events[KeyQueueCapacity];
+  uint8_t Held[256];
+  uint8_t EverReleased[256];
+  uint64_t PressedAt[256];
+  uint64_t ReleasedAt[256];
+  uint8_t TypingReleased;
+  uint64_t TypingReleasedAt;
+};
+void TakeKeyQueueState(KeyQueueState& state);
+void PutKeyQueueState(const KeyQueueState& state);
