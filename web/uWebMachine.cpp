@@ -184,7 +184,7 @@ EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
 // A host key with the character it produced (Windows-1251, 0 none), as the
 // window's keys go: natural typing types the character, the rest by position.
 EMSCRIPTEN_KEEPALIVE void vok_type_key(int vk, int down, int ch1251) {
-  if (vk <= 0 || vk > 255 || Pasting) return;
+  if (vk <= 0 || vk > 255 || Pasting()) return;
   if (down)
     TypeKeyDown(static_cast<uint8_t>(vk), static_cast<uint8_t>(ch1251 & 0xFF));
   else

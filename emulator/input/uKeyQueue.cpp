@@ -329,3 +329,95 @@ void PutKeyQueueState(const KeyQueueState& state) {
   TypingSeen = Sighting{};
   TypingSeen.frame = state.TypingReleasedAt;
 }
+
+namespace {
+struct Bytes {
+  uint8_t* p;
+  void u8(uint8_t v) { *p++ = v; }
+  void u16(uint16_t v) { u8(static_cast<uint8_t>(v)); u8(static_cast<uint8_t>(v >> 8)); }
+  void u32(uint32_t v) { u16(static_cast<uint16_t>(v)); u16(static_cast<uint16_t>(v >> 16)); }
+  void u64(uint64_t v) { u32(static_cast<uint32_t>(v)); u32(static_cast<uint32_t>(v >> 32)); }
+  void sighting(const Sighting& s) {
+    u64(s.frame);
+    for (int i = 0; i < 2; ++i) u8(static_cast<uint8_t>(s.line[i]));
+    for (int i = 0; i < 2; ++i) u32(s.runs[i]);
+  }
+};
+struct Reader {
+  const uint8_t* p;
+  uint8_t u8() { return *p++; }
+  uint16_t u16() { const uint16_t lo = u8(); return static_cast<uint16_t>(lo | u8() << 8); }
+  uint32_t u32() { const uint32_t lo = u16(); return lo | static_cast<uint32_t>(u16()) << 16; }
+  uint64_t u64() { const uint64_t lo = u32(); return lo | static_cast<uint64_t>(u32()) << 32; }
+  bool sighting(Sighting& s) {
+    s.frame = u64();
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+      s.line[i] = static_cast<int8_t>(u8());
+      ok &= s.line[i] >= -1 && s.line[i] < (i == 0 ? 8 : 12) && (s.line[i] < 0 || i == 0 || s.line[i] >= 8);
+    }
+    for (int i = 0; i < 2; ++i) s.runs[i] = u32();
+    return ok;
+  }
+};
+}  // namespace
+
+void TakeKeyQueueTyping(uint8_t* bytes) {
+  Bytes o{bytes};
+  for (const Sighting& s : KeySeen) o.sighting(s);
+  o.sighting(TypingSeen);
+  o.sighting(LastChange);
+  o.u8(Typed.active ? 1 : 0);
+  o.u8(Typed.step);
+  o.u8(static_cast<uint8_t>(Typed.how.alphabet));
+  o.u16(Typed.how.key);
+  o.u8(Typed.how.shift ? 1 : 0);
+  o.u16(Typed.switchKey);
+  o.u8(static_cast<uint8_t>(CharShift));
+  for (uint32_t runs : KeyboardLineRuns) o.u32(runs);
+  for (int8_t line : KeyboardLineInRead) o.u8(static_cast<uint8_t>(line));
+  o.u16(KeyboardReaderPC);
+  o.u8(KeyboardEverRead ? 1 : 0);
+  o.u8(KeyboardMainRunMixed ? 1 : 0);
+}
+
+bool PutKeyQueueTyping(const uint8_t* bytes) {
+  Reader in{bytes};
+  Sighting seen[256], typing, last;
+  bool ok = true;
+  for (Sighting& s : seen) ok &= in.sighting(s);
+  ok &= in.sighting(typing);
+  ok &= in.sighting(last);
+  CharRun run;
+  const uint8_t active = in.u8(), step = in.u8(), alphabet = in.u8();
+  run.how.key = in.u16();
+  const uint8_t shift = in.u8();
+  run.switchKey = in.u16();
+  const int8_t charShift = static_cast<int8_t>(in.u8());
+  uint32_t runs[KeyboardLineCount];
+  for (uint32_t& r : runs) r = in.u32();
+  int8_t inRead[2];
+  for (int8_t& line : inRead) line = static_cast<int8_t>(in.u8());
+  const uint16_t pc = in.u16();
+  const uint8_t ever = in.u8(), mixed = in.u8();
+  ok &= active <= 1 && step <= 5 && alphabet <= 2 && shift <= 1 && charShift >= -1 && charShift <= 1 &&
+        ever <= 1 && mixed <= 1 && inRead[0] >= -1 && inRead[0] < 8 &&
+        (inRead[1] == -1 || (inRead[1] >= 8 && inRead[1] < 12));
+  if (!ok) return false;
+  for (int k = 0; k < 256; ++k) KeySeen[k] = seen[k];
+  TypingSeen = typing;
+  LastChange = last;
+  run.active = active != 0;
+  run.step = step;
+  run.how.alphabet = static_cast<PasteAlphabet>(alphabet);
+  run.how.shift = shift != 0;
+  Typed = run;
+  CharShift = charShift;
+  for (int l = 0; l < KeyboardLineCount; ++l) KeyboardLineRuns[l] = runs[l];
+  KeyboardLineInRead[0] = inRead[0];
+  KeyboardLineInRead[1] = inRead[1];
+  KeyboardReaderPC = pc;
+  KeyboardEverRead = ever != 0;
+  KeyboardMainRunMixed = mixed != 0;
+  return true;
+}

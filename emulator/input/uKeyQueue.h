@@ -27,6 +27,7 @@
 // combine freely.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint64_t KeyMinHoldFrames = 2;
@@ -76,4 +77,10 @@ struct KeyQueueState {
   uint64_t TypingReleasedAt;
 };
 void TakeKeyQueueState(KeyQueueState& state);
+// What the ROM has read of the changes made, the reads it made and a character
+// in progress, as the machine state's own bytes (after PutKeyQueueState); the
+// put returns false, changing nothing, on bytes out of range.
+constexpr size_t KeyQueueTypingSize = 258 * 18 + 8 + 1 + 12 * 4 + 2 + 2 + 2;
+void TakeKeyQueueTyping(uint8_t* bytes);
+bool PutKeyQueueTyping(const uint8_t* bytes);
 void PutKeyQueueState(const KeyQueueState& state);

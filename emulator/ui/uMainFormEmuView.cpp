@@ -67,7 +67,7 @@ void TMainFormEmu::BuildViewMenu() {
     TurboToggled = on;
     UpdateTurbo();
   });
-  MenuNaturalTyping = MenuView->addAction("Natural typing (Print Screen switches)");
+  MenuNaturalTyping = MenuView->addAction(tr("Natural typing (Print Screen switches)"));
   MenuNaturalTyping->setCheckable(true);
   MenuNaturalTyping->setChecked(NaturalTyping);
   connect(MenuNaturalTyping, &QAction::triggered, this, [this](bool on) { SetNaturalTyping(on); });
