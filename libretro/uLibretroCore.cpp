@@ -16,6 +16,7 @@
 #include "core/uI8080.h"
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uSpeaker.h"
 #include "files/uBloadBsave.h"
@@ -70,7 +71,7 @@ void Log(retro_log_level level, const char* format, ...) {
 void ShowMessage(const std::string& text1251, MessageKind kind) {
   const std::string text = Utf8FromCp1251(text1251);
   Log(kind == MessageKind::Error ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "vokemu: %s\n", text.c_str());
-  if (Environment && kind != MessageKind::Info) {
+  if (Environment && kind != MessageKind::Information) {
     retro_message message{text.c_str(), 180};
     Environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
   }
@@ -184,10 +185,10 @@ void SendSound() {
 void SetMemoryMaps() {
   static retro_memory_descriptor descriptors[] = {
       // Main memory as the processor sees it with all RAM mapped; the ROM copy at C000.
-      {RETRO_MEMDESC_SYSTEM_RAM, MainMemory, 0, 0x0000, 0, 0, 0xC000, "M", false},
-      {RETRO_MEMDESC_CONST, MainMemory, 0xC000, 0xC000, 0, 0, 0x4000, "M", false},
+      {RETRO_MEMDESC_SYSTEM_RAM, MainMemory, 0, 0x0000, 0, 0, 0xC000, "M"},
+      {RETRO_MEMDESC_CONST, MainMemory, 0xC000, 0xC000, 0, 0, 0x4000, "M"},
       // The video memory in an address space of its own.
-      {RETRO_MEMDESC_VIDEO_RAM, VideoMemory, 0, 0x0000, 0, 0, VideoMemorySize, "V", false},
+      {RETRO_MEMDESC_VIDEO_RAM, VideoMemory, 0, 0x0000, 0, 0, VideoMemorySize, "V"},
   };
   retro_memory_map map{descriptors, sizeof descriptors / sizeof descriptors[0]};
   Environment(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &map);

@@ -41,6 +41,9 @@ check libvokemu1 "$arch" "$lib/libvokemu.so.1"
 check libvokemu-dev "$arch" /usr/include/vokemu.h "$lib/libvokemu.so" "$lib/pkgconfig/vokemu.pc" \
   "$lib/cmake/vokemu/vokemuConfig.cmake"
 check python3-vokemu all
+if [ -f "$build/bin/vokemu_libretro.so" ]; then
+  check libretro-vokemu "$arch" "$lib/libretro/vokemu_libretro.so" /usr/share/libretro/info/vokemu_libretro.info
+fi
 grep -qx /usr/lib/python3/dist-packages/vokemu/__init__.py "$work/python3-vokemu.files" || fail "no Python package"
 # Each file is in one package only; the library's files only in its own.
 dupes=$(cat "$work"/*.files | grep -v '^/usr/share/doc/' | sort | uniq -d)

@@ -33,7 +33,7 @@ std::vector<uint32_t> Picture;
 std::vector<int16_t> Sound;
 std::map<unsigned, bool> PadButtons;
 retro_keyboard_event_t Keyboard = nullptr;
-const retro_memory_map* MemoryMap = nullptr;
+std::vector<retro_memory_descriptor> MemoryMap;  // as the core described it
 std::map<std::string, std::string> Options;
 
 bool Environment(unsigned cmd, void* data) {
@@ -44,8 +44,11 @@ bool Environment(unsigned cmd, void* data) {
       Keyboard = static_cast<retro_keyboard_callback*>(data)->callback;
       return true;
     case RETRO_ENVIRONMENT_SET_MEMORY_MAPS:
-      MemoryMap = static_cast<const retro_memory_map*>(data);
+    {
+      const auto* map = static_cast<const retro_memory_map*>(data);
+      MemoryMap.assign(map->descriptors, map->descriptors + map->num_descriptors);
       return true;
+    }
     case RETRO_ENVIRONMENT_GET_VARIABLE: {
       auto* v = static_cast<retro_variable*>(data);
       auto found = Options.find(v->key);
@@ -160,8 +163,11 @@ TEST_F(LibretroCore, DescribesItselfAsAFrontEndNeedsIt) {
   EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
   EXPECT_NEAR(av.timing.fps, 50.0, 0.01);
   EXPECT_EQ(av.timing.sample_rate, 48000.0);
-  ASSERT_NE(MemoryMap, nullptr);
-  EXPECT_EQ(MemoryMap->num_descriptors, 3u);
+  ASSERT_EQ(MemoryMap.size(), 3u);
+  EXPECT_EQ(MemoryMap[0].flags, static_cast<uint64_t>(RETRO_MEMDESC_SYSTEM_RAM));
+  EXPECT_EQ(MemoryMap[0].len, 0xC000u);
+  EXPECT_EQ(MemoryMap[2].flags, static_cast<uint64_t>(RETRO_MEMDESC_VIDEO_RAM));
+  EXPECT_EQ(MemoryMap[2].len, 0x4000u);
   Frames(50);
   // A second of sound: 48,000 stereo samples, give or take the last frame's rounding.
   EXPECT_NEAR(static_cast<double>(Sound.size()) / 2, 48000, 960);

@@ -6,7 +6,7 @@
 #   retroarch_test.sh CORE VOKEMU CONTENT FRAMES
 set -euo pipefail
 core=$1 vokemu=$2 content=$3 frames=$4
-for tool in retroarch xvfb-run; do
+for tool in retroarch xvfb-run dbus-run-session; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (./dev.sh installs retroarch and xvfb)"
     exit 77
@@ -22,6 +22,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 mkdir -p "$work/config" "$work/saves" "$work/system" "$work/shots"
 cat > "$work/retroarch.cfg" <<CFG
+gamemode_enable = "false"
 audio_driver = "null"
 audio_enable = "false"
 menu_driver = "null"
@@ -40,8 +41,10 @@ libretro_info_path = "$(dirname "$core")"
 input_joypad_driver = "null"
 notification_show_autoconfig = "false"
 CFG
-export HOME=$work XDG_CONFIG_HOME=$work/config
-xvfb-run -a -s "-screen 0 1024x768x24" retroarch --config="$work/retroarch.cfg" -L "$core" \
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$work/runtime"
+# RetroArch asks a session bus for its game mode, and aborts without one.
+dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" retroarch --config="$work/retroarch.cfg" -L "$core" \
   --max-frames="$frames" --max-frames-ss --max-frames-ss-path="$work/retroarch.png" "$content" \
   > "$work/retroarch.log" 2>&1 || fail "RetroArch failed: $(tail -20 "$work/retroarch.log")"
 [ -s "$work/retroarch.png" ] || fail "RetroArch wrote no screenshot: $(tail -20 "$work/retroarch.log")"
