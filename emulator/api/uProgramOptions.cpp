@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/uCommandLine.h"
+#include "files/uLoadRefusal.h"
 #include "input/uKeyScript.h"
 
 namespace {
@@ -165,7 +166,8 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (options.Headless && options.Rest.size() >= 2) {
-    error = "the emulator opens one file at a time";  // a usage error, as a wrong option is
+    // A usage error, as a wrong option is.
+    error = CommandLineRefusalText(options.Rest);
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {

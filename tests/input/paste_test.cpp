@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -195,7 +196,14 @@ TEST_F(PasteRecorded, VariantTwoWaitsForTheEcho) {
   EXPECT_EQ(Folded(), (std::vector<std::string>{"P13FF", "C10000*1400", "R13FF", "C20000"}));
 }
 
+// In the original program's texts, as it wrote them.
 TEST_F(PasteRecorded, ProgressTitleLengthLimitAndModes) {
+  const Language before = TextLanguage();
+  SetTextLanguage(Language::Original);
+  struct Restore {
+    Language language;
+    ~Restore() { SetTextLanguage(language); }
+  } restore{before};
   const std::string progress = "VOK еmulator for PK-01 Lvov    1.44Beta (Вставка текста, выполнено: ";
   const std::string done = "VOK еmulator for PK-01 Lvov    1.44Beta (Вставка текста,выполнено: ";
 

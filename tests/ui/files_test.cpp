@@ -9,6 +9,7 @@
 #include <set>
 #include <fstream>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
@@ -345,7 +346,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   StartWindow();
   ASSERT_EQ(form->ComboBoxGames->count(), 3);
   EXPECT_EQ(form->ComboBoxGames->itemText(0), "Demo Lvov");
-  EXPECT_EQ(form->ComboBoxGames->placeholderText(), FromCp1251(Texts::ChooseGame));
+  EXPECT_EQ(form->ComboBoxGames->placeholderText(), QString::fromStdString(Text(TextId::ChooseGame)));
 
   form->LabelGamesClick();
   ASSERT_TRUE(form->ComboBoxGames->isEnabled());
@@ -388,17 +389,17 @@ TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing) +
-                                 "\n" + FromCp1251(LoadRefusalTexts::NotFound));
+  EXPECT_EQ(ShownMessages[0].toStdString(),
+            Text(TextId::LoadFailed, {missing, Text(TextId::ReasonNotFound)}));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) +
-                                  QString::fromStdString(Software("xdev-demosprt.lvt") + " " +
-                                                         Software("xdev-lvov4.lvt")) +
-                                  "\n" + Texts::OneFileAtATime);
+  std::string names = "\"";
+  names.append(Software("xdev-demosprt.lvt")).append("\", \"");
+  names.append(Software("xdev-lvov4.lvt")).append("\"");
+  EXPECT_EQ(ShownMessages[0].toStdString(), Text(TextId::OneFileAtATime, {"2", names}));
   EXPECT_EQ(Paused, 0);
 }
 

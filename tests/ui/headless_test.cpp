@@ -153,7 +153,8 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   const std::string missing = out.path() + "/missing.lvt";
   ProgramRun run = RunProgram({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing + ": файла нет"), std::string::npos)
+  EXPECT_NE(run.errors.find("Cannot load " + missing + ": there is no such file."),
+            std::string::npos)
       << run.errors;
 
   const std::string junk = out.path() + "/junk.lvt";
@@ -163,8 +164,10 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
 
   run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: a usage error
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.errors.find("one file at a time"), std::string::npos) << run.errors;
-  EXPECT_EQ(run.errors.find("a.lvt b.lvt"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("The emulator opens one file at a time, but 2 were given: \"a.lvt\", "
+                            "\"b.lvt\"."),
+            std::string::npos)
+      << run.errors;
 
   // A tape image cut short loads what it holds, with a warning.
   VOK_SKIP_WITHOUT_SHARED();

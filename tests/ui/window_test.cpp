@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "texts/uTextCatalogue.h"
 #include "api/uMain.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -456,7 +457,7 @@ TEST_F(WindowStart, TheGamesListTellsHowToUseItAndShowsItsWholeText) {
   EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("GAMES/index.ini"))
       << form->ComboBoxGames->toolTip().toStdString();
   EXPECT_FALSE(form->LabelGames->toolTip().isEmpty());
-  const QString text = FromCp1251(Texts::ChooseGame);
+  const QString text = QString::fromStdString(Text(TextId::ChooseGame));
   EXPECT_EQ(form->ComboBoxGames->placeholderText(), text);
   EXPECT_GE(form->ComboBoxGames->width(), form->ComboBoxGames->fontMetrics().horizontalAdvance(text) + 20);
   CloseWindow();
