@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QSlider>
 
 #include "core/uMachineSpeed.h"
@@ -19,6 +18,7 @@
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSettingsFile.h"
 #include "uSoundMenu.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
@@ -27,8 +27,6 @@ PlayerSettings HostKeySettings;
 void (*SettingsDialogHook)(QDialog* dialog) = nullptr;
 
 namespace {
-QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
-
 struct KeyEntry {
   const char* name;
   QKeySequence PlayerSettings::*key;
@@ -57,7 +55,7 @@ bool OnSomeScreen(const QPoint& p) {
 PlayerSettings ReadPlayerSettings() {
   PlayerSettings s;
   const PlayerSettings d;
-  const QSettings f = File();
+  const SettingsFile f = ReadSettings();
   const auto number = [&f](const char* key, int fallback, int low, int high) {
     bool ok = false;
     const int v = f.value(key, fallback).toInt(&ok);
@@ -82,22 +80,22 @@ PlayerSettings ReadPlayerSettings() {
 }
 
 void WritePlayerSettings(const PlayerSettings& s) {
-  QSettings f = File();
-  f.setValue("Window/ModeWidth", s.ModeWidth);
-  f.setValue("Window/ModeHeight", s.ModeHeight);
-  if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
-  f.setValue("Window/IntegerScaling", s.IntegerScaling);
-  f.setValue("Window/RealSpeed", s.RealSpeed);
-  f.setValue("Window/RealMachine", s.RealMachine);
-  f.setValue("Window/Sound", s.Sound);
-  f.setValue("Window/Volume", s.Volume);
-  f.setValue("Window/IntrBLBS", s.IntrBLBS);
-  f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
-  f.setValue("Window/Resume", s.Resume);
-  f.setValue("Window/PasteVariant", s.PasteVariant);
-  for (const KeyEntry& k : HostKeyEntries)
-    f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
-  f.sync();
+  ChangeSettings([&s](SettingsFile& f) {
+    f.setValue("Window/ModeWidth", s.ModeWidth);
+    f.setValue("Window/ModeHeight", s.ModeHeight);
+    if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
+    f.setValue("Window/IntegerScaling", s.IntegerScaling);
+    f.setValue("Window/RealSpeed", s.RealSpeed);
+    f.setValue("Window/RealMachine", s.RealMachine);
+    f.setValue("Window/Sound", s.Sound);
+    f.setValue("Window/Volume", s.Volume);
+    f.setValue("Window/IntrBLBS", s.IntrBLBS);
+    f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
+    f.setValue("Window/Resume", s.Resume);
+    f.setValue("Window/PasteVariant", s.PasteVariant);
+    for (const KeyEntry& k : HostKeyEntries)
+      f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
+  });
 }
 
 PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
@@ -272,8 +270,10 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       PadBindings[c] = k.isEmpty() ? 0 : VirtualKeyFromQtKey(k[0].key(), false);
     }
     ApplyPlayerSettings(form, s);
-    WritePlayerSettings(CurrentPlayerSettings(form));
-    SavePadBindings();
+    WithErrorReport([form] {
+      WritePlayerSettings(CurrentPlayerSettings(form));
+      SavePadBindings();
+    });
   });
   if (SettingsDialogHook)
     SettingsDialogHook(&dialog);

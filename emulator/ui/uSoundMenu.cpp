@@ -21,7 +21,7 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
   form->addAction(form->MenuSound);
   QObject::connect(form->MenuSound, &QAction::triggered, form, [form] {
     WindowSettings.Sound = !WindowSettings.Sound;
-    SaveSoundSetting();
+    WithErrorReport(SaveSoundSetting);
     UpdateSoundMenu(form);
   });
 
