@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libsdl2-dev libgtest-dev libgmock-dev
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip nlohmann-json3-dev
@@ -63,6 +63,15 @@ web_packages() {
   fi
 }
 
+# The debug adapter's test client (@vscode/debugadapter-testsupport), exactly
+# as its lock file says.
+dap_packages() {
+  if [ ! -f tests/dap/node_modules/.package-lock.json ] ||
+     ! cmp -s tests/dap/package-lock.json tests/dap/node_modules/.vokemu-lock; then
+    (cd tests/dap && npm ci --no-audit --no-fund >/dev/null && cp package-lock.json node_modules/.vokemu-lock)
+  fi
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -99,6 +108,7 @@ case "$cmd" in
     web_build >build-web/build.log 2>&1 &
     web_job=$!
     web_packages
+    dap_packages
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
     if ! wait "$web_job"; then

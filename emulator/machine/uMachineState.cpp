@@ -4,6 +4,7 @@
 // it was. The memories are copied once, from the buffer into the machine.
 #include "uMachineState.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/uI8080.h"
@@ -74,6 +75,14 @@ struct Out {
   void bytes(const void* data, size_t n) {
     if (n) std::memcpy(p, data, n);
     p += n;
+  }
+  // Little-endian words: on a little-endian host, their bytes as they are.
+  void u64s(const uint64_t* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes(v, 8 * n);
+    } else {
+      for (size_t i = 0; i < n; ++i) u64(v[i]);
+    }
   }
   uint8_t* open(Section s, size_t length) {
     u32(Tags[s]);
@@ -169,8 +178,8 @@ void WriteSection(Out& o, Section s) {
       }
       o.bytes(SavedQueue.Held, 256);
       o.bytes(SavedQueue.EverReleased, 256);
-      for (uint64_t f : SavedQueue.PressedAt) o.u64(f);
-      for (uint64_t f : SavedQueue.ReleasedAt) o.u64(f);
+      o.u64s(SavedQueue.PressedAt, 256);
+      o.u64s(SavedQueue.ReleasedAt, 256);
       o.u8(SavedQueue.TypingReleased);
       o.u64(SavedQueue.TypingReleasedAt);
       break;
@@ -211,8 +220,8 @@ void WriteSection(Out& o, Section s) {
   }
 }
 
+// With the module states taken already.
 size_t Write(uint8_t* buffer, size_t size, uint32_t sections) {
-  TakeModuleStates();
   const size_t total = SizeOf(sections);
   if (size < total) return 0;
   Out o{buffer};
@@ -261,6 +270,13 @@ struct In {
     const uint8_t* at = p;
     p += n;
     return at;
+  }
+  void u64s(uint64_t* v, size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (const uint8_t* at = bytes(8 * n)) std::memcpy(v, at, 8 * n);
+    } else {
+      for (size_t i = 0; i < n; ++i) v[i] = u64();
+    }
   }
 };
 
@@ -371,8 +387,8 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       }
       const uint8_t* held = in.bytes(256);
       const uint8_t* ever = in.bytes(256);
-      for (uint64_t& f : q.PressedAt) f = in.u64();
-      for (uint64_t& f : q.ReleasedAt) f = in.u64();
+      in.u64s(q.PressedAt, 256);
+      in.u64s(q.ReleasedAt, 256);
       q.TypingReleased = in.u8();
       q.TypingReleasedAt = in.u64();
       if (!in.ok) return nullptr;
@@ -591,11 +607,13 @@ size_t MachineStateSize() {
 
 size_t SaveMachineState(uint8_t* buffer, size_t size) {
   if (!buffer) return 0;
+  TakeModuleStates();
   return Write(buffer, size, AllSections);
 }
 
 void SaveMachineState(std::vector<uint8_t>& out) {
-  out.resize(MachineStateSize());
+  TakeModuleStates();
+  out.resize(SizeOf(AllSections));
   out.resize(Write(out.data(), out.size(), AllSections));
 }
 

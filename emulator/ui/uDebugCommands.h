@@ -28,12 +28,14 @@ void RefreshDebugViews();
 void LoadLabelsCommand();
 bool LoadLabelsFrom(const QString& path);
 
+// After "Assemble and run..." loaded the rebuilt program: the breakpoints stay,
+// those set by label or source line move to where those are now.
+void KeepBreakpointsForRebuild();
+
 // The debugger's menu items: enabled while paused, ticked while their window shows.
 void UpdateDebugMenu();
 
-// The machine stands at a stop of the debugger (a breakpoint, a step, run to
-// cursor), not at a pause the user asked for.
-extern bool DebuggerStopActive;
+// DebuggerStopActive (debug/uBreakpoints.h) tells a debugger's stop from a pause.
 
 // The debugger's keys, the same in every window while the machine is paused:
 // F7 step, F8 step over, Shift+F8 step out, F4 run to cursor, F5 continue,
