@@ -124,8 +124,9 @@ case "$cmd" in
     rmdir "$empty"
     # 2. Everything once more, the window too, under the address and
     #    undefined-behaviour sanitizers (the front end offscreen); the long
-    #    exerciser runs are left to the first pass, and so are the Python binding
-    #    and the installed tree (an interpreter cannot load a sanitized library).
+    #    exerciser runs are left to the first pass, and so are the Python binding,
+    #    the installed tree and RetroArch (a program built without the sanitizers
+    #    cannot load a sanitized library).
     #    This build is also the one a distribution makes: without the ROM
     #    images compiled in. First without them anywhere (the tests that need
     #    them say so and are skipped, none fails), then with them in a folder
@@ -134,11 +135,11 @@ case "$cmd" in
     norom_home=$(mktemp -d)
     (unset VOKEMU_ROM_DIR; XDG_DATA_HOME=$norom_home QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install)
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch')
     rm -rf "$norom_home"
     VOKEMU_ROM_DIR="$ROOT/emulator/core" QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch'
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).

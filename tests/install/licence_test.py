@@ -34,7 +34,7 @@ def stanzas(path):
 def main():
     root = sys.argv[1]
     listed = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True)
-    if listed.returncode != 0 or not os.path.isdir(os.path.join(root, ".git")):
+    if listed.returncode != 0 or not os.path.exists(os.path.join(root, ".git")):
         print("skipped: not a git tree, so which files are the source's is not known")
         return 77
     files = listed.stdout.decode("utf-8", "surrogateescape").split("\0")
