@@ -6,6 +6,7 @@
 #   ./dev.sh pgo                      a profile-guided Release build in build-pgo/
 #   ./dev.sh web-build                the browser page into build-web/site/ (emscripten)
 #   ./dev.sh web                      build the page and serve it on http://127.0.0.1:8080
+#   ./dev.sh debian                   the +dfsg tarball, its Debian packages (tests run) and lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -100,6 +101,18 @@ case "$cmd" in
     web_build
     exec node web/serve.mjs build-web/site 8080
     ;;
+  debian)
+    # As a distribution builds: the tarball without the ROM images, unpacked,
+    # built and tested by dpkg-buildpackage, its packages checked by lintian.
+    install_missing
+    out=$(mktemp -d)
+    tarball=$(debian/make-dfsg-tarball.sh "$out" | tail -1)
+    tar -xf "$tarball" -C "$out"
+    src=$(find "$out" -mindepth 1 -maxdepth 1 -type d | head -1)
+    (cd "$src" && DEB_BUILD_OPTIONS="parallel=$JOBS" dpkg-buildpackage -us -uc -b)
+    lintian --pedantic --fail-on error,warning "$out"/*.changes
+    echo "Packages in $out"
+    ;;
   test)
     install_missing
     # 0. The browser page, whose tests (label web) run with the first pass. Its
@@ -152,7 +165,7 @@ case "$cmd" in
     echo "All tests passed."
     ;;
   *)
-    sed -n '2,7p' "$0"
+    sed -n '2,8p' "$0"
     exit 2
     ;;
 esac
