@@ -10,7 +10,7 @@
 #include <QToolBar>
 
 #include "texts/uTextCatalogue.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -331,7 +331,7 @@ void TMainFormEmu::BuildMenu() {
   BuildSoundMenu(this, MenuTools);
   MenuRewind = entry(MenuTools, tr("Rewind (Backspace while paused)"), [] {
     if (!Paused) PauseCommand();
-    if (RewindStepBack()) RefreshScreen();
+    RewindStepInWindow();
   });
   MenuKeyMapping = entry(MenuTools, tr("Key mapping..."), [] {
     if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
