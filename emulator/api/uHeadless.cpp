@@ -24,6 +24,7 @@
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uFrameDriver.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "uAsmRun.h"
@@ -89,6 +90,16 @@ std::string TtyAsUtf8(const std::string& printed1251) {
   for (char c : printed1251)
     if (c != '\0') text.push_back(c);
   return Utf8FromCp1251(text);
+}
+
+// The key script's events of one frame, releases first, as the matrix takes them.
+void ScriptedKeyEvents(const std::vector<ScriptedKey>& keys, long frame,
+                       std::vector<FrameKeyEvent>& events) {
+  events.clear();
+  for (const ScriptedKey& k : keys)
+    if (k.frame + k.hold == frame) events.push_back({k.key, false});
+  for (const ScriptedKey& k : keys)
+    if (k.frame == frame) events.push_back({k.key, true});
 }
 
 // Names the file (or the files) and why nothing was loaded.
@@ -178,13 +189,15 @@ int Run(const ProgramOptions& options) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
     if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
   }
+  std::vector<FrameKeyEvent> scripted;
   for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
-    ApplyKeyScript(keys, frame);
-    RunCycles(CyclesPerFrame);
-    TapeDeckIdle();
-    ++FrameCounter;
+    ScriptedKeyEvents(keys, frame, scripted);
+    FrameInputs inputs;
+    inputs.DirectKeys = scripted.data();
+    inputs.DirectKeyCount = scripted.size();
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
     if (Recorded) RecordSoundFrame(Recording);
-    ShowDeferredMessages();
   }
   ShowDeferredMessages();  // also when no frame ran
 

@@ -210,11 +210,16 @@ int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond) {
                        0.5780346820809249L);
 }
 
-bool FrameTickTsc(void (*redraw)()) {
+bool FrameDueTsc() {
   FrameTicks = ComputeFrameTicks(TicksPerSecond, FramesPerSecond);
   const int64_t now = static_cast<int64_t>(RDTSC());
   if (FrameDue + FrameTicks > now) return false;
   FrameDue = now + FrameTicks;
+  return true;
+}
+
+bool FrameTickTsc(void (*redraw)()) {
+  if (!FrameDueTsc()) return false;
   FrameTick(redraw);
   return true;
 }

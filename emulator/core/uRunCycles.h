@@ -103,6 +103,8 @@ void FrameTick(void (*redraw)());
 // The 1 ms tick of the tick-counter mode: runs FrameTick when a frame is due.
 // Returns true when a frame ran.
 bool FrameTickTsc(void (*redraw)());
+// The same test alone: true (and the next frame's mark set) when a frame is due.
+bool FrameDueTsc();
 
 // round(TicksPerSecond / FramesPerSecond * (1 / 1.73)), in extended precision.
 int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond);
