@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "files/uRomFiles.h"
 #include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "core/uHooks.h"

@@ -30,6 +30,7 @@ uint8_t IntrBLBSEnabled = 0;
 uint64_t RomOutputCount = 0;
 uint8_t SlowPathWanted = 0;
 bool (*StopBeforeInstruction)() = nullptr;
+uint8_t DebugStopped = 0;
 uint8_t StopAddresses[65536];
 uint32_t StopAddressCount = 0;
 
@@ -164,25 +165,6 @@ bool RunRomUntil(uint16_t from, uint16_t until) {
     done += InstrCounter - before;
   }
   return RgPC == until;
-}
-
-void StepPaced() {
-  ExecuteInstruction();
-  CycleAccumulator += InstrCycles;
-  if (CycleAccumulator >= CyclesPerFrame) {
-    while (FrameCounter == WaitedFrame) HookProcessMessages();
-    CycleAccumulator -= CyclesPerFrame;
-    CycleBase += static_cast<uint64_t>(CyclesPerFrame);
-    WaitedFrame = FrameCounter;
-    return;
-  }
-  if (TicksPerSecond == 0) EnsureTicksCalibrated();  // else every step would pump
-  const uint64_t now = RDTSC();
-  const int32_t fps = FramesPerSecond > 0 ? FramesPerSecond : 1;
-  if (now > LastPumpTsc + TicksPerSecond / static_cast<uint64_t>(fps)) {
-    HookProcessMessages();
-    LastPumpTsc = RDTSC();
-  }
 }
 
 int64_t RoundHalfEven(long double x) {

@@ -4,7 +4,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "uTrace.h"
 #include "uWatch.h"
 
@@ -13,7 +13,6 @@ int BreakpointCount = 0;
 int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
-uint8_t DebugStopped = 0;
 uint8_t PassStopOnce = 0;
 uint16_t PassStopPC = 0;
 uint64_t PassStopInstrCounter = 0;

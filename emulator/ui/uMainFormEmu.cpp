@@ -26,6 +26,7 @@
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "files/uRomFiles.h"
 #include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
