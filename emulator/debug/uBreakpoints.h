@@ -24,6 +24,10 @@ extern int32_t StepOutSP;
 
 // DebugStopped (core/uRunCycles.h): set when a stop was answered; the window
 // clears it and pauses.
+// The machine stands paused at a stop of the debugger (a breakpoint, a
+// watchpoint, a step, run to cursor), not at a pause the user asked for; the
+// window sets it when it takes the stop and clears it when the machine runs.
+extern bool DebuggerStopActive;
 // The next check lets the instruction at RgPC run although it is a stop, so
 // that a resumed machine leaves the breakpoint it stands on: it passes only
 // while the machine is still where PassStopHere found it (the same PC and

@@ -2,7 +2,7 @@
 
 #include "core/uHooks.h"
 #include "core/uI8080.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uSpeaker.h"
 #include "input/uKeyQueue.h"
