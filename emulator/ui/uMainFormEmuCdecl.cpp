@@ -12,6 +12,7 @@
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
 #include "input/uNaturalTyping.h"
+#include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "input/uTypeText.h"
@@ -215,11 +216,12 @@ uint32_t VokStepFrames(uint32_t frames) {
     // What the window's frame tick does, the machine run included: a hosted
     // window does not run it by itself.
     for (; done < frames && !FormClosed; ++done) {
-      if (Paused == 0) RunCycles(CyclesPerFrame);
+      FrameInputs inputs;
+      inputs.Run = Paused == 0;
+      FrameOutputs outputs;
+      StepFrame(inputs, outputs);
       if (DrawScreen != 0) RedrawChangedPicture();
-      ++FrameCounter;
       SoundOutputFrame();
-      PumpKeyQueue();
       DebugAfterFrame();
       QCoreApplication::processEvents();
     }
