@@ -57,8 +57,6 @@ void ShowMessageOnStderr(const std::string& text1251, MessageKind) {
 SoundRecording Recording;
 bool Recorded = false;
 
-// The paste's cycles; once a stop signal came they are no longer run, so a
-// long paste types its rest at once and the run goes on to its outputs.
 // One frame of the run, for --type: the machine, the tape, the key queue.
 void TypingFrame() {
   FrameInputs inputs;
@@ -77,6 +75,8 @@ bool TypeScripted(const std::string& text1251) {
   return false;
 }
 
+// The paste's cycles; once a stop signal came they are no longer run, so a
+// long paste types its rest at once and the run goes on to its outputs.
 void RunPasteCycles(int32_t cycles) {
   if (StopSignalReceived()) return;
   RunCycles(cycles);

@@ -54,6 +54,7 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
       SDL_JoystickSetVirtualButton(joy, c.button, 0);
     else
       SDL_JoystickSetVirtualAxis(joy, c.axis, 0);
+    form->TimerMainTimer();  // the release is polled
     RunUntilKeysPass(form);  // the ROM has read the key
     EXPECT_FALSE(MatrixBit(c.line, c.bit));
   }
@@ -65,6 +66,7 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
   EXPECT_TRUE(MatrixBit(1, 7));
   EXPECT_FALSE(MatrixBit(3, 0));
   SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+  form->TimerMainTimer();
   RunUntilKeysPass(form);
 
   // Unplugged while held: the key is let go.
@@ -73,6 +75,7 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
   EXPECT_TRUE(MatrixBit(11, 0));
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
+  form->TimerMainTimer();
   RunUntilKeysPass(form);
   EXPECT_FALSE(GamepadOpen());
   EXPECT_FALSE(MatrixBit(11, 0));
