@@ -9,7 +9,7 @@
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uMemoryAccess.h"
-#include "debug/uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "debug/uStopCondition.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
