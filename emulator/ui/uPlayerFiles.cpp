@@ -50,7 +50,7 @@ void RememberRecentFile(const QString& path) {
 void FillRecentFilesMenu(QMenu* menu) {
   menu->clear();
   const QStringList list = RecentFiles();
-  if (list.isEmpty()) menu->addAction("(none yet)")->setEnabled(false);
+  if (list.isEmpty()) menu->addAction(TMainFormEmu::tr("(none yet)"))->setEnabled(false);
   int n = 0;
   for (const QString& path : list) {
     const QString text = QString("&%1 %2").arg(++n % 10).arg(QFileInfo(path).fileName());

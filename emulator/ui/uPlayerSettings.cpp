@@ -22,6 +22,7 @@
 #include "uSoundMenu.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
+#include "uWindowLanguage.h"
 
 PlayerSettings HostKeySettings;
 void (*SettingsDialogHook)(QDialog* dialog) = nullptr;
@@ -223,6 +224,20 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   paste->setCurrentIndex(now.PasteVariant - 1);
   layout->addRow("Paste (Ctrl+V while paused)", paste);
 
+  // The language: the system's, or one chosen; the menus follow at the next start.
+  auto* language = new QComboBox(&dialog);
+  language->setObjectName("Language");
+  const QString languageNow = LanguageSetting();
+  const std::pair<const char*, QString> languages[] = {
+      {"auto", TMainFormEmu::tr("As the system")}, {"en", "English"}, {"uk", "Українська"},
+      {"ru", "Русский"}, {"original", TMainFormEmu::tr("The original program's texts")}};
+  for (const auto& [code, name] : languages) {
+    language->addItem(name, QString(code));
+    if (languageNow == code) language->setCurrentIndex(language->count() - 1);
+  }
+  language->setToolTip(TMainFormEmu::tr("Messages change at once, the menus at the next start"));
+  layout->addRow(TMainFormEmu::tr("Language"), language);
+
   QKeySequenceEdit* keys[std::size(HostKeyEntries)];
   const char* const labels[] = {"Pause key", "Fullscreen key", "Turbo key (held)", "Quick Save key",
                                 "Quick Open key"};
@@ -274,6 +289,11 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       WritePlayerSettings(CurrentPlayerSettings(form));
       SavePadBindings();
     });
+    const QString chosen = language->currentData().toString();
+    if (chosen != languageNow) {
+      WithErrorReport([&chosen] { WriteLanguageSetting(chosen); });
+      InstallWindowLanguage(chosen);
+    }
   });
   if (SettingsDialogHook)
     SettingsDialogHook(&dialog);

@@ -146,8 +146,8 @@ bool SlotKey(uint16_t key, uint8_t shift) {
 }
 
 void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
-  QMenu* save = file->addMenu("Save slot");
-  QMenu* load = file->addMenu("Load slot");
+  QMenu* save = file->addMenu(TMainFormEmu::tr("Save slot"));
+  QMenu* load = file->addMenu(TMainFormEmu::tr("Load slot"));
   auto fill = [](QMenu* menu, bool saving) {
     menu->clear();
     for (int slot = 1; slot <= SaveSlotCount; ++slot) {
@@ -171,7 +171,7 @@ void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
   };
   QObject::connect(save, &QMenu::aboutToShow, save, [save, fill] { fill(save, true); });
   QObject::connect(load, &QMenu::aboutToShow, load, [load, fill] { fill(load, false); });
-  QAction* chooser = file->addAction("Slots...");
+  QAction* chooser = file->addAction(TMainFormEmu::tr("Slots..."));
   QObject::connect(chooser, &QAction::triggered, form, [form] { WithErrorReport([form] { ShowSlotChooser(form); }); });
 }
 
