@@ -134,14 +134,21 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
 // the lines are entered into the program by BASIC itself. When the ROM does
 // not finish, the machine is put back as it was.
 bool EnterTextProgram(std::string lvt) {
+  TextImageRefusal.clear();
   // More text than the machine's whole memory is no program it saved.
-  if (lvt.size() > TapeHeaderSize + MainMemorySize) return false;
+  if (lvt.size() > TapeHeaderSize + MainMemorySize) {
+    TextImageRefusal = LoadRefusalTexts::TextTooLarge;
+    return false;
+  }
   // LOAD ends at the end-of-text mark; without one it would wait for a block
   // that never comes.
   if (lvt.find(TapeTextFill, 16) == std::string::npos) lvt += TapeTextFill;
   TapeSignal tape;
   std::string error;
-  if (!AppendTapeImage(lvt, tape, error)) return false;
+  if (!AppendTapeImage(lvt, tape, error)) {
+    TextImageRefusal = error;
+    return false;
+  }
   ResetKeepingBackup();
   TapePutAside();
   struct TakeBack {
@@ -156,6 +163,7 @@ bool EnterTextProgram(std::string lvt) {
   const uint16_t start = static_cast<uint16_t>(MainMemory[BasicStartVar] | (MainMemory[BasicStartVar + 1] << 8));
   const uint16_t end = static_cast<uint16_t>(MainMemory[BasicEndVar] | (MainMemory[BasicEndVar + 1] << 8));
   if (!done || end <= start + 2) {
+    TextImageRefusal = !done ? LoadRefusalTexts::TextNotRead : LoadRefusalTexts::TextNoLines;
     RestoreBackup();
     return false;
   }
@@ -337,6 +345,7 @@ bool ReadTapeImage() {
 
 uint32_t FilesLoadedCount = 0;
 std::string LoadWarning;
+std::string TextImageRefusal;
 
 namespace {
 bool ReadLoadedBuffer() {

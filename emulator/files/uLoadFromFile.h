@@ -21,6 +21,8 @@ extern uint32_t FilesLoadedCount;
 // header says), Windows-1251; empty when it was whole. The caller shows it
 // with the file's name.
 extern std::string LoadWarning;
+// Why the last text image (the type SAVE writes) was refused; empty when it went in.
+extern std::string TextImageRefusal;
 inline bool LoadFromFile(const std::string& path, PathKind kind = PathKind::UserNamedFile) {
   return LoadFromFileOrThrow(path.c_str(), kind);
 }

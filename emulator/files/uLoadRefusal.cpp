@@ -6,7 +6,9 @@
 
 #include "core/IoError.h"
 #include "core/uBIOS.h"
+#include "tape/uTapeEncode.h"
 #include "uFileIo.h"
+#include "uLoadFromFile.h"
 #include "uVOKFilesBuffer.h"
 
 namespace T = LoadRefusalTexts;
@@ -34,6 +36,8 @@ std::string LoadRefusalReason(const std::string& path) {
     // a last byte. One that has them failed because it does not fit in memory.
     if (size < 10) return T::TapeTooShort;
     if (head[9] == 0xD0) return size < 22 ? T::TapeTooShort : T::UnknownFormat;
+    if (head[9] == TapeTextType)
+      return size < 16 ? T::TapeTooShort : TextImageRefusal.empty() ? T::UnknownFormat : TextImageRefusal;
     return size < 17 ? T::TapeTooShort : T::BasicTooLong;
   }
   if (starts("VokLVEmu")) {

@@ -46,6 +46,10 @@ inline constexpr const char* SnapshotDamaged =
 // дамп слишком короткий
 inline constexpr const char* DumpTooShort =
     "\xE4\xE0\xEC\xEF \xF1\xEB\xE8\xF8\xEA\xEE\xEC \xEA\xEE\xF0\xEE\xF2\xEA\xE8\xE9";
+// A text image (the type SAVE writes) goes in through BASIC's own LOAD:
+inline constexpr const char* TextTooLarge = "the text image is larger than the computer's memory";
+inline constexpr const char* TextNotRead = "BASIC's LOAD did not finish reading the text image";
+inline constexpr const char* TextNoLines = "BASIC's LOAD took no program line from the text image";
 }  // namespace LoadRefusalTexts
 
 // One of the texts above for a file that LoadFromFile refused.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -135,10 +136,12 @@ void KeepDamagedSession(const QString& reason) {
 
 bool StartWithFiles() {
   if (HasCommandLine) {
-    // A file that cannot be loaded ends the stand-alone program; a hosted
-    // window goes on with the machine as the reset left it, and says nothing:
-    // the host's own arguments (a script's name) are no emulator files, and a
-    // message box would hold the host inside its start.
+    // A file that cannot be loaded leaves the stand-alone window with BASIC
+    // and its reason, said once over the shown window (and on standard error,
+    // for a start from a file manager that shows no box); a hosted window goes
+    // on with the machine as the reset left it, and says nothing: the host's
+    // own arguments (a script's name) are no emulator files, and a message box
+    // would hold the host inside its start.
     bool loaded = false;
     setpause_(true);
     if (FileExists(CommandLineFile)) {
@@ -147,6 +150,10 @@ bool StartWithFiles() {
       if (loaded) RefreshScreen();
     } else {
       ResetMachine();
+    }
+    if (!loaded && RunMode != 2) {
+      ResetAndStartRom();  // a refused load may have stopped half-way
+      RefreshScreen();
     }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);
@@ -160,9 +167,12 @@ bool StartWithFiles() {
         reason = QString::fromLatin1(Texts::OneFileAtATime);
       else
         reason = FromCp1251(LoadRefusalReason(CommandLineFile));
-      ShowErrorReport(FromCp1251(Texts::OpenFileError) + names + "\n" + reason);
+      const QString text = FromCp1251(Texts::OpenFileError) + names + "\n" + reason;
+      std::fprintf(stderr, "vokemu: %s\n", QString(text).replace('\n', ": ").toLocal8Bit().constData());
+      std::fflush(stderr);
+      QTimer::singleShot(0, MainFormEmu, [text] { ShowErrorReport(text); });
     }
-    return loaded;
+    return true;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
     setpause_(true);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -18,6 +19,10 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -131,8 +136,31 @@ void EnableTimer(QTimer& timer, bool on) {
 
 void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
+namespace {
+// What a close by signal says goes where it can be read afterwards: no box can
+// wait for an answer then. Appended, never following a planted link.
+void LogMessage(const QString& text) {
+  const std::string path = ProgramFolder + "Log/Messages.log";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODate) + " " + text + "\n").toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
+  }
+  ::close(fd);
+}
+}  // namespace
+
 void ShowUserMessage(const QString& text, MessageKind kind) {
   if (DeliverToHost(text.toStdString(), kind)) return;
+  if (QuitSignalReceived && RunMode == 1) {
+    std::fprintf(stderr, "vokemu: %s\n", QString(text).replace('\n', ": ").toLocal8Bit().constData());
+    std::fflush(stderr);
+    LogMessage(text);
+    if (kind == MessageKind::Error) QuitCloseFailed = true;
+    return;
+  }
   MessagePresenter(text, kind);
 }
 void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
@@ -203,8 +231,15 @@ TMainFormEmu::TMainFormEmu() {
   FirstStart();
 }
 
+void TMainFormEmu::StopTimers() {
+  for (QTimer* timer : {&TimerMain, &TimerRDTSC, &TimerAutoSave, &TimerPause, &TimerUseChange}) timer->stop();
+}
+
+// The timers go first: what runs the event loop from here on (the sound
+// sink's destructor does) must not start a frame on a machine being taken down.
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopTimers();
   StopSoundOutput();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
@@ -569,6 +604,8 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   // The debugger's windows have no parent: left open, they would keep the
   // program running after its main window closed.
   CloseDebuggerWindows();
+  StopTimers();
+  StopSoundOutput();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }

@@ -131,9 +131,10 @@ class TMainFormEmu : public QMainWindow {
 
   QImage ScreenImage;          // over the renderer's ScreenBitmap, no copy
   QString OpenDialogFileName;  // kept between Open dialogs, as a dialog keeps it
-  bool StartFailed = false;    // the start with files could not load its file
+  bool StartFailed = false;    // the start cannot go on (no ROM images)
 
   void FirstStart();
+  void StopTimers();  // every timer of the window, first thing of its end
   void ApplySettings();
   void ApplyQuickKeys(uint8_t mode);
   void ApplyToolBarEnabled(uint8_t mode);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/uMachineSpeed.h"
@@ -64,15 +65,23 @@ bool Failed() {
 qsizetype BytesFree() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bytesFree(); }
 qsizetype BufferSize() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bufferSize(); }
 
+// The pointers are cleared before the sink goes: its destructor runs the event
+// loop (Qt's PulseAudio sink does), and a frame that comes then finds nothing
+// open instead of the device being freed.
+bool Closing = false;
 void Close() {
-  if (Out.Sink) {
-    Out.Sink->disconnect();
-    Out.Sink->stop();
-    delete Out.Sink;
-  }
-  Out.Sink = nullptr;
+  QAudioSink* sink = std::exchange(Out.Sink, nullptr);
+  SoundOutputFake* fake = std::exchange(Out.Fake, nullptr);
   Out.Device = nullptr;
-  Out.Fake = nullptr;
+  if (Closing) return;
+  Closing = true;
+  if (sink) {
+    sink->disconnect();
+    sink->stop();
+    delete sink;
+  }
+  if (fake && fake->closing) fake->closing();
+  Closing = false;
 }
 
 void Started(QAudioSink* sink, QIODevice* io, const QAudioFormat& format) {
@@ -204,6 +213,7 @@ void Write(const std::vector<int16_t>& frame) {
 }  // namespace
 
 void SoundOutputFrame() {
+  if (Closing) return;
   const bool audible = WindowSettings.Sound && Paused == 0 && Turbo == 0 && RunMode == 1;
   if (Out.Lost && --Out.RetryIn <= 0) {
     Out.RetryIn = RetryFrames;

@@ -8,6 +8,7 @@
 
 #include <QAudioFormat>
 #include <QIODevice>
+#include <functional>
 
 // Called after every frame the window runs.
 void SoundOutputFrame();
@@ -35,5 +36,7 @@ struct SoundOutputFake {
   QAudioFormat format;
   qsizetype bufferBytes = 0;
   bool failed = false;
+  // Runs where the real sink is destroyed (whose destructor may run the event loop).
+  std::function<void()> closing;
 };
 extern SoundOutputFake* SoundOutputFakeForTest;

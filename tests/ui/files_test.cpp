@@ -371,17 +371,17 @@ TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 
-TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesLeaveBasicWithTheReason) {
   const std::string missing = Home("missing.lvt");
   StartWindow(true, {missing});
-  EXPECT_TRUE(form->StartFailed);
+  EXPECT_FALSE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing) +
                                  "\n" + FromCp1251(LoadRefusalTexts::NotFound));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
-  EXPECT_TRUE(form->StartFailed);
+  EXPECT_FALSE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) +
                                   QString::fromStdString(Software("xdev-demosprt.lvt") + " " +

@@ -274,6 +274,20 @@ static void StartAgainAfterClose(void) {
   CHECK(strcmp(VokVersion(), VOKEMU_VERSION) == 0);
 }
 
+/* Without a display the hosted start fails with a value and a message, and
+ * the host goes on: no abort inside Qt. */
+static void NoDisplayIsAFailureValue(void) {
+  Listen();
+  CHECK(InitDLL() == 0);
+  CHECK(strstr(VokLastError(), "display") != NULL);
+  CHECK(MessageCount == 1);
+  CHECK(MessageCount == 0 || Kinds[0] == VOKEMU_MESSAGE_ERROR);
+  /* Still not started: the calls that need the window say so. */
+  VokClearError();
+  QuickResetComp();
+  CHECK(strstr(VokLastError(), "InitDLL") != NULL);
+}
+
 int main(int argc, char** argv) {
   static const struct {
     const char* name;
@@ -284,6 +298,7 @@ int main(int argc, char** argv) {
       {"stderr", NoHandlerWritesToStandardError}, {"before-start", CallsBeforeStart},
       {"thread", CallsFromAnotherThread},  {"key-tap", KeyTapTypesOnce},
       {"own-calls", OwnCallsStayInside},   {"start-again", StartAgainAfterClose},
+      {"no-display", NoDisplayIsAFailureValue},
   };
   if (argc < 2) {
     fprintf(stderr, "usage: vokedge CASE\n");

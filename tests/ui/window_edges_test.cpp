@@ -1,0 +1,173 @@
+// The window at its edges: its end while the audio sink runs the event loop,
+// a damaged file named at the start, a close by signal whose snapshot cannot
+// be written, and no display at all.
+#include <QBuffer>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
+#include "files/uLoadFromFile.h"
+#include "ui/uQuitSignals.h"
+#include "ui/uSoundOutput.h"
+#include "ui_test_support.h"
+
+using namespace voktest;
+namespace fs = std::filesystem;
+
+namespace {
+using WindowEnds = WindowTest;
+
+bool AwaitFile(const std::string& path) {
+  for (int i = 0; i < 600; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// The stand-alone program on the offscreen platform in its own folder.
+std::unique_ptr<QProcess> StartProgram(const std::string& home, const QStringList& arguments,
+                                       const std::vector<std::pair<QString, QString>>& extra = {}) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const auto& [name, value] : extra) env.insert(name, value);
+  process->setProcessEnvironment(env);
+  process->start(QStringLiteral(VOKEMU_EXE), arguments);
+  return process;
+}
+
+// The stand-in for the audio server whose sink, as Qt's PulseAudio one does,
+// runs the event loop while it is destroyed: the frame timer fires then.
+struct PumpingSink {
+  QBuffer server;
+  SoundOutputFake fake;
+  int closings = 0;
+  PumpingSink() {
+    server.open(QIODevice::WriteOnly);
+    fake.device = &server;
+    fake.format.setSampleRate(44100);
+    fake.format.setChannelCount(1);
+    fake.format.setSampleFormat(QAudioFormat::Int16);
+    fake.bufferBytes = 44100 * 2 / 10;
+    fake.closing = [this] {
+      ++closings;
+      QTest::qWait(30);  // a frame or more of the timer
+    };
+    SoundOutputFakeForTest = &fake;
+  }
+  ~PumpingSink() { SoundOutputFakeForTest = nullptr; }
+};
+}  // namespace
+
+TEST_F(WindowEnds, ASinkThatRunsEventsAsItGoesIsClosedOnceByEveryEnd) {
+  CatchQuitSignals();
+  PumpingSink sink;
+  enum class End { CloseButton, Signal, ServerLost };
+  for (End end : {End::CloseButton, End::Signal, End::ServerLost, End::CloseButton, End::Signal}) {
+    sink.closings = 0;
+    sink.fake.failed = false;
+    StartWindow();
+    OnQuitSignal([this] { form->close(); });
+    form->TimerMain.start();  // frames come by themselves, as in the program
+    for (int i = 0; i < 100 && !SoundOutputOpen(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(SoundOutputOpen());
+    switch (end) {
+      case End::CloseButton:
+        form->close();
+        break;
+      case End::Signal:
+        ::raise(SIGTERM);
+        for (int i = 0; i < 100 && form->isVisible(); ++i) QTest::qWait(10);
+        EXPECT_FALSE(form->isVisible());
+        break;
+      case End::ServerLost:
+        sink.fake.failed = true;
+        QTest::qWait(60);
+        EXPECT_TRUE(SoundOutputLost());
+        EXPECT_EQ(sink.closings, 1);
+        form->close();
+        break;
+    }
+    EXPECT_EQ(sink.closings, 1);
+    delete form;  // frames still due must find the timers stopped
+    form = nullptr;
+    EXPECT_EQ(sink.closings, 1);
+    EXPECT_TRUE(Exists(Home("OnClose.VokLVE")));
+    QuitSignalReceived = false;
+  }
+  OnQuitSignal([] {});
+}
+
+TEST_F(WindowEnds, ADamagedFileAtTheStartGivesBasicAndItsReasonOnce) {
+  const std::string damaged = Home("damaged.lvt");
+  WriteBytes(damaged, "LVOV/2.0/\xD0" "AB");  // a header cut short
+  StartWindow(true, {damaged});
+  EXPECT_FALSE(form->StartFailed);
+  ASSERT_EQ(ShownMessages.size(), 1);
+  EXPECT_TRUE(ShownMessages[0].contains(QString::fromStdString(damaged)));
+  // BASIC's prompt comes as after any start.
+  for (int i = 0; i < 200; ++i) form->TimerMainTimer();
+  EXPECT_GE(RgPC, 0xC000);
+  ProcessEvents();
+  EXPECT_EQ(ShownMessages.size(), 1);
+}
+
+TEST(WindowProgram, ADamagedFileAtTheStartThenATerminationClosesCleanly) {
+  TempDir home, files;
+  const std::string damaged = files / "damaged.lvt";
+  WriteBytes(damaged, std::string("\x13\x99 no tape image, no snapshot \xFF\x00\x01", 33));
+  for (int round = 0; round < 3; ++round) {
+    auto window = StartProgram(home.path(), {QString::fromStdString(damaged)});
+    ASSERT_TRUE(window->waitForStarted());
+    ASSERT_TRUE(AwaitFile(home / "Log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300 * round));  // before, with and after the box
+    ::kill(static_cast<pid_t>(window->processId()), SIGTERM);
+    ASSERT_TRUE(window->waitForFinished(30000));
+    EXPECT_EQ(window->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window->exitCode(), 0);
+    const QString errors = window->readAllStandardError();
+    EXPECT_EQ(errors.count(QString::fromStdString(damaged)), 1) << errors.toStdString();
+    ASSERT_TRUE(LoadFromFile(home / "OnClose.VokLVE")) << "the session is BASIC's, and it is kept";
+  }
+}
+
+TEST(WindowProgram, ATerminationWhoseCloseSnapshotFailsEndsWithStatusOneAndSaysWhy) {
+  TempDir home;
+  auto window = StartProgram(home.path(), {},
+                             {{"LD_PRELOAD", VOKTEST_FAILWRITE},
+                              {"VOKTEST_FULL_FOLDER", QString::fromStdString(home.path())}});
+  ASSERT_TRUE(window->waitForStarted());
+  ASSERT_TRUE(AwaitFile(home / "Log"));
+  ::kill(static_cast<pid_t>(window->processId()), SIGTERM);
+  ASSERT_TRUE(window->waitForFinished(15000)) << "still running after the signal";
+  EXPECT_EQ(window->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(window->exitCode(), 1);
+  const std::string errors = window->readAllStandardError().toStdString();
+  EXPECT_NE(errors.find(home / "OnClose.VokLVE"), std::string::npos) << errors;
+  EXPECT_FALSE(fs::exists(home / "OnClose.VokLVE"));
+}
+
+TEST(WindowProgram, NoDisplayIsOneLineAndStatusOne) {
+  TempDir home;
+  QProcess window;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", QString::fromStdString(home.path()));
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+  window.setProcessEnvironment(env);
+  window.start(QStringLiteral(VOKEMU_EXE), {});
+  ASSERT_TRUE(window.waitForFinished(30000));
+  EXPECT_EQ(window.exitStatus(), QProcess::NormalExit) << "aborted inside Qt";
+  EXPECT_EQ(window.exitCode(), 1);
+  const QString errors = window.readAllStandardError();
+  EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+  EXPECT_TRUE(errors.startsWith("vokemu: no display")) << errors.toStdString();
+}
