@@ -604,8 +604,6 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
   // The debugger's windows have no parent: left open, they would keep the
   // program running after its main window closed.
   CloseDebuggerWindows();
-  StopTimers();
-  StopSoundOutput();
   if (WindowSettings.HaltOnClose) std::exit(0);
   event->accept();
 }
