@@ -134,10 +134,10 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
 // the lines are entered into the program by BASIC itself. When the ROM does
 // not finish, the machine is put back as it was.
 bool EnterTextProgram(std::string lvt) {
-  TextImageRefusal.clear();
+  TextImageRefusal = TextId::Count;
   // More text than the machine's whole memory is no program it saved.
   if (lvt.size() > TapeHeaderSize + MainMemorySize) {
-    TextImageRefusal = LoadRefusalTexts::TextTooLarge;
+    TextImageRefusal = TextId::ReasonTextTooLarge;
     return false;
   }
   // LOAD ends at the end-of-text mark; without one it would wait for a block
@@ -146,7 +146,7 @@ bool EnterTextProgram(std::string lvt) {
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(lvt, tape, error)) {
-    TextImageRefusal = error;
+    TextImageRefusal = TextId::ReasonTapeTooShort;
     return false;
   }
   ResetKeepingBackup();
@@ -163,7 +163,7 @@ bool EnterTextProgram(std::string lvt) {
   const uint16_t start = static_cast<uint16_t>(MainMemory[BasicStartVar] | (MainMemory[BasicStartVar + 1] << 8));
   const uint16_t end = static_cast<uint16_t>(MainMemory[BasicEndVar] | (MainMemory[BasicEndVar + 1] << 8));
   if (!done || end <= start + 2) {
-    TextImageRefusal = !done ? LoadRefusalTexts::TextNotRead : LoadRefusalTexts::TextNoLines;
+    TextImageRefusal = !done ? TextId::ReasonTextNotRead : TextId::ReasonTextNoLines;
     RestoreBackup();
     return false;
   }
@@ -345,7 +345,7 @@ bool ReadTapeImage() {
 
 uint32_t FilesLoadedCount = 0;
 std::string LoadWarning;
-std::string TextImageRefusal;
+TextId TextImageRefusal = TextId::Count;
 
 namespace {
 bool ReadLoadedBuffer() {
@@ -392,11 +392,11 @@ extern "C" bool LoadFromFile(const char* path) {
   // A loader shows nothing: why it refused is kept as the last error.
   try {
     if (LoadFromFileOrThrow(path)) return true;
-    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+    SetHostLastError(std::string(path) + ": " + LoadRefusalReason(path).Render());
   } catch (const std::exception& e) {
     SetHostLastError(e.what());
   } catch (...) {
-    SetHostLastError(std::string(path) + ": not loaded");
+    SetHostLastError(std::string(path) + ": " + Text(TextId::ReasonNotLoaded));
   }
   return false;
 }

@@ -371,6 +371,7 @@ TEST(TapeListerCommandLine, ArgumentTable) {
   }
 }
 
+// The messages as the original program gave them (--original-texts).
 TEST(TapeListerCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   struct Failure {
     const char* Case;
@@ -393,7 +394,9 @@ TEST(TapeListerCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
       TempFolder dir;
       if (!f.Input.empty()) WriteBytes(dir / "in.lvt", f.Input);
       WriteText(dir / "Project.asm", "keep me");
-      const ToolRun r = RunTool(tool.Path, f.Arguments, dir.Path());
+      std::vector<std::string> arguments = f.Arguments;
+      arguments.insert(arguments.begin(), "--original-texts");
+      const ToolRun r = RunTool(tool.Path, arguments, dir.Path());
       EXPECT_EQ(r.ExitStatus, 1);
       EXPECT_EQ(r.Err, f.Message);
       EXPECT_EQ(r.Out, "");
@@ -407,7 +410,7 @@ TEST(TapeListerCommandLine, EmptyFileIsNotATapeImage) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     WriteBytes(dir / "empty.lvt", {});
-    const ToolRun r = RunTool(tool.Path, {"empty.lvt"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "empty.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, NotLvtMessage) << tool.Name;
   }
@@ -417,7 +420,7 @@ TEST(TapeListerCommandLine, UnwritableOutputIsReportedAndLeavesNoFile) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     WriteBytes(dir / "prog.lvt", TapeImage(0x8000, 0x8000, 0x8000, {0xC9}));
-    const ToolRun r = RunTool(tool.Path, {"prog.lvt", "nofolder/out.asm"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "prog.lvt", "nofolder/out.asm"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, "Ошибка записи файла:  nofolder/out.asm\nIOresult = 2\n") << tool.Name;
     std::filesystem::create_directory(dir / "out.asm");  // a folder where the file should go
@@ -455,7 +458,7 @@ TEST(TapeListerCommandLine, FolderAsInputCannotBeOpened) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder.lvt");
-    const ToolRun r = RunTool(tool.Path, {"folder.lvt"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "folder.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, "Ошибка открытия файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
     EXPECT_FALSE(std::filesystem::exists(dir / "Project.asm"));
