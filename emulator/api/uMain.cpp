@@ -133,8 +133,9 @@ int RunStandAlone() {
 
   auto* form = new TMainFormEmu();
   if (form->StartFailed) {
+    const int declined = form->StartDeclined;
     delete form;
-    return 1;
+    return declined ? 0 : 1;
   }
   CreateToolWindows(true);
   form->show();

@@ -25,6 +25,7 @@
 #include "uAsmRun.h"
 #include "uTapeCommands.h"
 #include "uCp1251.h"
+#include "uFolderLock.h"
 #include "uMainFormEmu.h"
 #include "uPlayerFiles.h"
 #include "uSaveSlots.h"
@@ -165,9 +166,7 @@ bool StartWithFiles() {
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
       const QString text = QString::fromStdString(CommandLineRefusalText(ProgramArguments));
-      std::fprintf(stderr, "vokemu: %s
-", QString(text).replace('
-', ": ").toLocal8Bit().constData());
+      std::fprintf(stderr, "vokemu: %s\n", QString(text).replace('\n', ": ").toLocal8Bit().constData());
       std::fflush(stderr);
       QTimer::singleShot(0, MainFormEmu, [text] { ShowErrorReport(text); });
     }
@@ -209,14 +208,14 @@ void UpdateRecentSnapshots() {
 }
 
 void OnPausedByCommand() {
-  if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
+  if (WindowSettings.SaveOnPause && !FolderReadOnly) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
 }
 
 // The minute's snapshot has a file of its own, so that it never replaces what
 // the player put into the quick-save slot. A failed write is said once; the
 // snapshots then wait for a save that works, instead of failing every minute.
 void OnAutoSaveTick() {
-  if (WindowSettings.SaveOnTimer && !AutoSaveHeld) {
+  if (WindowSettings.SaveOnTimer && !AutoSaveHeld && !FolderReadOnly) {
     try {
       SaveSnapshotFile(AutoSavePath(), 1, PathKind::ProgramOwn);
       UpdateRecentSnapshots();
@@ -231,7 +230,7 @@ void OnAutoSaveTick() {
 }
 
 void OnClosing() {
-  if (WindowSettings.SaveOnClose && !DamagedSessionStays)
+  if (WindowSettings.SaveOnClose && !DamagedSessionStays && !FolderReadOnly)
     SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
 }
 

@@ -19,6 +19,7 @@
 #include "uDebugCommands.h"
 #include "uTraceViews.h"
 #include "uFileCommands.h"
+#include "uGamesList.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
@@ -142,6 +143,25 @@ void TMainFormEmu::BuildToolBar() {
   ToolButtonQuickResetCPU = button(17, "Quick Reset CPU", mQuickResetCPU);
   ToolButtonPause = button(7, "Pause", mPause);
   ToolBar->addSeparator();  // ToolButton5
+  // The games list next: at the default width the frame fields are the ones
+  // past the window's edge, not the list.
+  ComboBoxGames = new TGamesComboBox(ToolBar);
+  ComboBoxGames->setMaxVisibleItems(30);
+  {
+    // The whole of its longest text and the arrow: the text must not be cut.
+    const QFontMetrics metrics = ComboBoxGames->fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
+                              metrics.horizontalAdvance(QString::fromStdString(Text(TextId::ChooseGame))));
+    ComboBoxGames->setFixedWidth(text + 40);
+  }
+  ComboBoxGames->setFocusPolicy(Qt::NoFocus);
+  ComboBoxGames->setPlaceholderText(QString::fromStdString(Text(TextId::ChooseGame)));
+  ComboBoxGames->setCurrentIndex(-1);
+  ToolBar->addWidget(ComboBoxGames);
+  LabelGames = label("*", 15);
+  LabelGames->setToolTip("Click to open the games list (also File / Games)");
+  ToolBar->addWidget(LabelGames);
+  ToolBar->addSeparator();
 
   LabelFPS = label(" FPS:", 10);
   ToolBar->addWidget(LabelFPS);
@@ -169,23 +189,6 @@ void TMainFormEmu::BuildToolBar() {
   ToolBar->addWidget(Label2FREQ);
   ToolBar->addSeparator();  // ToolButton2
 
-  ComboBoxGames = new TGamesComboBox(ToolBar);
-  ComboBoxGames->setMaxVisibleItems(30);
-  {
-    // The whole of its longest text and the arrow: the text must not be cut.
-    const QFontMetrics metrics = ComboBoxGames->fontMetrics();
-    const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
-                              metrics.horizontalAdvance(QString::fromStdString(Text(TextId::ChooseGame))));
-    ComboBoxGames->setFixedWidth(text + 40);
-  }
-  ComboBoxGames->setFocusPolicy(Qt::NoFocus);
-  ComboBoxGames->setPlaceholderText(QString::fromStdString(Text(TextId::ChooseGame)));
-  ComboBoxGames->setCurrentIndex(-1);
-  ComboBoxGames->setEnabled(false);
-  ToolBar->addWidget(ComboBoxGames);
-  LabelGames = label("*", 15);
-  LabelGames->setToolTip("Click to enable the games list");
-  ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
   // What each control does, for a player who does not know the original.
   ToolButtonOpen->setToolTip("Open a tape image, memory dump or snapshot");
@@ -228,57 +231,62 @@ void TMainFormEmu::BuildMenu() {
     return action;
   };
 
+  // A player's menus first, with the names a player reads; the debugger's
+  // commands have a menu of their own.
   MenuFile = bar->addMenu("File");
-  MenuOpen = entry(MenuFile, "Open", mOpen);
+  MenuOpen = entry(MenuFile, "Open\u2026", mOpen);
   MenuOpen->setIcon(ToolIcon(4));
-  MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
+  MenuReOpen = entry(MenuFile, "Open the last file again", mReOpen);
   MenuReOpen->setEnabled(false);
   MenuRecentFiles = MenuFile->addMenu("Recent files");
   connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
-  MenuAssembleAndRun =
-      entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
-  MenuLoadLabels = entry(MenuFile, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
+  MenuGames = MenuFile->addMenu("Games");
+  connect(MenuGames, &QMenu::aboutToShow, this, [this] { FillGamesMenu(); });
   MenuFile->addSeparator();
-  MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
-  MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
-  MenuFile->addSeparator();
-  MenuSave = entry(MenuFile, "Save...", mSave);
-  MenuSaveScreenshot = entry(MenuFile, "Save screenshot...", [] { WithErrorReport(SaveScreenshotCommand); });
+  MenuQuickSave = entry(MenuFile, "Quick save", mQuickSave);
+  MenuQuickOpen = entry(MenuFile, "Quick load", mQuickOpen);
+  MenuSave = entry(MenuFile, "Save snapshot as\u2026", mSave);
   BuildSlotMenus(this, MenuFile);
-  MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
   MenuFile->addSeparator();
-  MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
-  MenuFullResetCPU->setIcon(ToolIcon(16));
-  MenuQuickResetCPU = entry(MenuFile, "Quick Reset CPU", mQuickResetCPU);
-  MenuQuickResetCPU->setIcon(ToolIcon(17));
-  MenuPause = entry(MenuFile, "Pause", mPause);
-  MenuPause->setIcon(ToolIcon(7));
+  MenuSaveScreenshot = entry(MenuFile, "Save screenshot\u2026", [] { WithErrorReport(SaveScreenshotCommand); });
+  QMenu* saveTo = MenuFile->addMenu("Save in the original emulator's files");
+  connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
+          [] { WithErrorReport(SaveToVer1Command); });
+  for (int variant = 1; variant <= 4; ++variant) {
+    connect(saveTo->addAction(QString("%1.Sav").arg(variant)), &QAction::triggered, this,
+            [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
+  }
   MenuFile->addSeparator();
   MenuExit = entry(MenuFile, "Exit", mExit);
   MenuExit->setIcon(ToolIcon(6));
 
-  MenuTools = bar->addMenu("Tools");
-  QMenu* modes = MenuTools->addMenu("Graphic mode");
-  static const struct {
-    uint16_t w, h;
-  } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
-               {1024, 512}, {1024, 768}, {1024, 1024}};
-  int modeIndex = 0;
-  for (const auto& m : Modes) {
-    QAction* a = modes->addAction(QString("%1x%2").arg(m.w).arg(m.h));
-    a->setCheckable(true);  // the mode in force is ticked (UpdateGraphicModeTicks)
-    MenuGraphicModes[modeIndex++] = a;
-    const uint16_t w = m.w, h = m.h;
-    connect(a, &QAction::triggered, this, [this, w, h] {
-      SetPictureMode(w, h);
-      UpdateGraphicModeTicks();
-    });
-  }
-  QMenu* drawing = MenuTools->addMenu("Screen Drawing");
-  MenuTimer = drawing->addAction("Timer");
+  MenuMachine = bar->addMenu("Machine");
+  MenuPause = entry(MenuMachine, "Pause", mPause);
+  MenuPause->setIcon(ToolIcon(7));
+  MenuQuickResetCPU = entry(MenuMachine, "Reset to BASIC", mQuickResetCPU);
+  MenuQuickResetCPU->setIcon(ToolIcon(17));
+  MenuFullResetCPU = entry(MenuMachine, "Full reset (the machine kept in OnReset.VokLVE)", mFullResetCPU);
+  MenuFullResetCPU->setIcon(ToolIcon(16));
+  MenuRewind = entry(MenuMachine, "Rewind (Backspace while paused)", [] {
+    if (!Paused) PauseCommand();
+    if (RewindStepBack()) RefreshScreen();
+  });
+  MenuMachine->addSeparator();
+  BuildSoundMenu(this, MenuMachine);
+  MenuMachine->addSeparator();
+  MenuPaste2 = entry(MenuMachine, "Type the clipboard's text", mPasteFromClipboard2);
+  MenuPaste1 = entry(MenuMachine, "Type the clipboard's text, paced by time", mPasteFromClipboard1);
+  MenuIntrBLBS = MenuMachine->addAction("BLOAD and BSAVE use the BloadBsave folder");
+  MenuIntrBLBS->setCheckable(true);
+  connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
+    IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
+    MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
+  });
+  QMenu* drawing = MenuMachine->addMenu("Frame clock");
+  MenuTimer = drawing->addAction("The window's timer");
   MenuTimer->setCheckable(true);
   MenuTimer->setChecked(true);
-  MenuRDTSC = drawing->addAction("RDTSC");
+  MenuRDTSC = drawing->addAction("The processor's time-stamp counter");
   MenuRDTSC->setCheckable(true);
   connect(MenuTimer, &QAction::triggered, this, [this] {
     ScreenDrawing = 1;
@@ -288,64 +296,81 @@ void TMainFormEmu::BuildMenu() {
     ScreenDrawing = 2;
     MenuRDTSC->setChecked(WindowSettings.AppliedScreenDrawing == 2);
   });
+
+  BuildTapeMenu(this);
+
+  // View comes here (BuildViewMenu, before Tools): fullscreen, the picture's
+  // scaling, turbo and the graphic modes.
+  MenuTools = bar->addMenu("Tools");
+  MenuSettings = entry(MenuTools, "Settings\u2026", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
+  });
+  MenuKeyMapping = entry(MenuTools, "Key mapping\u2026", [] {
+    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
+  });
   MenuTools->addSeparator();
-  MenuPaste1 = entry(MenuTools, "Paste from Clipboard (1)", mPasteFromClipboard1);
-  MenuPaste2 = entry(MenuTools, "Paste from Clipboard (2)", mPasteFromClipboard2);
-  MenuTools->addSeparator();
-  QMenu* saveTo = MenuTools->addMenu("SaveTo...");
-  connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
-          [] { WithErrorReport(SaveToVer1Command); });
-  for (int variant = 1; variant <= 4; ++variant) {
-    connect(saveTo->addAction(QString("%1.Sav").arg(variant)), &QAction::triggered, this,
-            [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
-  }
-  MenuTools->addSeparator();
-  MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
-  MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
-  MenuMemory = entry(MenuTools, "Memory", mMemory);
-  MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
-  MenuStack = entry(MenuTools, "Stack", [] { WithErrorReport(ToggleStackView); });
-  MenuTrace = entry(MenuTools, "Trace", [] { WithErrorReport(ToggleTraceView); });
-  MenuLog = MenuTools->addAction(".log");
+  MenuAssembleAndRun =
+      entry(MenuTools, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuLog = MenuTools->addAction("Keep what BASIC prints (Log/TTY.log)");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
   connect(MenuLog, &QAction::triggered, this, [] { mLog(TtyLogEnabled ? 0 : 1); });
-  MenuIntrBLBS = MenuTools->addAction("Intr BL/BS");
-  MenuIntrBLBS->setCheckable(true);
-  connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
-    IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
-    MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
-  });
-  // The debugger's commands. F7 and F8 are keys of the paused machine (the
-  // running one gives every key to the emulated keyboard): the text only names them.
-  MenuTools->addSeparator();
-  MenuStep = entry(MenuTools, "Step\tF7", [] { WithErrorReport(DebugStep); });
-  MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
-  MenuStepOut = entry(MenuTools, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
-  MenuRunToCursor = entry(MenuTools, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuTools, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
-  connect(MenuTools, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
 
-  BuildTapeMenu(this);
-  MenuTools->addSeparator();
-  BuildSoundMenu(this, MenuTools);
-  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
-    if (!Paused) PauseCommand();
-    if (RewindStepBack()) RefreshScreen();
-  });
-  MenuKeyMapping = entry(MenuTools, "Key mapping...", [] {
-    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
-  });
-  MenuSettings = entry(MenuTools, "Settings...", [] {
-    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
-  });
+  MenuDebug = bar->addMenu("Debug");
+  MenuAssembler = entry(MenuDebug, "Disassembly", mAssembler);
+  MenuRegistersAndFlags = entry(MenuDebug, "Registers and flags", mRegistersAndFlags);
+  MenuMemory = entry(MenuDebug, "Memory", mMemory);
+  MenuBreakpoints = entry(MenuDebug, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuDebug, "Stack", [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuDebug, "Trace", [] { WithErrorReport(ToggleTraceView); });
+  MenuLoadLabels = entry(MenuDebug, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
+  // F7 and F8 are keys of the paused machine (the running one gives every key
+  // to the emulated keyboard): the text only names them.
+  MenuDebug->addSeparator();
+  MenuStep = entry(MenuDebug, "Step\tF7", [] { WithErrorReport(DebugStep); });
+  MenuStepOver = entry(MenuDebug, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
+  MenuStepOut = entry(MenuDebug, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuDebug, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuDebug, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
+  connect(MenuDebug, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
+  MenuDebug->addSeparator();
+  MenuGenerateToKOS = entry(MenuDebug, "Export for KolibriOS\u2026", mGenerateToKOS);
 
   BuildStatusLine(this);
   MenuHelp = bar->addMenu("Help");
   MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
     if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
   });
-  MenuAbout = bar->addAction("About");
+  MenuAbout = MenuHelp->addAction("About vokemu");
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
+
+  MenuGraphicModesMenu = new QMenu("Graphic mode", this);
+  static const struct {
+    uint16_t w, h;
+  } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
+               {1024, 512}, {1024, 768}, {1024, 1024}};
+  int modeIndex = 0;
+  for (const auto& m : Modes) {
+    QAction* a = MenuGraphicModesMenu->addAction(QString("%1x%2").arg(m.w).arg(m.h));
+    a->setCheckable(true);  // the mode in force is ticked (UpdateGraphicModeTicks)
+    MenuGraphicModes[modeIndex++] = a;
+    const uint16_t w = m.w, h = m.h;
+    connect(a, &QAction::triggered, this, [this, w, h] {
+      SetPictureMode(w, h);
+      UpdateGraphicModeTicks();
+    });
+  }
   BuildViewMenu();
+}
+
+void TMainFormEmu::FillGamesMenu() {
+  MenuGames->clear();
+  if (GameCount == 0) {
+    MenuGames->addAction(ComboBoxGames->toolTip())->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < GameCount; ++i) {
+    QAction* a = MenuGames->addAction(ComboBoxGames->itemText(i));
+    connect(a, &QAction::triggered, this, [this, i] { WithErrorReport([this, i] { ComboBoxGamesChange(i); }); });
+  }
 }

@@ -3,6 +3,7 @@
 // window's keys are host keys that the key tables give no Lvov key: the Menu
 // key for fullscreen, Scroll Lock held for turbo, and F11 / F12 too when a key
 // file frees them. Paused (Pause or Delete), F11 toggles fullscreen as well.
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
@@ -49,17 +50,28 @@ bool TurboBeforeFrame() {
 
 void TMainFormEmu::BuildViewMenu() {
   MenuView = new QMenu("View", menuBar());
-  menuBar()->insertMenu(MenuAbout, MenuView);
+  menuBar()->insertMenu(MenuTools->menuAction(), MenuView);
   // No shortcut: a shortcut would take its key from the machine even while it runs.
   MenuFullscreen = MenuView->addAction("Fullscreen (Menu key; F11 while paused)");
   MenuFullscreen->setCheckable(true);
   connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
-  MenuIntegerScaling = MenuView->addAction("Integer scaling");
-  MenuIntegerScaling->setCheckable(true);
-  connect(MenuIntegerScaling, &QAction::triggered, this,
-          [this](bool on) { SetIntegerScaling(on); });
+  // One of the three, as the picture's pixels are: square by default.
+  auto* scalings = new QActionGroup(MenuView);
+  auto scaling = [this, scalings](const QString& text, PictureScaling mode) {
+    QAction* action = MenuView->addAction(text);
+    action->setCheckable(true);
+    scalings->addAction(action);
+    connect(action, &QAction::triggered, this, [this, mode] { SetScaling(mode); });
+    return action;
+  };
+  MenuIntegerScaling = scaling("Square pixels (whole factor, centred)", PictureScaling::Integer);
+  MenuKeepAspect = scaling("Keep aspect (as large as fits)", PictureScaling::KeepAspect);
+  MenuStretch = scaling("Stretch to the window", PictureScaling::Stretch);
+  MenuIntegerScaling->setChecked(true);
   MenuView->addSeparator();
-  MenuTurbo = MenuView->addAction("Turbo (or hold Scroll Lock)");
+  MenuView->addMenu(MenuGraphicModesMenu);
+  MenuTurbo = new QAction("Turbo (or hold Scroll Lock)", this);
+  MenuMachine->insertAction(MenuRewind, MenuTurbo);
   MenuTurbo->setCheckable(true);
   connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
     TurboToggled = on;
@@ -84,15 +96,24 @@ QRect TMainFormEmu::PictureArea() const {
 
 QRect TMainFormEmu::PictureTarget() const {
   const QRect area = PictureArea();
-  if (!fullscreen_ && !IntegerScaling) return area;
+  // Fullscreen keeps the picture square: a stretched one would fill the
+  // screen's other shape.
+  if (!fullscreen_ && Scaling == PictureScaling::Stretch) return area;
+  if (Scaling == PictureScaling::KeepAspect) {
+    const int side = std::min(area.width(), area.height());
+    return QRect(area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2, side, side);
+  }
   const PictureRectangle fit =
       IntegerFitRect(PictureRectangle{area.x(), area.y(), area.width(), area.height()});
   return QRect(fit.left, fit.top, fit.width, fit.height);
 }
 
-void TMainFormEmu::SetIntegerScaling(bool on) {
-  IntegerScaling = on;
-  MenuIntegerScaling->setChecked(on);
+void TMainFormEmu::SetScaling(PictureScaling scaling) {
+  Scaling = scaling;
+  QAction* ticked = scaling == PictureScaling::Integer      ? MenuIntegerScaling
+                    : scaling == PictureScaling::KeepAspect ? MenuKeepAspect
+                                                            : MenuStretch;
+  ticked->setChecked(true);
   Client->update();
 }
 

@@ -16,6 +16,7 @@
 #include "files/uFileIo.h"
 #include "files/uSaveToFile.h"
 #include "uFileCommands.h"
+#include "uDialogFit.h"
 #include "uMainFormEmu.h"
 #include "video/uScreen.h"
 
@@ -182,6 +183,6 @@ void ShowSlotChooser(TMainFormEmu* form) {
     list->setCurrentRow(row);
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  dialog.resize(4 * (ThumbnailSide + 40) + 40, 3 * (ThumbnailSide + 50) + 80);
+  FitDialogToScreen(dialog, QSize(4 * (ThumbnailSide + 40) + 40, 3 * (ThumbnailSide + 50) + 80), form);
   dialog.exec();
 }

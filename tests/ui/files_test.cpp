@@ -348,10 +348,9 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   EXPECT_EQ(form->ComboBoxGames->itemText(0), "Demo Lvov");
   EXPECT_EQ(form->ComboBoxGames->placeholderText(), QString::fromStdString(Text(TextId::ChooseGame)));
 
-  form->LabelGamesClick();
-  ASSERT_TRUE(form->ComboBoxGames->isEnabled());
+  ASSERT_TRUE(form->ComboBoxGames->isEnabled());  // from the start
   form->ComboBoxGamesChange(1);
-  EXPECT_FALSE(form->ComboBoxGames->isEnabled());
+  EXPECT_TRUE(form->ComboBoxGames->isEnabled());  // and after a choice
   EXPECT_EQ(form->ComboBoxGames->currentText(), "Lvov4");
   const std::string tape = ReadBytes(Software("xdev-lvov4.lvt"));
   EXPECT_EQ(MainMemory[0x0000], static_cast<uint8_t>(tape[16 + 6]));

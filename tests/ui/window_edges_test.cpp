@@ -2,6 +2,14 @@
 // a damaged file named at the start, a close by signal whose snapshot cannot
 // be written, and no display at all.
 #include <QBuffer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QLockFile>
+#include <QSettings>
+#include <QSysInfo>
+#include <QToolBar>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -15,9 +23,15 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
+#include "texts/uTextCatalogue.h"
+#include "ui/uFolderLock.h"
+#include "ui/uMainFormEmuCdecl.h"
+#include "ui/uPlayerSettings.h"
 #include "ui/uQuitSignals.h"
+#include "ui/uStatusLine.h"
 #include "ui/uSoundOutput.h"
 #include "ui_test_support.h"
+#include "video/uScreen.h"
 
 using namespace voktest;
 namespace fs = std::filesystem;
@@ -247,4 +261,152 @@ TEST(WindowProgram, SoundComesBackWhenTheAudioServerReturnsAfterTenSeconds) {
   errors += window->readAllStandardError();
   EXPECT_EQ(window->exitCode(), 0);
   EXPECT_EQ(errors.count("the audio output was lost"), 2) << errors.toStdString();
+}
+
+namespace {
+// A 1280 x 720 screen at QT_SCALE_FACTOR=2: 640 x 360 of the window's pixels.
+QRect SmallRoom(const QWidget*) { return QRect(0, 0, 640, 360); }
+
+struct SmallScreen {
+  decltype(AvailableScreenArea) saved = AvailableScreenArea;
+  SmallScreen() { AvailableScreenArea = SmallRoom; }
+  ~SmallScreen() { AvailableScreenArea = saved; }
+};
+
+// The dialog's whole frame fits the room, and its OK button lies inside it.
+void ExpectFits(QDialog* dialog, const char* name) {
+  SCOPED_TRACE(name);
+  dialog->show();
+  QTest::qWait(10);
+  const QRect room = SmallRoom(nullptr);
+  EXPECT_LE(dialog->width(), room.width());
+  EXPECT_LE(dialog->height(), room.height());
+  auto* buttons = dialog->findChild<QDialogButtonBox*>();
+  ASSERT_NE(buttons, nullptr);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ASSERT_NE(ok, nullptr);
+  const QRect okRect(ok->mapTo(dialog, QPoint(0, 0)), ok->size());
+  EXPECT_TRUE(dialog->rect().contains(okRect)) << okRect.y() << " in " << dialog->height();
+  dialog->reject();
+}
+}  // namespace
+
+TEST_F(WindowEnds, TheWindowAndItsDialogsFitASmallScreenAtScaleTwo) {
+  SmallScreen small;
+  // A place kept from a larger screen: the window comes back whole on this one.
+  {
+    QSettings kept(QString::fromStdString(Home("Settings.ini")), QSettings::IniFormat);
+    kept.setValue("Window/Geometry", QRect(560, 300, 529, 600));
+  }
+  StartWindow();
+  const QRect frame = form->frameGeometry();
+  EXPECT_TRUE(SmallRoom(form).contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
+                                                << "x" << frame.height();
+  SettingsDialogHook = [](QDialog* d) { ExpectFits(d, "Settings"); };
+  ShowSettingsDialog(form);
+  SettingsDialogHook = nullptr;
+  KeyMappingHook = [](QDialog* d) { ExpectFits(d, "Key mapping"); };
+  ShowKeyMapping(form);
+  KeyMappingHook = nullptr;
+}
+
+TEST_F(WindowEnds, SettingsConfirmedUnchangedChangeNothing) {
+  StartWindow();
+  form->resize(700, 650);  // the user's own size, no graphic mode's
+  ProcessEvents();
+  const QSize size = form->size();
+  const int32_t width = DrawWidth, height = DrawHeight;
+  SettingsDialogHook = [](QDialog* d) { d->accept(); };
+  ShowSettingsDialog(form);
+  SettingsDialogHook = nullptr;
+  form->ApplySettings();
+  ProcessEvents();
+  EXPECT_EQ(form->size(), size);
+  EXPECT_EQ(DrawWidth, width);
+  EXPECT_EQ(DrawHeight, height);
+}
+
+TEST_F(WindowEnds, TheGamesListIsOnTheToolbarAtTheDefaultWidthAndInTheFileMenu) {
+  fs::create_directories(Home("GAMES"));
+  WriteBytes(Home("GAMES/index.ini"), "Demo=demo.lvt\r\nOther=other.lvt\r\n");
+  StartWindow();
+  ASSERT_EQ(form->width(), 513);
+  EXPECT_TRUE(form->ComboBoxGames->isVisible());
+  const QRect list(form->ComboBoxGames->mapTo(form->ToolBar, QPoint(0, 0)), form->ComboBoxGames->size());
+  EXPECT_LE(list.right(), form->ToolBar->width()) << "past the toolbar's edge";
+  EXPECT_TRUE(form->ComboBoxGames->isEnabled());
+  EXPECT_EQ(form->ComboBoxGames->placeholderText(), QString::fromStdString(Text(TextId::ChooseGame)));
+  emit form->MenuGames->aboutToShow();
+  ASSERT_EQ(form->MenuGames->actions().size(), 2);
+  EXPECT_EQ(form->MenuGames->actions()[1]->text(), "Other");
+  form->MenuGames->actions()[1]->trigger();  // missing file: refused, and the list stays usable
+  ShownMessages.clear();
+  EXPECT_TRUE(form->ComboBoxGames->isEnabled());
+}
+
+TEST_F(WindowEnds, ThePauseReadsTheSameInTheTitleTheMenuAndTheStatusLine) {
+  StartWindow();
+  auto expectPaused = [this](bool paused) {
+    EXPECT_EQ(form->windowTitle().contains("Pause"), paused) << form->windowTitle().toStdString();
+    EXPECT_EQ(form->MenuPause->text(), paused ? "Resume" : "Pause");
+    EXPECT_EQ(StatusLineText().contains("PAUSED"), paused) << StatusLineText().toStdString();
+  };
+  expectPaused(false);
+  form->MenuPause->trigger();
+  UpdateStatusLine();
+  expectPaused(true);
+  // A slot saved and loaded while paused (Shift+4, then Ctrl+4) leaves it paused.
+  MainFormEmuFormKeyDown('4', 0x01);
+  MainFormEmuFormKeyDown('4', 0x04);
+  ShownMessages.clear();
+  for (int i = 0; i < 3; ++i) form->TimerPauseTimer();  // the blink moves on
+  UpdateStatusLine();
+  expectPaused(true);
+  form->MenuPause->trigger();
+  UpdateStatusLine();
+  expectPaused(false);
+}
+
+TEST_F(WindowEnds, ASecondWindowOnTheFolderAsksAndRunsReadOnlyOrNotAtAll) {
+  static int asked;
+  static FolderBusyAnswer answer;
+  asked = 0;
+  const auto saved = AskFolderBusy;
+  AskFolderBusy = [](const QString& text) {
+    ++asked;
+    EXPECT_TRUE(text.contains("Another vokemu window")) << text.toStdString();
+    return answer;
+  };
+  // Another window (in this test: another lock file object) holds the folder.
+  QLockFile other(QString::fromStdString(Home("vokemu.lock")));
+  ASSERT_TRUE(other.tryLock(0));
+  answer = FolderBusyAnswer::ReadOnly;
+  StartWindow();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(FolderReadOnly);
+  EXPECT_TRUE(form->windowTitle().contains("read-only"));
+  form->TimerAutoSaveTimer();
+  CloseWindow();
+  EXPECT_FALSE(Exists(Home("OnClose.VokLVE")));
+  EXPECT_FALSE(Exists(Home("AutoSave.VokLVE")));
+  EXPECT_FALSE(Exists(Home("Settings.ini")));
+
+  answer = FolderBusyAnswer::Quit;
+  StartWindow();
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(form->StartFailed);
+  EXPECT_TRUE(form->StartDeclined);
+  delete form;
+  form = nullptr;
+
+  // The other window ends (or crashed, leaving a lock of a process that is gone).
+  other.unlock();
+  WriteBytes(Home("vokemu.lock"), "999999999\nvokemu\n" + QSysInfo::machineHostName().toStdString() + "\n");
+  StartWindow();
+  EXPECT_EQ(asked, 2) << "a stale lock asks nothing";
+  EXPECT_FALSE(FolderReadOnly);
+  CloseWindow();
+  EXPECT_TRUE(Exists(Home("OnClose.VokLVE")));
+  EXPECT_FALSE(Exists(Home("vokemu.lock"))) << "let go at the end";
+  AskFolderBusy = saved;
 }
