@@ -17,10 +17,12 @@
  * Call QuickResetCompAndRetRgPCD7D9() (or load a snapshot) first: the machine
  * is not booted by InitDLL.
  *
- * Threads: one emulated machine per process. Every function must be called on
- * the thread that called InitDLL (or StartEmulator); a call from any other
- * thread touches neither the machine nor the window: it returns its failure
- * value at once and its message is handed over on that thread's next call.
+ * Threads: one emulated machine per process. The first thread that calls a
+ * function of the library owns it from then on, before InitDLL (or
+ * StartEmulator) as after it, and every function must be called on that
+ * thread; a call from any other thread touches neither the machine nor the
+ * window: it returns its failure value (text results the empty text) at once
+ * and its message is handed over on the owning thread's next call.
  * Only VokVersion, VokLastError, VokClearError, VokSetMessageHandler,
  * VokExportByOrdinal, VokKeyCode, VokTypable, UpCase_, DownCase_, KoiToAnsi,
  * AnsiToKoi and the time-stamp counter may be called from any thread.
@@ -90,7 +92,13 @@ VOKEMU_API const char* VokVersion(void);
 /* Receives every message of the library (errors, notices, the paste limit,
  * About) instead of a message box, on the thread of InitDLL, text in UTF-8,
  * valid during the call. A null handler gives the messages back to the
- * window (or standard error). */
+ * window (or standard error). The text is the one the user would read, in
+ * the language of the host's environment: VOKEMU_LANGUAGE (en, uk, ru, or
+ * original for the original program's Russian texts) when set, otherwise
+ * LC_ALL, LC_MESSAGES, LANG and LANGUAGE as gettext reads them (Ukrainian
+ * for uk, Russian for ru, English for anything else); the kind numbers below
+ * and the handler's arguments do not change with the language. VokLastError
+ * gives the same language; a loader's reason there stays "PATH: reason". */
 typedef void (*VokMessageHandler)(const char* text, int kind, void* user);
 VOKEMU_API void VokSetMessageHandler(VokMessageHandler handler, void* user);
 /* The text of the last error or warning (UTF-8; empty when none), owned by
@@ -171,9 +179,15 @@ VOKEMU_API void ZERKALKA(const char* text, char** result);    /* 39: the text re
 /* ---- Guest calls ------------------------------------------------------ */
 /* Paced calls run at the emulated speed, waiting for frame ticks; Quick calls
  * run unpaced. All let the window process messages while they run, wait
- * while the emulator is paused, and end at once when the window has been
+ * while the emulator is paused (until the pause is lifted in the window or by
+ * SetPause(0), or the window closes), and end at once when the window has been
  * closed (unless SetExitUnderCloseForm(0)). Each executes at least one
- * instruction. None checks the tape and TTY traps of the frame loop. */
+ * instruction. None checks the tape and TTY traps of the frame loop.
+ * A guest call made while the machine stands at a stop of the debugger (a
+ * breakpoint or watchpoint hit, by VokStepFrames or an earlier call) runs
+ * nothing: it returns at once, with the error message "NAME: the machine
+ * stands at REASON; nothing was run (resume it first: SetPause(0))"; a stop
+ * reached inside a running call ends that call there (see the debugger below). */
 VOKEMU_API void CallInMemLV(uint16_t address);       /* 40: CALL address; ends at the return to 0x8003 */
 VOKEMU_API void RunAndRetCom(uint64_t count);        /* 41: count instructions (at least one), paced */
 VOKEMU_API void QuickRunAndRetCom(uint64_t count);   /* 42: count instructions, unpaced */

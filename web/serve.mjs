@@ -1,8 +1,11 @@
 // A small static server for the built site, on the loopback interface only:
 //   node web/serve.mjs [SITE_FOLDER] [PORT]      (defaults: build-web/site, 8080)
-// Port 0 takes a free port; the first line printed says which.
+// Port 0 takes a free port; the first line printed says which. It serves the
+// regular files whose real path lies inside the site, to requests that name
+// it as 127.0.0.1 or localhost with its port.
 import http from 'node:http';
 import fs from 'node:fs/promises';
+import { constants as fsConstants } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -12,24 +15,65 @@ const Types = {
   '.json': 'application/json', '.wasm': 'application/wasm', '.png': 'image/png',
 };
 
-export function serve(root, port = 8080, host = '127.0.0.1') {
-  const base = path.resolve(root);
+// Only the names a browser on this machine uses for the server: a page of
+// another site that a DNS answer points at 127.0.0.1 (rebinding) sends its own
+// name and is refused.
+function hostAllowed(header, port) {
+  if (typeof header !== 'string') return false;
+  const names = ['127.0.0.1', 'localhost'];
+  return names.some((n) => header === `${n}:${port}` || (port === 80 && header === n));
+}
+
+function answer(res, status, text) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+  res.end(text + '\n');
+}
+
+// A path inside the folder (or the folder itself), after every link is resolved.
+function inside(real, folder) {
+  return real === folder || real.startsWith(folder + path.sep);
+}
+
+export async function serve(root, port = 8080, host = '127.0.0.1') {
+  // The site's own real path: a link inside it is served only when what it
+  // names lies inside too.
+  const base = await fs.realpath(path.resolve(root));
   const server = http.createServer(async (req, res) => {
+    if (req.method !== 'GET' && req.method !== 'HEAD') return answer(res, 405, 'method not allowed');
+    if (!hostAllowed(req.headers.host, server.address().port)) return answer(res, 403, 'unknown host');
+    let name;
     try {
-      const url = new URL(req.url, 'http://localhost');
-      let file = path.normalize(path.join(base, decodeURIComponent(url.pathname)));
-      // Nothing outside the site folder is served.
-      if (file !== base && !file.startsWith(base + path.sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
-      if ((await fs.stat(file)).isDirectory()) file = path.join(file, 'index.html');
-      const body = await fs.readFile(file);
+      name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    } catch {
+      return answer(res, 400, 'bad request');
+    }
+    if (name.includes('\0')) return answer(res, 400, 'bad request');
+    try {
+      let real = await fs.realpath(path.join(base, name));
+      if (!inside(real, base)) return answer(res, 404, 'not found');
+      if ((await fs.stat(real)).isDirectory()) {
+        real = await fs.realpath(path.join(real, 'index.html'));
+        if (!inside(real, base)) return answer(res, 404, 'not found');
+      }
+      // Only a regular file, opened without waiting (a pipe would hold the
+      // request) and without following a link put there since.
+      const file = await fs.open(real, fsConstants.O_RDONLY | fsConstants.O_NOFOLLOW | fsConstants.O_NONBLOCK);
+      let body;
+      try {
+        if (!(await file.stat()).isFile()) return answer(res, 404, 'not found');
+        body = await file.readFile();
+      } finally {
+        await file.close();
+      }
       res.writeHead(200, {
-        'Content-Type': Types[path.extname(file).toLowerCase()] || 'application/octet-stream',
+        'Content-Type': Types[path.extname(real).toLowerCase()] || 'application/octet-stream',
+        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
       });
-      res.end(body);
+      res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {
-      res.writeHead(e.code === 'ENOENT' || e.code === 'EISDIR' ? 404 : 500, { 'Content-Type': 'text/plain' });
-      res.end('not found\n');
+      if (['ENOENT', 'ENOTDIR', 'EISDIR', 'ELOOP', 'EACCES'].includes(e.code)) return answer(res, 404, 'not found');
+      answer(res, 500, 'server error');
     }
   });
   return new Promise((resolve, reject) => {

@@ -28,6 +28,7 @@
 #include "files/uSaveToFile.h"
 #include "files/uWavFile.h"
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
@@ -38,15 +39,20 @@
 
 namespace {
 
-// Messages go to the page as Windows-1251 bytes; the script decodes them.
+// Messages go to the page as UTF-8 bytes, so that file names keep their
+// letters; the script decodes them.
 EM_JS(void, PostMessageToPage, (const char* text, int length, int kind), {
   if (Module.onVokMessage) Module.onVokMessage(HEAPU8.slice(text, text + length), kind);
 });
 
-void ShowMessage(const std::string& text1251, MessageKind kind) {
-  PostMessageToPage(text1251.data(), static_cast<int>(text1251.size()), static_cast<int>(kind));
+void ShowUtf8(const std::string& utf8, MessageKind kind) {
+  PostMessageToPage(utf8.data(), static_cast<int>(utf8.size()), static_cast<int>(kind));
 }
-void ShowError(const std::string& text1251) { ShowMessage(text1251, MessageKind::Error); }
+// The core's messages are Windows-1251.
+void ShowMessage(const std::string& text1251, MessageKind kind) {
+  ShowUtf8(Utf8FromCp1251(text1251), kind);
+}
+void ShowError(const std::string& utf8) { ShowUtf8(utf8, MessageKind::Error); }
 
 // A byte buffer the script reads results from (snapshots, status texts).
 std::vector<uint8_t> Result;
@@ -106,6 +112,13 @@ int Guarded(F&& f) {
 }  // namespace
 
 extern "C" {
+
+// The page's language: 0 English, 1 Ukrainian, 2 Russian.
+EMSCRIPTEN_KEEPALIVE void vok_set_language(int language) {
+  SetTextLanguage(language == 1 ? Language::Ukrainian
+                  : language == 2 ? Language::Russian
+                                  : Language::English);
+}
 
 EMSCRIPTEN_KEEPALIVE void* vok_alloc(int size) { return std::malloc(size > 0 ? size : 1); }
 EMSCRIPTEN_KEEPALIVE void vok_free(void* p) { std::free(p); }
@@ -178,14 +191,13 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
   return Guarded([&] {
     const std::string path = WorkFile(name);
     if (!WriteWorkFile(path, data, size)) {
-      ShowError(path + ": cannot be stored");
+      ShowError(Text(TextId::WebStoreFailed, {WorkFile(name).substr(6)}));
       return 0;
     }
     const bool ok = LoadFromFile(path);
     // The loader only says no; the reason is found as the window finds it.
     if (!ok)
-      ShowError(Cp1251FromUtf8(Text(TextId::LoadFailed,
-                                    {WorkFile(name).substr(6), LoadRefusalReason(path).Render()})));
+      ShowError(Text(TextId::LoadFailed, {WorkFile(name).substr(6), LoadRefusalReason(path).Render()}));
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();
@@ -303,7 +315,7 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert_sound(const float* samples, int count, 
                                               const char* name) {
   return Guarded([&] {
     if (count <= 0 || rate < 1000 || static_cast<size_t>(count) > WavMaxFrames) {
-      ShowError(std::string(name ? name : "") + ": the sound cannot be used");
+      ShowError(Text(TextId::WebNotSound, {name ? name : ""}));
       return 0;
     }
     WavSound sound;

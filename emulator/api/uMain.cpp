@@ -25,6 +25,7 @@
 #include "ui/uDisplayCheck.h"
 #include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
+#include "ui/uWindowLanguage.h"
 
 namespace {
 // The process's arguments, program name first, as the kernel holds them.
@@ -109,6 +110,7 @@ int RunStandAlone() {
     return 1;
   }
   EnsureApplication(qtArgs);
+  InstallWindowLanguage(LanguageSetting());
   // A quit signal counts from the first moment: one that comes while the
   // start still shows a box (a missing ROM) dismisses it and ends the start;
   // one before the window shows closes it as soon as it does.
@@ -186,6 +188,7 @@ uint8_t InitDLL() {
     // The host's command line is the host's: the library's window starts the
     // same whatever program hosts it (a host loads files by LoadFromFile).
     EnsureApplication({"vokemu"});
+    InstallWindowLanguage("auto");  // the host's environment, never the player's settings
     ProgramArguments.clear();
     auto* form = new TMainFormEmu();
     CreateToolWindows(false);

@@ -14,6 +14,7 @@ int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
 uint8_t DebugStopped = 0;
+bool DebuggerStopActive = false;
 uint8_t PassStopOnce = 0;
 uint16_t PassStopPC = 0;
 uint64_t PassStopInstrCounter = 0;

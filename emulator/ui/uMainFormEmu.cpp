@@ -270,10 +270,12 @@ void TMainFormEmu::FirstStart() {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
   }
-  // Saves that were cut off (killed, power lost) leave their temporary files;
-  // ones older than any save under way now are cleared away.
-  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave"})
-    RemoveStaleTempFiles(ProgramFolder + folder, StaleTempFileAge);
+  // A save cut off (killed, power lost) may leave its temporary file; those no
+  // live save holds are cleared away at once.
+  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave", "Slots"})
+    RemoveStaleTempFiles(ProgramFolder + folder);
+  const std::string settings = SettingsFilePath();
+  RemoveStaleTempFiles(settings.substr(0, settings.rfind('/') + 1));
   WithErrorReport(LoadKeyTables);
   WithErrorReport(LoadGamesIndex);
   {
@@ -547,7 +549,7 @@ void setpause_(bool value) {
   if (form) form->SetPausedTitle();
   PrevPaused = Paused != 0;
   Paused = value ? 1 : 0;
-  if (form) form->MenuPause->setText(value ? "Resume" : "Pause");
+  if (form) form->MenuPause->setText(value ? TMainFormEmu::tr("Resume") : TMainFormEmu::tr("Pause"));
   if (value) {
     if (form) {
       form->TimerAutoSave.stop();

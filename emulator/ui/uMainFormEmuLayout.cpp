@@ -233,23 +233,23 @@ void TMainFormEmu::BuildMenu() {
 
   // A player's menus first, with the names a player reads; the debugger's
   // commands have a menu of their own.
-  MenuFile = bar->addMenu("File");
-  MenuOpen = entry(MenuFile, "Open\u2026", mOpen);
+  MenuFile = bar->addMenu(tr("File"));
+  MenuOpen = entry(MenuFile, tr("Open\u2026"), mOpen);
   MenuOpen->setIcon(ToolIcon(4));
-  MenuReOpen = entry(MenuFile, "Open the last file again", mReOpen);
+  MenuReOpen = entry(MenuFile, tr("Open the last file again"), mReOpen);
   MenuReOpen->setEnabled(false);
-  MenuRecentFiles = MenuFile->addMenu("Recent files");
+  MenuRecentFiles = MenuFile->addMenu(tr("Recent files"));
   connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
-  MenuGames = MenuFile->addMenu("Games");
+  MenuGames = MenuFile->addMenu(tr("Games"));
   connect(MenuGames, &QMenu::aboutToShow, this, [this] { FillGamesMenu(); });
   MenuFile->addSeparator();
-  MenuQuickSave = entry(MenuFile, "Quick save", mQuickSave);
-  MenuQuickOpen = entry(MenuFile, "Quick load", mQuickOpen);
-  MenuSave = entry(MenuFile, "Save snapshot as\u2026", mSave);
+  MenuQuickSave = entry(MenuFile, tr("Quick save"), mQuickSave);
+  MenuQuickOpen = entry(MenuFile, tr("Quick load"), mQuickOpen);
+  MenuSave = entry(MenuFile, tr("Save snapshot as\u2026"), mSave);
   BuildSlotMenus(this, MenuFile);
   MenuFile->addSeparator();
-  MenuSaveScreenshot = entry(MenuFile, "Save screenshot\u2026", [] { WithErrorReport(SaveScreenshotCommand); });
-  QMenu* saveTo = MenuFile->addMenu("Save in the original emulator's files");
+  MenuSaveScreenshot = entry(MenuFile, tr("Save screenshot\u2026"), [] { WithErrorReport(SaveScreenshotCommand); });
+  QMenu* saveTo = MenuFile->addMenu(tr("Save in the original emulator's files"));
   connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
           [] { WithErrorReport(SaveToVer1Command); });
   for (int variant = 1; variant <= 4; ++variant) {
@@ -257,36 +257,36 @@ void TMainFormEmu::BuildMenu() {
             [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
   }
   MenuFile->addSeparator();
-  MenuExit = entry(MenuFile, "Exit", mExit);
+  MenuExit = entry(MenuFile, tr("Exit"), mExit);
   MenuExit->setIcon(ToolIcon(6));
 
-  MenuMachine = bar->addMenu("Machine");
-  MenuPause = entry(MenuMachine, "Pause", mPause);
+  MenuMachine = bar->addMenu(tr("Machine"));
+  MenuPause = entry(MenuMachine, tr("Pause"), mPause);
   MenuPause->setIcon(ToolIcon(7));
-  MenuQuickResetCPU = entry(MenuMachine, "Reset to BASIC", mQuickResetCPU);
+  MenuQuickResetCPU = entry(MenuMachine, tr("Reset to BASIC"), mQuickResetCPU);
   MenuQuickResetCPU->setIcon(ToolIcon(17));
-  MenuFullResetCPU = entry(MenuMachine, "Full reset (the machine kept in OnReset.VokLVE)", mFullResetCPU);
+  MenuFullResetCPU = entry(MenuMachine, tr("Full reset (the machine kept in OnReset.VokLVE)"), mFullResetCPU);
   MenuFullResetCPU->setIcon(ToolIcon(16));
-  MenuRewind = entry(MenuMachine, "Rewind (Backspace while paused)", [] {
+  MenuRewind = entry(MenuMachine, tr("Rewind (Backspace while paused)"), [] {
     if (!Paused) PauseCommand();
     if (RewindStepBack()) RefreshScreen();
   });
   MenuMachine->addSeparator();
   BuildSoundMenu(this, MenuMachine);
   MenuMachine->addSeparator();
-  MenuPaste2 = entry(MenuMachine, "Type the clipboard's text", mPasteFromClipboard2);
-  MenuPaste1 = entry(MenuMachine, "Type the clipboard's text, paced by time", mPasteFromClipboard1);
-  MenuIntrBLBS = MenuMachine->addAction("BLOAD and BSAVE use the BloadBsave folder");
+  MenuPaste2 = entry(MenuMachine, tr("Type the clipboard's text"), mPasteFromClipboard2);
+  MenuPaste1 = entry(MenuMachine, tr("Type the clipboard's text, paced by time"), mPasteFromClipboard1);
+  MenuIntrBLBS = MenuMachine->addAction(tr("BLOAD and BSAVE use the BloadBsave folder"));
   MenuIntrBLBS->setCheckable(true);
   connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
     IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
     MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   });
-  QMenu* drawing = MenuMachine->addMenu("Frame clock");
-  MenuTimer = drawing->addAction("The window's timer");
+  QMenu* drawing = MenuMachine->addMenu(tr("Frame clock"));
+  MenuTimer = drawing->addAction(tr("The window's timer"));
   MenuTimer->setCheckable(true);
   MenuTimer->setChecked(true);
-  MenuRDTSC = drawing->addAction("The processor's time-stamp counter");
+  MenuRDTSC = drawing->addAction(tr("The processor's time-stamp counter"));
   MenuRDTSC->setCheckable(true);
   connect(MenuTimer, &QAction::triggered, this, [this] {
     ScreenDrawing = 1;
@@ -301,50 +301,50 @@ void TMainFormEmu::BuildMenu() {
 
   // View comes here (BuildViewMenu, before Tools): fullscreen, the picture's
   // scaling, turbo and the graphic modes.
-  MenuTools = bar->addMenu("Tools");
-  MenuSettings = entry(MenuTools, "Settings\u2026", [] {
+  MenuTools = bar->addMenu(tr("Tools"));
+  MenuSettings = entry(MenuTools, tr("Settings\u2026"), [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });
-  MenuKeyMapping = entry(MenuTools, "Key mapping\u2026", [] {
+  MenuKeyMapping = entry(MenuTools, tr("Key mapping\u2026"), [] {
     if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
   });
   MenuTools->addSeparator();
   MenuAssembleAndRun =
-      entry(MenuTools, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
-  MenuLog = MenuTools->addAction("Keep what BASIC prints (Log/TTY.log)");
+      entry(MenuTools, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuLog = MenuTools->addAction(tr("Keep what BASIC prints (Log/TTY.log)"));
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
   connect(MenuLog, &QAction::triggered, this, [] { mLog(TtyLogEnabled ? 0 : 1); });
 
-  MenuDebug = bar->addMenu("Debug");
-  MenuAssembler = entry(MenuDebug, "Disassembly", mAssembler);
-  MenuRegistersAndFlags = entry(MenuDebug, "Registers and flags", mRegistersAndFlags);
-  MenuMemory = entry(MenuDebug, "Memory", mMemory);
-  MenuBreakpoints = entry(MenuDebug, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
-  MenuStack = entry(MenuDebug, "Stack", [] { WithErrorReport(ToggleStackView); });
-  MenuTrace = entry(MenuDebug, "Trace", [] { WithErrorReport(ToggleTraceView); });
-  MenuLoadLabels = entry(MenuDebug, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
+  MenuDebug = bar->addMenu(tr("Debug"));
+  MenuAssembler = entry(MenuDebug, tr("Disassembly"), mAssembler);
+  MenuRegistersAndFlags = entry(MenuDebug, tr("Registers and flags"), mRegistersAndFlags);
+  MenuMemory = entry(MenuDebug, tr("Memory"), mMemory);
+  MenuBreakpoints = entry(MenuDebug, tr("Breakpoints"), [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuDebug, tr("Stack"), [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuDebug, tr("Trace"), [] { WithErrorReport(ToggleTraceView); });
+  MenuLoadLabels = entry(MenuDebug, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
   // F7 and F8 are keys of the paused machine (the running one gives every key
   // to the emulated keyboard): the text only names them.
   MenuDebug->addSeparator();
-  MenuStep = entry(MenuDebug, "Step\tF7", [] { WithErrorReport(DebugStep); });
-  MenuStepOver = entry(MenuDebug, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
-  MenuStepOut = entry(MenuDebug, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
-  MenuRunToCursor = entry(MenuDebug, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuDebug, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
+  MenuStep = entry(MenuDebug, tr("Step\tF7"), [] { WithErrorReport(DebugStep); });
+  MenuStepOver = entry(MenuDebug, tr("Step over\tF8"), [] { WithErrorReport(DebugStepOver); });
+  MenuStepOut = entry(MenuDebug, tr("Step out\tShift+F8"), [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuDebug, tr("Run to cursor\tF4"), [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuDebug, tr("Continue\tF5"), [] { WithErrorReport(DebugContinue); });
   connect(MenuDebug, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
   MenuDebug->addSeparator();
-  MenuGenerateToKOS = entry(MenuDebug, "Export for KolibriOS\u2026", mGenerateToKOS);
+  MenuGenerateToKOS = entry(MenuDebug, tr("Export for KolibriOS\u2026"), mGenerateToKOS);
 
   BuildStatusLine(this);
-  MenuHelp = bar->addMenu("Help");
-  MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
+  MenuHelp = bar->addMenu(tr("Help"));
+  MenuKeyboardHelp = entry(MenuHelp, tr("Keyboard"), [] {
     if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
   });
-  MenuAbout = MenuHelp->addAction("About vokemu");
+  MenuAbout = MenuHelp->addAction(tr("About vokemu"));
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
 
-  MenuGraphicModesMenu = new QMenu("Graphic mode", this);
+  MenuGraphicModesMenu = new QMenu(tr("Graphic mode"), this);
   static const struct {
     uint16_t w, h;
   } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},

@@ -49,10 +49,10 @@ bool TurboBeforeFrame() {
 }  // namespace
 
 void TMainFormEmu::BuildViewMenu() {
-  MenuView = new QMenu("View", menuBar());
+  MenuView = new QMenu(tr("View"), menuBar());
   menuBar()->insertMenu(MenuTools->menuAction(), MenuView);
   // No shortcut: a shortcut would take its key from the machine even while it runs.
-  MenuFullscreen = MenuView->addAction("Fullscreen (Menu key; F11 while paused)");
+  MenuFullscreen = MenuView->addAction(tr("Fullscreen (Menu key; F11 while paused)"));
   MenuFullscreen->setCheckable(true);
   connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
   // One of the three, as the picture's pixels are: square by default.
@@ -64,13 +64,13 @@ void TMainFormEmu::BuildViewMenu() {
     connect(action, &QAction::triggered, this, [this, mode] { SetScaling(mode); });
     return action;
   };
-  MenuIntegerScaling = scaling("Square pixels (whole factor, centred)", PictureScaling::Integer);
-  MenuKeepAspect = scaling("Keep aspect (as large as fits)", PictureScaling::KeepAspect);
-  MenuStretch = scaling("Stretch to the window", PictureScaling::Stretch);
+  MenuIntegerScaling = scaling(tr("Square pixels (whole factor, centred)"), PictureScaling::Integer);
+  MenuKeepAspect = scaling(tr("Keep aspect (as large as fits)"), PictureScaling::KeepAspect);
+  MenuStretch = scaling(tr("Stretch to the window"), PictureScaling::Stretch);
   MenuIntegerScaling->setChecked(true);
   MenuView->addSeparator();
   MenuView->addMenu(MenuGraphicModesMenu);
-  MenuTurbo = new QAction("Turbo (or hold Scroll Lock)", this);
+  MenuTurbo = new QAction(tr("Turbo (or hold Scroll Lock)"), this);
   MenuMachine->insertAction(MenuRewind, MenuTurbo);
   MenuTurbo->setCheckable(true);
   connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <QAudioFormat>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "sound/uAudioRenderer.h"
+#include "uSettingsFile.h"
 #include "uWindowSettings.h"
 
 namespace {
@@ -267,12 +267,9 @@ int SoundOutputQueuedMs() {
 }
 
 void LoadSoundSetting() {
-  const QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
-  WindowSettings.Sound = settings.value("Window/Sound", true).toBool();
+  WindowSettings.Sound = ReadSettings().value("Window/Sound", true).toBool();
 }
 
 void SaveSoundSetting() {
-  QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
-  settings.setValue("Window/Sound", WindowSettings.Sound);
-  settings.sync();
+  ChangeSettings([](SettingsFile& f) { f.setValue("Window/Sound", WindowSettings.Sound); });
 }

@@ -3,6 +3,7 @@
 import createVokemu from './vokemu.js';
 import { virtualKeyOf, ScreenKeyRows } from './vokemu-keys.js';
 import { putSnapshot, getSnapshot } from './vokemu-store.js';
+import { t, applyTexts, languageSelector, languageNumber } from './vokemu-language.js';
 
 const FrameMs = 20;            // the machine's own 50 frames a second
 const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
@@ -18,6 +19,8 @@ const canvas = $('screen');
 const ctx = canvas.getContext('2d', { alpha: false });
 const image = ctx.createImageData(256, 256);
 const decoder1251 = new TextDecoder('windows-1251');
+// The module's messages are UTF-8, so file names come out as written.
+const decoderUtf8 = new TextDecoder('utf-8');
 
 let M = null;
 let paused = false;
@@ -97,7 +100,7 @@ async function startAudio() {
     if (!capture) M._vok_sound_start(context.sampleRate);
     if (context.state !== 'running') await context.resume();
   } catch (e) {
-    status('No sound: ' + e.message, true);
+    status(t('WebNoSound', e.message), true);
   }
 }
 
@@ -117,7 +120,7 @@ function soundFrame() {
 function setMuted(on) {
   muted = on;
   localStorage.setItem('vokemu-muted', on ? '1' : '0');
-  $('mute').textContent = on ? 'Sound: off' : 'Sound: on';
+  $('mute').textContent = on ? t('WebSoundOff') : t('WebSoundOn');
   if (audio && audio.node) audio.node.port.postMessage('flush');
 }
 
@@ -137,7 +140,7 @@ function pasteTick() {
   const total = M._vok_paste_total();
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
-  status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
+  status(pasting() ? t('WebTyping', done, total) : t('WebTyped', total));
   if (!pasting()) saveSoon();
 }
 
@@ -171,7 +174,7 @@ function tick(time) {
 
 function setPaused(on) {
   paused = on;
-  $('pause').textContent = on ? 'Resume' : 'Pause';
+  $('pause').textContent = on ? t('WebResume') : t('WebPause');
   if (on) M._vok_release_keys();
   owed = 0;
   lastTime = null;
@@ -199,18 +202,18 @@ async function quickSave(slot) {
   const bytes = snapshotBytes();
   if (!bytes) return;
   await putSnapshot('slot' + slot, bytes);
-  status(`Saved in slot ${slot}`);
+  status(t('WebSaved', slot));
 }
 
 async function quickLoad(slot) {
   const record = await getSnapshot('slot' + slot);
   if (!record) {
-    status(`Slot ${slot} is empty`, true);
+    status(t('WebSlotEmpty', slot), true);
     return;
   }
   if (loadBytes(record.bytes, `slot${slot}.VokLVE`)) {
     draw(true);
-    status(`Loaded slot ${slot}`);
+    status(t('WebSlotLoaded', slot));
   }
 }
 
@@ -238,11 +241,11 @@ async function openFile(file, intoDeck) {
     await insertSound(bytes, file.name);
   } else if (intoDeck && isTapeImage(bytes)) {
     const ok = withString(file.name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(`${file.name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+    if (ok) status(t('WebInDeck', file.name));
     updateTapeStatus();
   } else if (loadBytes(bytes, file.name)) {
     draw(true);
-    status(`Loaded ${file.name}`);
+    status(t('WebLoaded', file.name));
     saveSoon();
   }
   canvas.focus();
@@ -255,7 +258,7 @@ async function insertSound(bytes, name) {
   try {
     buffer = await context.decodeAudioData(bytes.buffer.slice(0));
   } catch (e) {
-    status(`${name}: not a sound file the browser can read`, true);
+    status(t('WebNotSound', name), true);
     return;
   }
   const mono = new Float32Array(buffer.length);
@@ -266,24 +269,24 @@ async function insertSound(bytes, name) {
   const ok = withString(name, (np) =>
     withBytes(new Uint8Array(mono.buffer), (p) =>
       M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
-  if (ok) status(`${name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+  if (ok) status(t('WebInDeck', name));
   updateTapeStatus();
 }
 
 function updateTapeStatus() {
   const n = M._vok_tape_status();
-  const text = n ? decoder1251.decode(resultBytes(n)) : 'no tape';
+  const text = n ? decoder1251.decode(resultBytes(n)) : t('WebNoTape');
   if ($('tapestatus').textContent !== text) $('tapestatus').textContent = text;
 }
 
 async function fetchAndLoad(url) {
   const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  if (!response.ok) throw new Error(t('WebFetchFailed', url, `${response.status} ${response.statusText}`));
   const bytes = new Uint8Array(await response.arrayBuffer());
   const name = url.split('/').pop();
   if (!loadBytes(bytes, name)) return false;
   draw(true);
-  status(`Loaded ${name}`);
+  status(t('WebLoaded', name));
   return true;
 }
 
@@ -383,12 +386,20 @@ function toggleFullscreen() {
 
 // The core's messages: 0 information, 1 warning, 2 error.
 function onMessage(bytes, kind) {
-  status(decoder1251.decode(bytes), kind !== 0);
+  status(decoderUtf8.decode(bytes), kind !== 0);
 }
 
 async function start() {
+  applyTexts();
   M = await createVokemu({ onVokMessage: onMessage });
+  M._vok_set_language(languageNumber());
   M._vok_start();
+  languageSelector($('language'), () => {
+    M._vok_set_language(languageNumber());
+    setMuted(muted);
+    $('pause').textContent = paused ? t('WebResume') : t('WebPause');
+    updateTapeStatus();
+  });
   draw(true);
   fitScreen();
   buildScreenKeyboard();
@@ -400,17 +411,17 @@ async function start() {
       const record = await getSnapshot('auto');
       if (record && loadBytes(record.bytes, 'auto.VokLVE')) {
         draw(true);
-        status('Resumed where you left off');
+        status(t('WebResumed'));
       }
     } catch (e) {
-      status('The kept snapshot could not be read: ' + e.message, true);
+      status(t('WebKeptUnreadable', e.message), true);
     }
   }
   const tape = params.get('tape');
   if (tape) {
     // Only a file of this site: a relative path without a scheme or host.
     const url = new URL(tape, location.href);
-    if (url.origin !== location.origin) status(`${tape}: only this site's files are loaded`, true);
+    if (url.origin !== location.origin) status(t('WebOtherSite', tape), true);
     else await fetchAndLoad(url.href).catch((e) => status(e.message, true));
   }
   lastAutoSave = Date.now();
@@ -528,4 +539,4 @@ async function start() {
   if (!manual) requestAnimationFrame(tick);
 }
 
-start().catch((e) => status('The emulator could not start: ' + e.message, true));
+start().catch((e) => status(t('WebStartFailed', e.message), true));
