@@ -272,6 +272,9 @@ void TMainFormEmu::BuildMenu() {
     if (RewindStepBack()) RefreshScreen();
   });
   MenuMachine->addSeparator();
+  // The tape's corner of the menu bar first, then the clock's beside it (each
+  // wraps the corner before it); the Machine menu keeps its place in the bar.
+  BuildTapeMenu(this);
   BuildSoundMenu(this, MenuMachine);
   MenuMachine->addSeparator();
   MenuPaste2 = entry(MenuMachine, tr("Type the clipboard's text"), mPasteFromClipboard2);
@@ -296,8 +299,6 @@ void TMainFormEmu::BuildMenu() {
     ScreenDrawing = 2;
     MenuRDTSC->setChecked(WindowSettings.AppliedScreenDrawing == 2);
   });
-
-  BuildTapeMenu(this);
 
   // View comes here (BuildViewMenu, before Tools): fullscreen, the picture's
   // scaling, turbo and the graphic modes.

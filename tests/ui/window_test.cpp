@@ -328,12 +328,12 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   // The pause button blinks; the title says "(Pause)" all along.
   mPause();
   ASSERT_EQ(Paused, 1);
-  const QImage lit = form->ToolButtonPause->icon().pixmap(16, 16).toImage();
   form->TimerPauseTimer();
   EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
-  EXPECT_NE(form->ToolButtonPause->icon().pixmap(16, 16).toImage(), lit);
+  const QImage first = form->ToolButtonPause->icon().pixmap(16, 16).toImage();
   form->TimerPauseTimer();
   EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
+  EXPECT_NE(form->ToolButtonPause->icon().pixmap(16, 16).toImage(), first);
 
   // While paused a frame tick draws and counts but runs nothing.
   const uint16_t pc = RgPC;
