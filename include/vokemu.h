@@ -110,6 +110,20 @@ VOKEMU_API void VokClearError(void);
  * the frames run (fewer when the window closes). A paused machine stands
  * still meanwhile. */
 VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
+/* The whole machine as bytes, with no file in between: the registers, both
+ * memories, the ports, the timing inside the frame, the keys held and queued,
+ * an active paste, the speaker and the tape deck's position and state (see
+ * the README's "Machine states"). VokStateSize gives the bytes a save needs
+ * now (it changes a little with the keys queued and the sound pending).
+ * VokSaveState writes the state into `buffer` and returns its length, or 0
+ * with a message when the buffer is null or smaller than that. VokLoadState
+ * puts a state of VokSaveState back (1); a buffer that is not a whole state of
+ * a known version is refused (0, the reason as the last error) and the
+ * machine stays as it was. The machine then runs on exactly as it did after
+ * the save. Neither needs InitDLL. */
+VOKEMU_API uint32_t VokStateSize(void);
+VOKEMU_API uint32_t VokSaveState(uint8_t* buffer, uint32_t size);
+VOKEMU_API uint8_t VokLoadState(const uint8_t* buffer, uint32_t size);
 /* The virtual-key code of a key name of the key scripts ("space", "enter",
  * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
 VOKEMU_API int32_t VokKeyCode(const char* name);

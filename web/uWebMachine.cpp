@@ -32,6 +32,7 @@
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uMachineState.h"
 #include "sound/uAudioRenderer.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeWav.h"
@@ -83,10 +84,9 @@ std::vector<int16_t> FrameSamples;
 bool SoundStarted = false;
 
 // ---- paste, a few characters per page frame so the page stays responsive
+// (the text and its place are the core's ActivePaste, so a kept state carries them)
 
-std::string PasteTextBuffer;
-size_t PasteNext = 0;
-bool Pasting = false;
+bool Pasting() { return ActivePaste.Active; }
 constexpr int32_t PasteSwitchReleaseCycles = 200000;  // as long as a pasted key is held
 
 std::string NewlinesToCr(const std::string& text) {
@@ -149,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE int vok_start() {
 
 // One frame of the machine, as the desktop's frame timer runs it.
 EMSCRIPTEN_KEEPALIVE void vok_frame() {
-  if (Pasting) return;
+  if (Pasting()) return;
   Guarded([] {
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
@@ -173,7 +173,7 @@ EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
 
 // A host key by its Windows virtual-key code, through the desktop's key queue.
 EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
-  if (vk <= 0 || vk > 255 || Pasting) return;
+  if (vk <= 0 || vk > 255 || Pasting()) return;
   if (down)
     QueueKeyDown(static_cast<uint8_t>(vk));
   else
@@ -201,6 +201,7 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();
+      if (SoundStarted) SkipSpeakerFrame(Renderer);
       LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
     }
     return ok ? 1 : 0;
@@ -218,6 +219,32 @@ EMSCRIPTEN_KEEPALIVE int vok_snapshot() {
     if (!ok) return 0;
     SetResult(bytes);
     return static_cast<int>(bytes.size());
+  });
+}
+
+// The whole machine state (machine/uMachineState) in the buffer, with no file
+// in between; returns its size. What the page keeps to resume and in its slots.
+EMSCRIPTEN_KEEPALIVE int vok_save_state() {
+  return Guarded([] {
+    std::vector<uint8_t> bytes;
+    SaveMachineState(bytes);
+    Result.swap(bytes);
+    return static_cast<int>(Result.size());
+  });
+}
+
+// Puts a state of vok_save_state back; a refused one is said and changes nothing.
+EMSCRIPTEN_KEEPALIVE int vok_load_state(const uint8_t* data, int size) {
+  return Guarded([&] {
+    std::string why;
+    if (!LoadMachineState(data, size > 0 ? static_cast<size_t>(size) : 0, why)) {
+      ShowError("the kept machine state was not loaded: " + why);
+      return 0;
+    }
+    // Sound goes on from the state's own time; the picture is drawn whole.
+    if (SoundStarted) SkipSpeakerFrame(Renderer);
+    LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+    return 1;
   });
 }
 
@@ -271,31 +298,32 @@ EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
   SetMatrixKey(CyrillicSwitchKey, 0);
   RunCycles(PasteSwitchReleaseCycles);
   ResetPasteState(1);
-  PasteTextBuffer = text;
-  PasteNext = 0;
-  Pasting = true;
+  ActivePaste.Text = text;
+  ActivePaste.Next = 0;
+  ActivePaste.Active = true;
   return static_cast<int>(text.size());
 }
 
 // Types characters for up to `ms` milliseconds; returns the characters typed so far.
 EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
-  if (!Pasting) return static_cast<int>(PasteNext);
+  PasteSession& paste = ActivePaste;
+  if (!paste.Active) return static_cast<int>(paste.Next);
   const double until = emscripten_get_now() + ms;
   Guarded([&] {
-    while (PasteNext < PasteTextBuffer.size() && emscripten_get_now() < until)
-      PasteChar(static_cast<uint8_t>(PasteTextBuffer[PasteNext++]));
+    while (paste.Next < paste.Text.size() && emscripten_get_now() < until)
+      PasteChar(static_cast<uint8_t>(paste.Text[paste.Next++]));
     return 1;
   });
-  if (PasteNext >= PasteTextBuffer.size()) {
+  if (paste.Next >= paste.Text.size()) {
     ReleaseAllKeys();
-    Pasting = false;
+    paste.Active = false;
   }
   // Typing runs faster than real time: its clicks are not heard.
   vok_sound_skip();
-  return static_cast<int>(PasteNext);
+  return static_cast<int>(paste.Next);
 }
-EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting ? 0 : 1; }
-EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(PasteTextBuffer.size()); }
+EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting() ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(ActivePaste.Text.size()); }
 
 // A tape image into the cassette deck.
 EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const char* name) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/uI8080.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "uOpcodeLengths.h"
 #include "uTrace.h"
@@ -125,6 +126,8 @@ bool DebugStopHere() {
 void StepInstruction() {
   TraceInstruction();
   CheckPcTraps();
+  // The Real machine's RAM waits, counted before the instruction as the run loop does.
+  if (RamWaitsOn != 0) CycleAccumulator += RamWaitCycles();
   PrefetchInstruction();
   ExecuteInstruction();
   CycleAccumulator += InstrCycles;

@@ -37,7 +37,7 @@
 #include "core/uI8080.h"
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"

@@ -10,7 +10,7 @@
 #include <QToolBar>
 
 #include "texts/uTextCatalogue.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -269,7 +269,7 @@ void TMainFormEmu::BuildMenu() {
   MenuFullResetCPU->setIcon(ToolIcon(16));
   MenuRewind = entry(MenuMachine, tr("Rewind (Backspace while paused)"), [] {
     if (!Paused) PauseCommand();
-    if (RewindStepBack()) RefreshScreen();
+    RewindStepInWindow();
   });
   MenuMachine->addSeparator();
   // The tape's corner of the menu bar first, then the clock's beside it (each

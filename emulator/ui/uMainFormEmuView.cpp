@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "tape/uTapeDeck.h"

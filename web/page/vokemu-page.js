@@ -65,6 +65,24 @@ function snapshotBytes() {
   return size > 0 ? resultBytes(size) : null;
 }
 
+// The whole machine state (no file in between): what the page keeps to resume
+// and in its slots. Records kept by earlier versions of the page are .VokLVE
+// files and load as files.
+function stateBytes() {
+  const size = M._vok_save_state();
+  return size > 0 ? resultBytes(size) : null;
+}
+
+const StateMagic = new TextEncoder().encode('VokState');
+function isState(bytes) {
+  return bytes.length >= StateMagic.length && StateMagic.every((b, i) => bytes[i] === b);
+}
+
+function loadRecord(bytes, name) {
+  if (!isState(bytes)) return loadBytes(bytes, name);
+  return withBytes(bytes, (p, n) => M._vok_load_state(p, n)) === 1;
+}
+
 // ---- picture
 
 function draw(full) {
@@ -185,7 +203,7 @@ function setPaused(on) {
 async function autoSave() {
   lastAutoSave = Date.now();
   if (!M || pasting()) return;
-  const bytes = snapshotBytes();
+  const bytes = stateBytes();
   if (bytes) await putSnapshot('auto', bytes);
 }
 
@@ -199,7 +217,7 @@ function saveSoon() {
 }
 
 async function quickSave(slot) {
-  const bytes = snapshotBytes();
+  const bytes = stateBytes();
   if (!bytes) return;
   await putSnapshot('slot' + slot, bytes);
   status(t('WebSaved', slot));
@@ -211,7 +229,7 @@ async function quickLoad(slot) {
     status(t('WebSlotEmpty', slot), true);
     return;
   }
-  if (loadBytes(record.bytes, `slot${slot}.VokLVE`)) {
+  if (loadRecord(record.bytes, `slot${slot}.VokLVE`)) {
     draw(true);
     status(t('WebSlotLoaded', slot));
   }
@@ -409,7 +427,7 @@ async function start() {
   if (!fresh && !manual) {
     try {
       const record = await getSnapshot('auto');
-      if (record && loadBytes(record.bytes, 'auto.VokLVE')) {
+      if (record && loadRecord(record.bytes, 'auto.VokLVE')) {
         draw(true);
         status(t('WebResumed'));
       }
