@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "core/uHooks.h"
 
 class QAction;
+class QPainter;
 class QMenu;
 class QSpinBox;
 class QToolBar;
@@ -32,7 +34,9 @@ class TClientArea : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  void PaintCrtLook(QPainter& painter, const QRect& target);
   TMainFormEmu* form_;
+  QPixmap scanlines_;  // the dark gaps for the picture's size, made once
 };
 
 class TClickLabel : public QLabel {
@@ -184,6 +188,9 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuTurbo = nullptr;
   QAction* MenuGraphicModes[7] = {};
   PictureScaling Scaling = PictureScaling::Integer;
+  QAction* MenuCrtLook = nullptr;
+  bool CrtLook = false;  // scanlines and a soft phosphor glow over the picture
+  void SetCrtLook(bool on);
   bool TurboHeld = false;       // the turbo key is down
   bool TurboToggled = false;    // the menu's switch
   int TurboFrameRate = 0;       // frames a second while in turbo, for the title

@@ -76,6 +76,32 @@ void TClientArea::paintEvent(QPaintEvent*) {
   if (target != area) painter.fillRect(area, Qt::black);  // kept square: black around
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, form_->ScreenImage);
+  if (form_->CrtLook) PaintCrtLook(painter, target);
+}
+
+// A cathode-ray tube's look: a soft glow of the phosphor (the picture again,
+// smoothed and added faintly), and dark gaps between the emulated lines. Drawn
+// only when the picture is painted, which an unchanged picture never is, so the
+// idle window costs nothing more.
+void TClientArea::PaintCrtLook(QPainter& painter, const QRect& target) {
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  painter.setOpacity(0.22);
+  const int spread = std::max(1, target.height() / 256);
+  painter.drawImage(target.adjusted(-spread, -spread, spread, spread), form_->ScreenImage);
+  painter.restore();
+  const int rowHeight = target.height() / 256;
+  if (rowHeight < 2) return;  // no room between the lines
+  if (scanlines_.size() != target.size()) {
+    scanlines_ = QPixmap(target.size());
+    scanlines_.fill(Qt::transparent);
+    QPainter lines(&scanlines_);
+    const int gap = std::max(1, rowHeight / 3);
+    for (int row = 0; row < 256; ++row)
+      lines.fillRect(0, row * rowHeight + rowHeight - gap, target.width(), gap, QColor(0, 0, 0, 110));
+  }
+  painter.drawPixmap(target.topLeft(), scanlines_);
 }
 
 void TClientArea::resizeEvent(QResizeEvent*) { form_->FormResize(); }

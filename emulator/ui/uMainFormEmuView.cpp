@@ -68,6 +68,9 @@ void TMainFormEmu::BuildViewMenu() {
   MenuKeepAspect = scaling(tr("Keep aspect (as large as fits)"), PictureScaling::KeepAspect);
   MenuStretch = scaling(tr("Stretch to the window"), PictureScaling::Stretch);
   MenuIntegerScaling->setChecked(true);
+  MenuCrtLook = MenuView->addAction(tr("CRT look (scanlines and glow)"));
+  MenuCrtLook->setCheckable(true);
+  connect(MenuCrtLook, &QAction::triggered, this, [this](bool on) { SetCrtLook(on); });
   MenuView->addSeparator();
   MenuView->addMenu(MenuGraphicModesMenu);
   MenuTurbo = new QAction(tr("Turbo (or hold Scroll Lock)"), this);
@@ -114,6 +117,12 @@ void TMainFormEmu::SetScaling(PictureScaling scaling) {
                     : scaling == PictureScaling::KeepAspect ? MenuKeepAspect
                                                             : MenuStretch;
   ticked->setChecked(true);
+  Client->update();
+}
+
+void TMainFormEmu::SetCrtLook(bool on) {
+  CrtLook = on;
+  MenuCrtLook->setChecked(on);
   Client->update();
 }
 

@@ -80,6 +80,7 @@ PlayerSettings ReadPlayerSettings() {
   const QRect g = f.value("Window/Geometry").toRect();
   if (g.isValid()) s.Geometry = g;
   s.Scaling = ScalingByName(f.value("Window/Scaling").toString(), d.Scaling);
+  s.CrtLook = f.value("Window/CrtLook", d.CrtLook).toBool();
   s.RealSpeed = f.value("Window/RealSpeed", d.RealSpeed).toBool();
   s.RealMachine = f.value("Window/RealMachine", d.RealMachine).toBool();
   s.Sound = f.value("Window/Sound", d.Sound).toBool();
@@ -99,6 +100,7 @@ void WritePlayerSettings(const PlayerSettings& s) {
     f.setValue("Window/ModeHeight", s.ModeHeight);
     if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
     f.setValue("Window/Scaling", ScalingNames[static_cast<int>(s.Scaling)]);
+    f.setValue("Window/CrtLook", s.CrtLook);
     f.setValue("Window/RealSpeed", s.RealSpeed);
     f.setValue("Window/RealMachine", s.RealMachine);
     f.setValue("Window/Sound", s.Sound);
@@ -120,6 +122,7 @@ PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
   s.ModeHeight = applied ? DrawHeight - ToolBarHeight : DrawHeight;
   if (form && !form->IsFullscreen()) s.Geometry = QRect(form->pos(), form->size());
   if (form) s.Scaling = form->Scaling;
+  if (form) s.CrtLook = form->CrtLook;
   s.RealSpeed = SpeedPresetInForce() == SpeedPreset::RealSpeed;
   s.RealMachine = SpeedPresetInForce() == SpeedPreset::RealMachine;
   s.Sound = WindowSettings.Sound;
@@ -148,6 +151,7 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
   if (!form) return;
   form->MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   form->SetScaling(s.Scaling);
+  form->SetCrtLook(s.CrtLook);
   if (!form->IsFullscreen()) {
     const PlayerSettings now = CurrentPlayerSettings(form);
     if (s.ModeWidth != now.ModeWidth || s.ModeHeight != now.ModeHeight)
@@ -228,6 +232,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
                      "Stretch to the window"});
   scaling->setCurrentIndex(static_cast<int>(now.Scaling));
   layout->addRow("Picture", scaling);
+  QCheckBox* crt = check("CrtLook", "CRT look (scanlines and a soft glow)", now.CrtLook);
   QCheckBox* real = check("RealSpeed", "Real speed (2.22 MHz)", now.RealSpeed);
   QCheckBox* machine = check("RealMachine", "Real machine (48.8 frames/s, RAM wait states)", now.RealMachine);
   // One speed preset at a time; neither is the default timing.
@@ -302,6 +307,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       s.Geometry = QRect();  // the mode decides the size; the place stays
     }
     s.Scaling = static_cast<PictureScaling>(scaling->currentIndex());
+    s.CrtLook = crt->isChecked();
     s.RealSpeed = real->isChecked();
     s.RealMachine = machine->isChecked();
     s.Sound = sound->isChecked();

@@ -18,6 +18,7 @@ struct PlayerSettings {
   int ModeWidth = 512, ModeHeight = 512;
   QRect Geometry;  // the window's place and size; invalid: where the mode puts it
   PictureScaling Scaling = PictureScaling::Integer;
+  bool CrtLook = false;
   bool RealSpeed = false;
   bool RealMachine = false;  // wins over RealSpeed
   bool Sound = true;

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -409,4 +410,25 @@ TEST_F(WindowEnds, ASecondWindowOnTheFolderAsksAndRunsReadOnlyOrNotAtAll) {
   EXPECT_TRUE(Exists(Home("OnClose.VokLVE")));
   EXPECT_FALSE(Exists(Home("vokemu.lock"))) << "let go at the end";
   AskFolderBusy = saved;
+}
+
+TEST_F(WindowEnds, TheCrtLookDarkensTheGapsBetweenTheLinesAndIsKept) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  Ports[0xC1] = 0x0F;  // index 1 is green
+  std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0xF0);
+  RefreshScreen();
+  const QRect target = form->PictureTarget();
+  ASSERT_EQ(target.height(), 512);  // two host rows a line
+  const QImage plain = form->Client->grab().toImage();
+  EXPECT_EQ(plain.pixelColor(target.x() + 10, target.y() + 1), plain.pixelColor(target.x() + 10, target.y()));
+  form->MenuCrtLook->trigger();
+  const QImage crt = form->Client->grab().toImage();
+  const QColor line = crt.pixelColor(target.x() + 10, target.y() + 20);
+  const QColor gap = crt.pixelColor(target.x() + 10, target.y() + 21);
+  EXPECT_LT(gap.green(), line.green() - 30);
+  CloseWindow();
+  StartWindow();
+  EXPECT_TRUE(form->CrtLook);
+  EXPECT_TRUE(form->MenuCrtLook->isChecked());
 }

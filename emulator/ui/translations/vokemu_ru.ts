@@ -323,5 +323,9 @@
         <source>Resume</source>
         <translation>Продолжить</translation>
     </message>
+    <message>
+        <source>CRT look (scanlines and glow)</source>
+        <translation>Вид ЭЛТ (строки развёртки и свечение)</translation>
+    </message>
 </context>
 </TS>

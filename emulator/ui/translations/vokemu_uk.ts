@@ -323,5 +323,9 @@
         <source>Resume</source>
         <translation>Продовжити</translation>
     </message>
+    <message>
+        <source>CRT look (scanlines and glow)</source>
+        <translation>Вигляд ЕПТ (рядки розгортки й світіння)</translation>
+    </message>
 </context>
 </TS>
