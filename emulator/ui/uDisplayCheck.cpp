@@ -1,33 +1,14 @@
 #include "uDisplayCheck.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstddef>
 #include <cstdlib>
-#include <cstring>
+
+#include "uLocalSocket.h"
 
 namespace {
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
-}
-
-// A stream socket that accepts a connection at `path` (abstract when it starts with '\0').
-bool Listening(const std::string& path) {
-  sockaddr_un address{};
-  if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() +
-                                             (path[0] == '\0' ? 0 : 1));
-  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
-  ::close(fd);
-  return ok;
 }
 
 bool XServerReachable() {
@@ -40,7 +21,7 @@ bool XServerReachable() {
   const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
   if (number.empty()) return false;
   const std::string path = "/tmp/.X11-unix/X" + number;
-  return Listening(std::string(1, '\0') + path) || Listening(path);
+  return LocalSocketListening(std::string(1, '\0') + path) || LocalSocketListening(path);
 }
 
 bool WaylandReachable() {
@@ -51,7 +32,7 @@ bool WaylandReachable() {
     if (runtime.empty()) return false;
     name = runtime + "/" + name;
   }
-  return Listening(name);
+  return LocalSocketListening(name);
 }
 
 }  // namespace

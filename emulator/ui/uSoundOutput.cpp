@@ -17,6 +17,7 @@
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "sound/uAudioRenderer.h"
+#include "uLocalSocket.h"
 #include "uSettingsFile.h"
 #include "uWindowSettings.h"
 
@@ -33,8 +34,10 @@ constexpr int DeviceSamples = 512;  // about 11 ms at 48 kHz
 constexpr double LongestFrameSeconds = 0.25;  // longer runs (paste, load) are not heard
 
 // While the output is lost (the audio server went away), a new one is tried
-// this often, in frames: sound is back within a second of the server.
+// this often, in frames: sound is back within a second of the server. One that
+// has never opened (no server at the start) is tried less often.
 constexpr int RetryFrames = 50;
+constexpr int FirstOpenRetryFrames = 250;
 
 struct Output {
   bool Tried = false;
@@ -42,6 +45,7 @@ struct Output {
   SoundOutputFake* Fake = nullptr;  // the tests' stand-in for the audio server
   bool Lost = false;                // it was open and failed; silent until a retry opens it
   int RetryIn = 0;
+  int RetryEvery = RetryFrames;
   QAudioFormat Format;
   AudioRenderer Renderer;
   std::vector<int16_t> Samples;
@@ -94,7 +98,28 @@ void Started(const QAudioFormat& format) {
 // SDL's audio, initialised anew for each open: its connection to the audio
 // server is made then, so a server that went away and came back is reached
 // again (a connection kept from before would stay dead).
+// Whether a sound server may be there: SDL's audio loads its backends' libraries
+// anew at every start, which is far more than a retry each second should cost
+// while no server runs. PulseAudio's socket (PipeWire serves the same one) is
+// looked for first; another server or driver asked for is simply tried.
+bool SoundServerMayBeThere() {
+  if (std::getenv("SDL_AUDIODRIVER")) return true;
+  std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
+  if (!server.empty()) {
+    if (server.rfind("unix:", 0) != 0 || server.find_first_of(" ,;") != std::string::npos) return true;
+    return LocalSocketListening(server.substr(5));
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return true;
+  return LocalSocketListening(std::string(runtime) + "/pulse/native") ||
+         LocalSocketListening(std::string(runtime) + "/pipewire-0");
+}
+
 bool OpenSdl(std::string& reason) {
+  if (!SoundServerMayBeThere()) {
+    reason = "no sound server is running";
+    return false;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "vokemu");
@@ -136,6 +161,7 @@ void Lose() {
   if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (!Out.Lost) Say("the audio output was lost; running silent until it returns");
   Out.Lost = true;
+  Out.RetryEvery = RetryFrames;
   Out.RetryIn = RetryFrames;
 }
 
@@ -150,9 +176,12 @@ bool Open() {
   std::string reason;
   if (OpenSdl(reason)) return true;
   // Said once; the retries go on silently, and the output's coming is said.
-  if (!Out.Lost) Say("no audio output (" + reason + "); running without sound until one can be opened");
+  if (!Out.Lost) {
+    Say("no audio output (" + reason + "); running without sound until one can be opened");
+    Out.RetryEvery = FirstOpenRetryFrames;
+  }
   Out.Lost = true;
-  Out.RetryIn = RetryFrames;
+  Out.RetryIn = Out.RetryEvery;
   return false;
 }
 
@@ -229,7 +258,7 @@ void SoundOutputFrame() {
   if (Closing) return;
   const bool audible = WindowSettings.Sound && Paused == 0 && Turbo == 0 && RunMode == 1;
   if (Out.Lost && --Out.RetryIn <= 0) {
-    Out.RetryIn = RetryFrames;
+    Out.RetryIn = Out.RetryEvery;
     if (audible && Open()) Say("the audio output is back");
   }
   if (audible && !Out.Tried) Open();

@@ -19,8 +19,9 @@ void StopSoundOutput();
 bool SoundOutputOpen();
 // The output failed or could not be opened (the audio server went away, or
 // was not there): the window runs silent, says so once on standard error, and
-// tries again every second with a new connection to the server until an
-// output opens, which it says once too.
+// tries again every second with a new connection to the server (every five
+// seconds while none has ever opened, and only when a server's socket is
+// there) until an output opens, which it says once too.
 bool SoundOutputLost();
 // Milliseconds of sound written and not yet played.
 int SoundOutputQueuedMs();
