@@ -338,6 +338,12 @@ void TMainFormEmu::BuildMenu() {
   MenuTools->addSeparator();
   MenuAssembleAndRun =
       entry(MenuTools, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuRebuildAndRun = entry(MenuTools, tr("Rebuild and run"), [] { WithErrorReport(RebuildAndRunCommand); });
+  MenuRebuildAndRun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  MenuAsmRunResets = entry(MenuTools, tr("Assemble and run resets the machine"),
+                           [this] { AsmRunResetsMachine = MenuAsmRunResets->isChecked(); });
+  MenuAsmRunResets->setCheckable(true);
+  MenuAsmRunResets->setChecked(AsmRunResetsMachine);
   MenuLog = MenuTools->addAction(tr("Keep what BASIC prints (Log/TTY.log)"));
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
