@@ -100,8 +100,9 @@ void Started(const QAudioFormat& format) {
 // again (a connection kept from before would stay dead).
 // Whether a sound server may be there: SDL's audio loads its backends' libraries
 // anew at every start, which is far more than a retry each second should cost
-// while no server runs. PulseAudio's socket (PipeWire serves the same one) is
-// looked for first; another server or driver asked for is simply tried.
+// while no server runs. PulseAudio's socket (PipeWire's pipewire-pulse serves
+// the same one) is looked for first; a server or driver asked for otherwise is
+// simply tried.
 bool SoundServerMayBeThere() {
   if (std::getenv("SDL_AUDIODRIVER")) return true;
   std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
@@ -111,8 +112,7 @@ bool SoundServerMayBeThere() {
   }
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return true;
-  return LocalSocketListening(std::string(runtime) + "/pulse/native") ||
-         LocalSocketListening(std::string(runtime) + "/pipewire-0");
+  return LocalSocketListening(std::string(runtime) + "/pulse/native");
 }
 
 bool OpenSdl(std::string& reason) {
@@ -123,10 +123,10 @@ bool OpenSdl(std::string& reason) {
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "vokemu");
-    // The sound servers only, as before: ALSA's own fallback would print its
+    // PulseAudio (which PipeWire serves too) only, as before: ALSA's would print its
     // errors at every retry where there is no sound card. SDL_AUDIODRIVER
     // set by the user still chooses.
-    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,pipewire");
+    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       reason = SDL_GetError();
       return false;
