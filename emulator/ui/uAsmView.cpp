@@ -112,7 +112,7 @@ void TAsmListingModel::RefreshRows(int first, int last) {
 
 TAsmViewForm::TAsmViewForm() {
   AsmViewForm = this;
-  setWindowTitle("Assembler");
+  setWindowTitle(TMainFormEmu::tr("Assembler"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setFont(DebugFont(false));
   resize(321, 432);
@@ -239,7 +239,7 @@ void TAsmViewForm::AssFromTo(int first, int last) {
   Model->BeginReload();
   ::AssFromTo(first, last, ShowProgress, RgPC);
   Model->EndReload();
-  setWindowTitle("Assemler");
+  setWindowTitle(TMainFormEmu::tr("Assemler"));
 }
 
 int TAsmViewForm::SelectedAddress() const {

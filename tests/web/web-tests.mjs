@@ -307,7 +307,7 @@ const cases = {
       await page.waitForFunction(() => document.getElementById('status').textContent !== '');
       return text(page, 'status');
     };
-    await withPage('?manual', async (page) => {
+    await withPage('?manual', async (page, open) => {
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'uk');
       assert.equal(await text(page, 'open'), 'Відкрити…');
       assert.equal(await text(page, 'pause'), 'Пауза');
