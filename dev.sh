@@ -14,7 +14,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
-          pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli
+          pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli nlohmann-json3-dev
           emscripten chromium nodejs npm)
 # The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
 # an i686 cross compiler elsewhere.
@@ -115,9 +115,18 @@ case "$cmd" in
     #    undefined-behaviour sanitizers (the front end offscreen); the long
     #    exerciser runs are left to the first pass, and so are the Python binding
     #    and the installed tree (an interpreter cannot load a sanitized library).
-    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 \
-      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    #    This build is also the one a distribution makes: without the ROM
+    #    images compiled in. First without them anywhere (the tests that need
+    #    them say so and are skipped, none fails), then with them in a folder
+    #    named by VOKEMU_ROM_DIR (all run).
+    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF -DVOKEMU_EMBED_ROMS=OFF
+    norom_home=$(mktemp -d)
+    (unset VOKEMU_ROM_DIR; XDG_DATA_HOME=$norom_home QT_QPA_PLATFORM=offscreen \
+      ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install)
+    rm -rf "$norom_home"
+    VOKEMU_ROM_DIR="$ROOT/emulator/core" QT_QPA_PLATFORM=offscreen \
+      ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one

@@ -90,7 +90,13 @@ VOKEMU_API const char* VokVersion(void);
 /* Receives every message of the library (errors, notices, the paste limit,
  * About) instead of a message box, on the thread of InitDLL, text in UTF-8,
  * valid during the call. A null handler gives the messages back to the
- * window (or standard error). */
+ * window (or standard error). The text is the one the user would read, in
+ * the language of the host's environment: VOKEMU_LANGUAGE (en, uk, ru, or
+ * original for the original program's Russian texts) when set, otherwise
+ * LC_ALL, LC_MESSAGES, LANG and LANGUAGE as gettext reads them (Ukrainian
+ * for uk, Russian for ru, English for anything else); the kind numbers below
+ * and the handler's arguments do not change with the language. VokLastError
+ * gives the same language; a loader's reason there stays "PATH: reason". */
 typedef void (*VokMessageHandler)(const char* text, int kind, void* user);
 VOKEMU_API void VokSetMessageHandler(VokMessageHandler handler, void* user);
 /* The text of the last error or warning (UTF-8; empty when none), owned by

@@ -239,8 +239,8 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
     const bool ok = LoadFromFile(path);
     // The loader only says no; the reason is found as the window finds it.
     if (!ok)
-      ShowError(std::string(LoadRefusalTexts::NotLoaded) + " " + ShownName(name) + ": " +
-                LoadRefusalReason(path));
+      ShowError(Cp1251FromUtf8(Text(TextId::LoadFailed,
+                                    {std::string(name ? name : ""), LoadRefusalReason(path).Render()})));
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();

@@ -21,13 +21,13 @@
 #include "files/uLoadRefusal.h"
 #include "input/uCharSet.h"
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "uAsmRun.h"
-#include "ui/uTexts.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
 
@@ -93,11 +93,7 @@ std::string TtyAsUtf8(const std::string& printed1251) {
 
 // Names the file (or the files) and why nothing was loaded.
 int OpenFileFailure(const std::vector<std::string>& files) {
-  std::string names;
-  for (const std::string& file : files) names += (names.empty() ? "" : " ") + file;
-  const std::string reason = files.size() == 1 ? Utf8FromCp1251(LoadRefusalReason(files[0]))
-                                               : std::string(Texts::OneFileAtATime);
-  PrintError(Utf8FromCp1251(Texts::OpenFileError) + names + ": " + reason);
+  PrintError(CommandLineRefusalText(files));
   return 1;
 }
 
@@ -174,9 +170,14 @@ int Run(const ProgramOptions& options) {
     TapePlay();
   }
   if (!options.RecordTape.empty()) TapeRecord();
+  if (hasPaste && paste.size() > PasteMaxLength) {
+    // Refused before the machine types anything, naming the file it came from.
+    PrintError(options.PasteFile.empty() ? Text(TextId::PasteTooLong)
+                                         : Text(TextId::PasteFileTooLong, {options.PasteFile}));
+    return 1;
+  }
   if (hasPaste) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
-    if (paste.size() > PasteMaxLength) return 1;  // refused, with its message
   }
   for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
     ApplyKeyScript(keys, frame);

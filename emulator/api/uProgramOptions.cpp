@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/uCommandLine.h"
+#include "files/uLoadRefusal.h"
 #include "input/uKeyScript.h"
 
 namespace {
@@ -156,6 +157,11 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   }
   if (options.HasPaste && !options.PasteFile.empty()) {
     error = "--paste and --paste-file exclude each other";
+    return false;
+  }
+  if (options.Headless && options.Rest.size() >= 2) {
+    // A usage error, as a wrong option is.
+    error = CommandLineRefusalText(options.Rest);
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {

@@ -1,6 +1,8 @@
 // The ROM variants: compiled in, or read from files at start.
 #include "uBIOS.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/uFileIo.h"
@@ -30,12 +32,35 @@ const uint8_t* RomImage(int n) {
 
 std::string RomFileName(int n) { return "lvov-v" + std::to_string(n) + ".rom"; }
 
+namespace {
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+}  // namespace
+
 std::vector<std::string> RomFolders() {
-  std::vector<std::string> folders{ProgramFolder};
-  if (!InstalledDataFolder.empty()) folders.push_back(InstalledDataFolder + "roms/");
-#ifdef VOKEMU_ROM_DIR
+  std::vector<std::string> folders;
+  const auto add = [&folders](const std::string& folder) {
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  };
+  // A folder the user names wins: a distribution's build keeps no ROM in its
+  // tree, and its user (or its test run) puts them anywhere.
+  const char* named = std::getenv("VOKEMU_ROM_DIR");
+  if (named && *named) add(WithSlash(named));
+  add(ProgramFolder);
+  // The user's own data folder, whether or not this copy keeps its files there.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && xdg[0] == '/')
+    add(WithSlash(xdg) + "vokemu/roms/");
+  else if (home && *home)
+    add(WithSlash(home) + ".local/share/vokemu/roms/");
+  if (!InstalledDataFolder.empty()) add(InstalledDataFolder + "roms/");
+#ifdef VOKEMU_INSTALLED_ROM_DIR
   // Where this build installs them, for a copy run outside its installed tree.
-  if (folders.back() != VOKEMU_ROM_DIR "/") folders.push_back(VOKEMU_ROM_DIR "/");
+  add(VOKEMU_INSTALLED_ROM_DIR "/");
 #endif
   return folders;
 }

@@ -23,7 +23,8 @@ const uint8_t* RomImage(int n);
 // "lvov-v1.rom" .. "lvov-v3.rom".
 std::string RomFileName(int n);
 
-// Where a build without embedded ROMs looks, in order: the program folder, then
+// Where a build without embedded ROMs looks, in order: $VOKEMU_ROM_DIR, the
+// program folder, the user's data folder (~/.local/share/vokemu/roms/), then
 // the installed data's roms/ (<prefix>/share/vokemu/roms/).
 std::vector<std::string> RomFolders();
 

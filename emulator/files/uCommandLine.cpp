@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "texts/uTextCatalogue.h"
+
 bool ParseCommandLine(const std::vector<std::string>& args, std::span<const CommandOption> options,
                       const std::function<bool(int id, const std::string& value, std::string& error)>& onOption,
                       std::vector<std::string>& files, std::string& error) {
@@ -75,5 +77,5 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::span<const Comm
 }
 
 std::string UsageErrorText(const std::string& program, const std::string& error) {
-  return program + ": " + error + "\nTry '" + program + " --help' for more information.\n";
+  return program + ": " + error + "\n" + Text(TextId::UsageHint, {program}) + "\n";
 }

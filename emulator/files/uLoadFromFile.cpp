@@ -383,11 +383,11 @@ extern "C" bool LoadFromFile(const char* path) {
   // A loader shows nothing: why it refused is kept as the last error.
   try {
     if (LoadFromFileOrThrow(path)) return true;
-    SetHostLastError(std::string(path) + ": " + Utf8FromCp1251(LoadRefusalReason(path)));
+    SetHostLastError(std::string(path) + ": " + LoadRefusalReason(path).Render());
   } catch (const std::exception& e) {
     SetHostLastError(e.what());
   } catch (...) {
-    SetHostLastError(std::string(path) + ": not loaded");
+    SetHostLastError(std::string(path) + ": " + Text(TextId::ReasonNotLoaded));
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include "core/uRunCycles.h"
 #include "input/uKeyboard.h"
 #include "tape/uTapeDeck.h"
+#include "texts/uTextCatalogue.h"
 #include "tape/uTapeSignal.h"
 #include "video/uScreen.h"
 
@@ -124,17 +125,6 @@ constexpr int32_t EchoWaitLimit = 7000000;
 constexpr int32_t AfterEchoCycles = 20000;
 constexpr int64_t TapeWaitLimit = int64_t{TapeCyclesPerSecond} * 60 * 45;
 constexpr int ProgressEvery = 300;
-
-const char TitleProgress[] =
-    "VOK \xE5mulator for PK-01 Lvov    1.44Beta (\xC2\xF1\xF2\xE0\xE2\xEA\xE0 "
-    "\xF2\xE5\xEA\xF1\xF2\xE0, \xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xEE: ";
-const char TitleDone[] =
-    "VOK \xE5mulator for PK-01 Lvov    1.44Beta (\xC2\xF1\xF2\xE0\xE2\xEA\xE0 "
-    "\xF2\xE5\xEA\xF1\xF2\xE0,\xE2\xFB\xEF\xEE\xEB\xED\xE5\xED\xEE: ";
-const char TitleOf[] = " \xE8\xE7 ";
-const char TooLongMessage[] =
-    "\xC4\xEB\xE8\xED\xED\xE0 \xF2\xE5\xEA\xF1\xF2\xE0 \xE1\xEE\xEB\xE5\xE5 48000 "
-    "\xF1\xE8\xEC\xE2\xEE\xEB\xEE\xE2!";
 
 void Press(uint16_t key) { PasteOps.SetKey(key, 1); }
 void Release(uint16_t key) { PasteOps.SetKey(key, 0); }
@@ -258,8 +248,8 @@ void TypeKey(uint16_t key, bool shift) {
   }
 }
 
-std::string ProgressTitle(const char* prefix, size_t done, size_t total) {
-  return prefix + std::to_string(done) + TitleOf + std::to_string(total) + ")";
+std::string ProgressTitle(TextId title, size_t done, size_t total) {
+  return Text1251(title, {std::to_string(done), std::to_string(total), Text(TextId::RunningTitle)});
 }
 }  // namespace
 
@@ -305,7 +295,7 @@ void PasteText(const std::string& text, uint8_t mode) {
 
   const size_t length = text.size();
   if (length > PasteMaxLength) {
-    HookShowMessage(TooLongMessage);
+    HookShowMessage(Text1251(TextId::PasteTooLong));
   } else if (length > 0) {
     if (mode == 1) Redraw();
     for (size_t i = 0; i < length; ++i) {
@@ -313,11 +303,11 @@ void PasteText(const std::string& text, uint8_t mode) {
       if (++PasteProgressCounter == ProgressEvery) {
         PasteProgressCounter = 0;
         Redraw();
-        HookSetTitle(ProgressTitle(TitleProgress, i + 1, length));
+        HookSetTitle(ProgressTitle(TextId::PasteProgressTitle, i + 1, length));
       }
     }
   }
-  HookSetTitle(ProgressTitle(TitleDone, length, length));
+  HookSetTitle(ProgressTitle(TextId::PasteDoneTitle, length, length));
   ReleaseEveryKey();
   Redraw();
 }

@@ -9,6 +9,7 @@
 #include "core/uRunCycles.h"
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uDebugLines.h"
 #include "files/uLoadFromFile.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
@@ -92,7 +93,10 @@ void FollowReplacedMachine() {
   if (FilesLoadedCount != SeenLoaded) {
     SeenLoaded = FilesLoadedCount;
     // Labels belong to the program they came with.
-    if (SymbolsLoadedWith != FilesLoadedCount && !DebugSymbols.empty()) ClearDebugSymbols();
+    if (SymbolsLoadedWith != FilesLoadedCount) {
+      if (!DebugSymbols.empty()) ClearDebugSymbols();
+      if (!DebugLines.Ranges.empty()) ClearDebugLines();
+    }
     if (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0) {
       ClearBreakpoints();
       ShowDebugInfo("Breakpoints cleared: another file was loaded");
@@ -271,6 +275,6 @@ bool LoadLabelsFrom(const QString& path) {
 void LoadLabelsCommand() {
   const QString path = QFileDialog::getOpenFileName(
       MainFormEmu, "Load labels", QString(),
-      "Listings and symbol files (*.asm *.sym *.txt *.lst);;All files (*)");
+      "Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)");
   if (!path.isEmpty()) LoadLabelsFrom(path);
 }

@@ -1,3 +1,4 @@
+#include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "files/uSaveToFile.h"
 #include "files/uWavFile.h"
 #include "tape/uTapeDeck.h"
+#include "uAsmRun.h"
 #include "uTapeCommands.h"
 #include "uCp1251.h"
 #include "uMainFormEmu.h"
@@ -41,7 +43,7 @@ bool FileExists(const std::string& path) {
 
 QString DialogOpen(const QString& startFolder, const QString& previous) {
   const QString filter = QString::fromLatin1(Texts::OpenFilter);
-  QFileDialog dialog(MainFormEmu, FromCp1251(Texts::OpenDialogTitle), startFolder,
+  QFileDialog dialog(MainFormEmu, QString::fromStdString(Text(TextId::OpenDialogTitle)), startFolder,
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
   // Recordings of cassettes open into the tape deck.
   dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
@@ -97,10 +99,11 @@ bool LoadWithReport(const std::string& path, PathKind kind) {
   }
   if (LoadFromFile(path, kind)) {
     ReportLoadWarning(path);
+    // A program's labels and source lines lie beside it when lvasm made it.
+    if (kind != PathKind::ProgramOwn) LoadDebugInfoBeside(path);
     return true;
   }
-  ShowErrorReport(FromCp1251(LoadRefusalTexts::NotLoaded) + "\n" + PathText(path) + "\n" +
-                  FromCp1251(LoadRefusalReason(path)));
+  ShowErrorReport(QString::fromStdString(LoadRefusalText(path)));
   return false;
 }
 
@@ -144,6 +147,7 @@ bool StartWithFiles() {
     if (FileExists(CommandLineFile)) {
       ResetAndStartRom();
       loaded = LoadFromFile(CommandLineFile);
+      if (loaded) LoadDebugInfoBeside(CommandLineFile);
       if (loaded) RefreshScreen();
     } else {
       ResetMachine();
@@ -153,14 +157,7 @@ bool StartWithFiles() {
     if (loaded && RunMode == 1) RememberRecentFile(PathText(CommandLineFile));
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
-      QString names, reason;
-      for (const std::string& argument : ProgramArguments)
-        names += (names.isEmpty() ? "" : " ") + PathText(argument);
-      if (ProgramArguments.size() != 1)
-        reason = QString::fromLatin1(Texts::OneFileAtATime);
-      else
-        reason = FromCp1251(LoadRefusalReason(CommandLineFile));
-      ShowErrorReport(FromCp1251(Texts::OpenFileError) + names + "\n" + reason);
+      ShowErrorReport(QString::fromStdString(CommandLineRefusalText(ProgramArguments)));
     }
     return loaded;
   }
@@ -171,13 +168,13 @@ bool StartWithFiles() {
     std::string reason;
     try {
       restored = LoadFromFile(OnClosePath(), PathKind::ProgramOwn);
-      if (!restored) reason = LoadRefusalReason(OnClosePath());
+      if (!restored) reason = LoadRefusalReason(OnClosePath()).Render();
     } catch (const IoError& e) {
       reason = e.systemText();
     }
     RefreshScreen();
     Restorepause_();
-    if (!restored) KeepDamagedSession(FromCp1251(reason));
+    if (!restored) KeepDamagedSession(QString::fromStdString(reason));
     return true;
   }
   setpause_(true);

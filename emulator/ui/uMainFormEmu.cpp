@@ -1,5 +1,6 @@
 // The main window: creation and first start, the settings pass, timers, pause,
 // keys, size, closing and dropped files.
+#include "texts/uTextCatalogue.h"
 #include "uMainFormEmu.h"
 
 #include <QAbstractItemView>
@@ -471,12 +472,12 @@ void TMainFormEmu::TimerPauseTimer() {
 // ---------------------------------------------------------------- pause
 
 void TMainFormEmu::SetRunningTitle() {
-  QString title = FromCp1251(Texts::RunningTitle);
+  QString title = QString::fromStdString(Text(TextId::RunningTitle));
   if (Turbo) title += QString(" (Turbo: %1 fps)").arg(TurboFrameRate);
   setWindowTitle(title);
 }
 void TMainFormEmu::SetPausedTitle() {
-  setWindowTitle(FromCp1251(std::string(Texts::RunningTitle) + Texts::PausedSuffix));
+  setWindowTitle(QString::fromStdString(Text(TextId::PausedTitle, {Text(TextId::RunningTitle)})));
 }
 
 void TMainFormEmu::SetPauseImage(int imageIndex) {

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
@@ -174,11 +175,11 @@ void TMainFormEmu::BuildToolBar() {
     // The whole of its longest text and the arrow: the text must not be cut.
     const QFontMetrics metrics = ComboBoxGames->fontMetrics();
     const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
-                              metrics.horizontalAdvance(FromCp1251(Texts::ChooseGame)));
+                              metrics.horizontalAdvance(QString::fromStdString(Text(TextId::ChooseGame))));
     ComboBoxGames->setFixedWidth(text + 40);
   }
   ComboBoxGames->setFocusPolicy(Qt::NoFocus);
-  ComboBoxGames->setPlaceholderText(FromCp1251(Texts::ChooseGame));
+  ComboBoxGames->setPlaceholderText(QString::fromStdString(Text(TextId::ChooseGame)));
   ComboBoxGames->setCurrentIndex(-1);
   ComboBoxGames->setEnabled(false);
   ToolBar->addWidget(ComboBoxGames);

@@ -20,7 +20,8 @@ loader ("libvokemu.so.1"). Its version must be the package's: a mismatch is an
 ImportError naming both.
 
 Failures are Python exceptions: a file that cannot be loaded or saved raises
-OSError with the path and the library's reason; values out of range (a
+OSError with the path and the library's reason (in the language of the
+locale, as the library's messages: LANG=uk_UA.UTF-8 gives Ukrainian); values out of range (a
 register, port, address or length), unknown flag or key names and text that
 cannot be typed raise ValueError. Notices of the library (About, the paste's
 progress) are collected in Emulator.messages.
@@ -571,9 +572,13 @@ class Emulator:
             data = bytes(encoded)
         else:
             data = bytes(text)
-        if len(data) > 48000:
-            raise ValueError("a paste holds at most 48000 characters, not %d" % len(data))
+        # The library refuses a text over its limit with an error in the
+        # user's language, which becomes the exception.
+        errors = len([m for m in self.messages if m[0] == 2])
         _lib.PasteString(data, variant)
+        refused = [m[1] for m in self.messages if m[0] == 2][errors:]
+        if refused:
+            raise ValueError(refused[-1])
 
     def printed(self) -> str:
         """What the ROM has printed through its output routine since the last

@@ -12,6 +12,7 @@
 namespace {
 
 TEST(Boot, RealRomPrintsItsBannerDrawsAndWaitsForKeys) {
+  VOK_SKIP_WITHOUT_ROM();
   voktest::StartRecordingOutput();
   ResetMachine();
   RunCycles(11'000'000);
@@ -58,6 +59,7 @@ struct VariantStart {
 class RomVariantBoot : public ::testing::TestWithParam<VariantStart> {};
 
 TEST_P(RomVariantBoot, PrintsItsStartUpTextIdlesAndEchoesAKey) {
+  VOK_SKIP_WITHOUT_ROM();
   const VariantStart& v = GetParam();
   voktest::StartRecordingOutput();
   ResetMachine();

@@ -1,6 +1,8 @@
 // Flag rules, data transfer, stack and control transfer of the interpreter.
 #include <gtest/gtest.h>
 
+#include "vok_test_support.h"
+
 #include <initializer_list>
 
 #include "core/uBIOS.h"
@@ -112,6 +114,7 @@ TEST_F(Interpreter, SixteenBitOperations) {
 }
 
 TEST_F(Interpreter, LoadsAndStoresWrapAtTheTopOfMemory) {
+  VOK_SKIP_WITHOUT_ROM();
   RgH = 0x34; RgL = 0x12;
   Execute({0x22, 0xFF, 0xBF});  // SHLD BFFF: the high byte would go to C000 (ROM)
   EXPECT_EQ(MainMemory[0xBFFF], 0x12);
@@ -172,6 +175,7 @@ TEST_F(Interpreter, StackKeepsEveryFlagBitAsStored) {
 }
 
 TEST_F(Interpreter, PushesIntoRomOrHiddenRamAreDropped) {
+  VOK_SKIP_WITHOUT_ROM();
   RgSP = 0xC002;
   Execute({0xCD, 0x00, 0x20});  // CALL 2000 while SP is 2 above C000
   EXPECT_EQ(RgSP, 0xC000);

@@ -20,6 +20,7 @@ class Machine : public ::testing::Test {
 };
 
 TEST_F(Machine, ResetGivesThePowerOnState) {
+  VOK_SKIP_WITHOUT_ROM();
   RgA = RgB = RgH = 7;
   RgSP = 0x1234;
   CycleAccumulator = 9;
@@ -64,6 +65,7 @@ TEST_F(Machine, RamMapReachesAllRamAndNoVideo) {
 }
 
 TEST_F(Machine, RomIsWriteProtectedInBothMaps) {
+  VOK_SKIP_WITHOUT_ROM();
   const uint8_t before = MainMemory[0xC000];
   for (uint8_t map : {0xFF, 0xFD}) {
     Ports[0xC2] = map;
@@ -221,6 +223,7 @@ TEST_F(Machine, RegisterAndFlagAccessors) {
 }
 
 TEST_F(Machine, ChangedRomIsNotRecognised) {
+  VOK_SKIP_WITHOUT_ROM();
   MainMemory[0xD000] ^= 1;
   EXPECT_EQ(DetectRomVersion(), 0);
   MainMemory[0xD000] ^= 1;
@@ -234,6 +237,7 @@ TEST_F(Machine, ChangedRomIsNotRecognised) {
 namespace {
 
 TEST(RomVariants, AllThreeAreBuiltInAndRecognisedAsTheSharedImages) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);

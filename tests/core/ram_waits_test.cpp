@@ -103,6 +103,7 @@ TEST_F(RamWaits, DebuggerStopsAndRomTrapsStillServe) {
 }
 
 TEST_F(RamWaits, TheRomStartsInItsOwnTimeWithTheWaitsOn) {
+  VOK_SKIP_WITHOUT_ROM();
   ResetAndStartRom();
   EXPECT_EQ(RamWaitsOn, 1);
   voktest::StartRecordingOutput();

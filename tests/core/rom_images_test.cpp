@@ -38,6 +38,7 @@ TEST(RomImages, AreReadFromTheFirstFolderThatHasThemAndTheMainOneIsNeeded) {
 }
 
 TEST(RomImages, EveryVariantIsThereInAnEmbeddingBuild) {
+  VOK_SKIP_WITHOUT_ROM();
   if (!RomsEmbedded) GTEST_SKIP() << "a build without embedded ROMs";
   for (int n = 1; n <= 3; ++n) {
     ASSERT_NE(RomImage(n), nullptr);

@@ -23,6 +23,7 @@ std::vector<std::string> RowTexts(int row) {
 using Texts = std::vector<std::string>;
 
 TEST(AsmListing, RomRowsAfterAZeroedRam) {
+  VOK_SKIP_WITHOUT_ROM();
   voktest::BootMachine();
   std::memset(MainMemory, 0, RomBase);
   std::vector<int> progress;

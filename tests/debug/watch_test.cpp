@@ -136,6 +136,7 @@ TEST_F(Watch, InstructionsNameTheBytesTheyTouch) {
 // A real program that draws: a write watchpoint on the screen's memory stops
 // it after the instruction that wrote there, and says what changed.
 TEST_F(Watch, AWriteWatchpointOnTheScreenStopsAfterTheStore) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   ASSERT_TRUE(LoadFromFile(voktest::SharedPath("software/xdev-demolvov.lvt")));
   // Let the program start and map the video memory, then watch all of it.

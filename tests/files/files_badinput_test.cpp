@@ -128,6 +128,7 @@ std::vector<BadInput> BadInputs() {
 }  // namespace
 
 TEST(BadInput, EveryReaderRefusesAndLeavesTheMachineAsItWas) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir dir;
   for (const BadInput& input : BadInputs()) {
     SCOPED_TRACE(input.what);

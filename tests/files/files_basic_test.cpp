@@ -36,6 +36,7 @@ std::string Printable(const std::string& s) {
 }  // namespace
 
 TEST(BasicTape, TypedProgramRoundTripsThroughATapeImage) {
+  VOK_SKIP_WITHOUT_ROM();
   BootMachine();
   TypeText(Program);
   const uint16_t start = WordAt(0x0243), end = WordAt(0x0245);

@@ -76,6 +76,7 @@ class TapeInterception : public testing::Test {
 }  // namespace
 
 TEST_F(TapeInterception, BsaveWritesATapeImageNamedByTheHexOfTheName) {
+  VOK_SKIP_WITHOUT_ROM();
   for (int i = 0; i < 256; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(i ^ 0x3C);
   Bsave(0x8000, 0x80FF, 0x8123);
   EXPECT_EQ(RgPC, Caller) << "the ROM went on and returned to its caller";
@@ -86,6 +87,7 @@ TEST_F(TapeInterception, BsaveWritesATapeImageNamedByTheHexOfTheName) {
 }
 
 TEST_F(TapeInterception, BloadReadsItBackAtItsAddressesOrAtAnOffset) {
+  VOK_SKIP_WITHOUT_ROM();
   for (int i = 0; i < 256; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(i * 3 + 1);
   const std::string program(reinterpret_cast<const char*>(MainMemory + 0x8000), 256);
   Bsave(0x8000, 0x80FF, 0x8010);
@@ -113,6 +115,7 @@ TEST_F(TapeInterception, BloadReadsItBackAtItsAddressesOrAtAnOffset) {
 }
 
 TEST_F(TapeInterception, FailedBloadTakesTheRomsErrorPathAndChangesNoCell) {
+  VOK_SKIP_WITHOUT_ROM();
   const struct {
     const char* what;
     std::string file;  // empty: no file at all
@@ -232,6 +235,7 @@ TEST_F(TapeInterception, SwitchedOffTheTrapsLeaveTheRomAlone) {
 }
 
 TEST_F(TapeInterception, BasicCommandsSaveToAndLoadFromTheFolder) {
+  VOK_SKIP_WITHOUT_ROM();
   for (int i = 0; i <= 32; ++i) MainMemory[0x8000 + i] = static_cast<uint8_t>(0xA0 + i);
   const std::string program(reinterpret_cast<const char*>(MainMemory + 0x8000), 33);
   TypeText("BSAVE\"AB\",32768,32800\r");

@@ -90,6 +90,7 @@ class OwnFiles : public testing::Test {
 }  // namespace
 
 TEST_F(OwnFiles, BsaveThroughALinkPlantedInTheFolderIsRefused) {
+  VOK_SKIP_WITHOUT_ROM();
   PlantLink("BloadBsave/414220202020.lvt");
   EXPECT_EQ(ReportOfCommand("BSAVE\"AB\",32768,32800\r"),
             home_ / "BloadBsave/414220202020.lvt: Too many levels of symbolic links\n");
@@ -129,6 +130,7 @@ TEST_F(OwnFiles, APipeNamedLikeAProgramFileIsRefusedAtOnce) {
 }
 
 TEST_F(OwnFiles, BloadOfAnOversizedOrUnusableFileFailsWithItsName) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string file = home_ / "BloadBsave/414220202020.lvt";
   WriteBytes(file, "LVOV/2.0/\xD0" "AB    " + std::string(70000, '\0'));
   EXPECT_EQ(ReportOfCommand("BLOAD\"AB\"\r").rfind(file + ": File too large", 0), 0u);

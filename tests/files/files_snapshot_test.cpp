@@ -74,6 +74,7 @@ bool HasShape(const std::string& s, const std::string& pattern) {
 }  // namespace
 
 TEST(Snapshot, WrittenVersionsHaveTheirExactSizes) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir dir;
   BootMachine();
   FillMachinePattern(1);
@@ -93,6 +94,7 @@ TEST(Snapshot, WrittenVersionsHaveTheirExactSizes) {
 }
 
 TEST(Snapshot, LayoutsHoldTheirFieldsInOrder) {
+  VOK_SKIP_WITHOUT_ROM();
   BootMachine();
   FillMachinePattern(31);
   RgB = 0x0B, RgC = 0x0C, RgD = 0x0D, RgE = 0x0E, RgH = 0x11, RgL = 0x22, RgA = 0x0A, RgF = 0x87;
@@ -146,6 +148,7 @@ TEST(Snapshot, EveryWrittenVersionRoundTrips) {
 }
 
 TEST(Snapshot, KnownRomIsNotStoredAndTheRomAreaStaysAsItIs) {
+  VOK_SKIP_WITHOUT_ROM();
   for (uint8_t version : {uint8_t(0x02), uint8_t(0x32)}) {
     for (uint8_t number : {uint8_t(1), uint8_t(2), uint8_t(3)}) {
       SCOPED_TRACE(testing::Message() << "version " << int(version) << ", ROM number " << int(number));

@@ -54,6 +54,7 @@ class RealTapeImage : public testing::TestWithParam<std::string> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealTapeImage);
 
 TEST_P(RealTapeImage, LandsAtItsAddressesAndDrawsOnTheScreen) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string path = SharedPath("software/" + GetParam());
   const std::string file = ReadBytes(path);
   ASSERT_GE(file.size(), 22u);

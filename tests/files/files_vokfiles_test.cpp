@@ -201,6 +201,7 @@ TEST_F(TtyLog, AMillionCharactersReachTheFileConverted) {
 }
 
 TEST_F(TtyLog, WhatTheRomPrintsAtStartIsLogged) {
+  VOK_SKIP_WITHOUT_ROM();
   InstallFileTraps();
   TtyLogEnabled = true;
   ResetMachine();

@@ -173,6 +173,7 @@ std::vector<TimedKey> Typed(const std::string& text, int step, int start = 0) {
 }
 
 TEST(KeyTimingsOnTheRom, EveryTimingTypesEachCharacterOnceInOrder) {
+  VOK_SKIP_WITHOUT_ROM();
   struct Case {
     const char* name;
     std::vector<TimedKey> events;
@@ -216,6 +217,7 @@ TEST(KeyTimingsOnTheRom, EveryTimingTypesEachCharacterOnceInOrder) {
 }
 
 TEST(KeyTimingsOnTheRom, AScriptedShiftLetGoBeforeItsKeyTypesTheShiftedCharacter) {
+  VOK_SKIP_WITHOUT_ROM();
   // shift@10+5 with 2 pressed four frames later and held past Shift's release.
   for (long hold : {2L, 3L, 5L}) {
     SCOPED_TRACE(hold);

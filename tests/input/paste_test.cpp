@@ -3,11 +3,14 @@
 // and the length limit, and pasting BASIC into the real ROM.
 #include <gtest/gtest.h>
 
+#include "vok_test_support.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -193,7 +196,14 @@ TEST_F(PasteRecorded, VariantTwoWaitsForTheEcho) {
   EXPECT_EQ(Folded(), (std::vector<std::string>{"P13FF", "C10000*1400", "R13FF", "C20000"}));
 }
 
+// In the original program's texts, as it wrote them.
 TEST_F(PasteRecorded, ProgressTitleLengthLimitAndModes) {
+  const Language before = TextLanguage();
+  SetTextLanguage(Language::Original);
+  struct Restore {
+    Language language;
+    ~Restore() { SetTextLanguage(language); }
+  } restore{before};
   const std::string progress = "VOK еmulator for PK-01 Lvov    1.44Beta (Вставка текста, выполнено: ";
   const std::string done = "VOK еmulator for PK-01 Lvov    1.44Beta (Вставка текста,выполнено: ";
 
@@ -255,6 +265,7 @@ class PasteIntoRom : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   const uint8_t mode = static_cast<uint8_t>(GetParam());
   PasteText("10 print 2+3\r", mode);
   const size_t lineEnd = Printed.size();
@@ -274,6 +285,7 @@ TEST_P(PasteIntoRom, BasicLineIsStoredAndRuns) {
 INSTANTIATE_TEST_SUITE_P(BothVariants, PasteIntoRom, ::testing::Values(1, 2));
 
 TEST(RomKeyboardScan, TheIdleRomScansAndAPrintingOneDoesNot) {
+  VOK_SKIP_WITHOUT_ROM();
   ResetMachine();
   RunCycles(11000000);
   int scanning = 0;

@@ -25,7 +25,7 @@ for f in bin/vokemu bin/tapedasm bin/tapedasm0 bin/KLEMB bin/lvtwav bin/lvasm \
     share/metainfo/io.github.vokemu.metainfo.xml \
     share/icons/hicolor/scalable/apps/vokemu.svg \
     share/icons/hicolor/48x48/apps/vokemu.png share/icons/hicolor/256x256/apps/vokemu.png \
-    share/man/man6/vokemu.6.gz share/man/man1/tapedasm.1.gz share/man/man1/tapedasm0.1.gz \
+    share/man/man1/vokemu.1.gz share/man/man1/tapedasm.1.gz share/man/man1/tapedasm0.1.gz \
     share/man/man1/KLEMB.1.gz share/man/man1/lvtwav.1.gz share/man/man1/lvasm.1.gz \
     share/vokemu/vokemu-installed share/doc/vokemu/copyright; do
   [ -e "$prefix/$f" ] || fail "$f not installed"

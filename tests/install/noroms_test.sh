@@ -10,13 +10,30 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir "$work/home"
+mkdir "$work/home" "$work/xdg"
+# No ROM anywhere: not named by the environment, not in the user's data folder.
+unset VOKEMU_ROM_DIR
+export XDG_DATA_HOME="$work/xdg"
 status=0
 VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames 1 \
   2> "$work/err" || status=$?
 [ "$status" = 1 ] || fail "without ROMs the status is $status"
 grep -q 'lvov-v1.rom' "$work/err" || fail "the message names no ROM: $(cat "$work/err")"
 grep -qF "$work/home/" "$work/err" || fail "the message names no folder: $(cat "$work/err")"
+grep -qF "$work/xdg/vokemu/roms/" "$work/err" || fail "the message names no user folder: $(cat "$work/err")"
+
+# A folder named by VOKEMU_ROM_DIR, then the user's data folder.
+mkdir "$work/named"
+cp "$roms"/lvov-v1.rom "$work/named/"
+VOKEMU_ROM_DIR="$work/named" VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" \
+  --headless --frames 30 --paste $'PRINT 7*6\r' --tty "$work/tty.txt" || fail "VOKEMU_ROM_DIR was not used"
+grep -q ' 42' "$work/tty.txt" || fail "BASIC did not answer: $(cat "$work/tty.txt")"
+mkdir -p "$work/xdg/vokemu/roms"
+cp "$roms"/lvov-v1.rom "$work/xdg/vokemu/roms/"
+VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames 30 \
+  --paste $'PRINT 7*6\r' --tty "$work/tty.txt" || fail "the user's data folder was not used"
+grep -q ' 42' "$work/tty.txt" || fail "BASIC did not answer: $(cat "$work/tty.txt")"
+rm -r "$work/xdg/vokemu"
 
 cp "$roms"/lvov-v1.rom "$work/home/"
 VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames 30 \

@@ -27,7 +27,7 @@ check() {
 check vokemu "$arch" /usr/bin/vokemu /usr/bin/tapedasm /usr/bin/tapedasm0 /usr/bin/KLEMB /usr/bin/lvtwav \
   /usr/share/applications/vokemu.desktop /usr/share/mime/packages/vokemu.xml \
   /usr/share/metainfo/io.github.vokemu.metainfo.xml /usr/share/icons/hicolor/scalable/apps/vokemu.svg \
-  /usr/share/man/man6/vokemu.6.gz /usr/share/man/man1/tapedasm.1.gz /usr/share/man/man1/lvtwav.1.gz \
+  /usr/share/man/man1/vokemu.1.gz /usr/share/man/man1/tapedasm.1.gz /usr/share/man/man1/lvtwav.1.gz \
   /usr/bin/lvasm /usr/share/man/man1/lvasm.1.gz \
   /usr/share/vokemu/vokemu-installed
 check libvokemu1 "$arch" "$lib/libvokemu.so.1"

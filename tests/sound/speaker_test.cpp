@@ -56,6 +56,7 @@ std::vector<std::vector<SpeakerEvent>> BurstsOfCommand(const std::string& line, 
 }
 
 TEST(Speaker, EnterClicksAndBeepAddsTheSameBurst) {
+  VOK_SKIP_WITHOUT_ROM();
   const auto quiet = BurstsOfCommand("REM", 10);
   const auto beep = BurstsOfCommand("BEEP", 10);
   ASSERT_EQ(quiet.size(), 1u);  // the key click
@@ -81,6 +82,7 @@ struct ToneCase {
 class SpeakerSound : public ::testing::TestWithParam<ToneCase> {};
 
 TEST_P(SpeakerSound, SoundCommandMakesItsPeriodForItsDuration) {
+  VOK_SKIP_WITHOUT_ROM();
   const ToneCase c = GetParam();
   const auto bursts = BurstsOfCommand(
       "SOUND " + std::to_string(c.code) + "," + std::to_string(c.duration), 60);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -34,6 +35,36 @@ bool SharedDataPresent() {
 }
 
 std::string SharedPath(const std::string& relative) { return SharedDir() + "/" + relative; }
+
+namespace {
+struct RomLookup {
+  bool present = RomsEmbedded;
+  std::string absence;
+};
+const RomLookup& Roms() {
+  static const RomLookup lookup = [] {
+    RomLookup found;
+    if (!found.present) {
+      std::string error;
+      found.present = LoadRomImages(RomFolders(), error);
+      if (!found.present)
+        found.absence = "needs the ROM image, which this build does not compile in: " + error +
+                        "\n(set VOKEMU_ROM_DIR to a folder that holds lvov-v1.rom)";
+    }
+    return found;
+  }();
+  return lookup;
+}
+// Loaded before the first test, so that a test that never asks still runs on it.
+struct RomEnvironment : ::testing::Environment {
+  void SetUp() override { Roms(); }
+};
+[[maybe_unused]] ::testing::Environment* const RomEnvironmentRegistered =
+    ::testing::AddGlobalTestEnvironment(new RomEnvironment);
+}  // namespace
+
+bool RomPresent() { return Roms().present; }
+std::string RomAbsence() { return Roms().absence; }
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");

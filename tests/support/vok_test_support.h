@@ -16,6 +16,13 @@ namespace voktest {
 std::string SharedDir();
 bool SharedDataPresent();
 
+// Whether the machine has its main ROM image: always where the build compiles
+// the images in; otherwise when lvov-v1.rom was found where the program looks
+// ($VOKEMU_ROM_DIR first), loaded once before the first test.
+bool RomPresent();
+// Which file is missing and where it was looked for.
+std::string RomAbsence();
+
 // A path below the shared data folder.
 std::string SharedPath(const std::string& relative);
 
@@ -91,3 +98,7 @@ std::string Packed(const std::string& plain);
   if (!::voktest::SharedDataPresent())                                                  \
   GTEST_SKIP() << "needs the shared data folder " << ::voktest::SharedDir()            \
                << " (software/, cpu-tests/), which is absent; set VOKEMU_SHARED_DIR"
+
+// At the start of a test that runs the ROM (or the program, which needs it).
+#define VOK_SKIP_WITHOUT_ROM() \
+  if (!::voktest::RomPresent()) GTEST_SKIP() << ::voktest::RomAbsence()

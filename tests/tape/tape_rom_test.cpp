@@ -113,6 +113,7 @@ class RomTape : public testing::Test {
 }  // namespace
 
 TEST_F(RomTape, BloadLoadsEveryRealProgramFromItsTapeSignal) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   for (const char* name : {"xdev-asmtest.lvt", "xdev-demolvov.lvt", "xdev-demosprt.lvt", "xdev-lvov4.lvt",
                            "xdev-lvov4-2021-05.lvt"}) {
@@ -126,6 +127,7 @@ TEST_F(RomTape, BloadLoadsEveryRealProgramFromItsTapeSignal) {
 }
 
 TEST_F(RomTape, BloadLoadsFromSoundRecordingsAtOtherRatesPolaritiesAndSpeeds) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   struct Case {
     const char* what;
@@ -153,6 +155,7 @@ TEST_F(RomTape, BloadLoadsFromSoundRecordingsAtOtherRatesPolaritiesAndSpeeds) {
 }
 
 TEST_F(RomTape, CsaveRecordedLoadsBackWithCloadAndListsAndRunsTheSame) {
+  VOK_SKIP_WITHOUT_ROM();
   TypeText("10 PRINT 2+3\r20 FOR I=1 TO 3:PRINT I*I:NEXT\r");
   size_t mark = RecordedOutput().size();
   TypeText("LIST\r");
@@ -201,6 +204,7 @@ TEST_F(RomTape, CsaveRecordedLoadsBackWithCloadAndListsAndRunsTheSame) {
 }
 
 TEST_F(RomTape, BsaveRecordedAtBothSpeedsDecodesToTheFileTheInterceptionWritesAndLoadsBack) {
+  VOK_SKIP_WITHOUT_ROM();
   for (const char* baud : {"BAUD 0\r", "BAUD 1\r"}) {
     SCOPED_TRACE(baud);
     BootMachine();
@@ -277,6 +281,7 @@ std::string TwelveLines() {
 // What each of the ROM's writers records, written by the deck as a WAV file at
 // the usual rates and played back from it, loads back exactly.
 TEST_F(RomTape, EverySaveAtBothSpeedsLoadsBackFromTheDecksWav) {
+  VOK_SKIP_WITHOUT_ROM();
   struct Case {
     const char *save, *load, *baud;
     int rate;
@@ -351,6 +356,7 @@ TEST_F(RomTape, EverySaveAtBothSpeedsLoadsBackFromTheDecksWav) {
 }
 
 TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {
+  VOK_SKIP_WITHOUT_ROM();
   std::mt19937 random(11);
   std::uniform_int_distribution<int> u(-20000, 20000);
   std::vector<int16_t> noise(44100 * 8);
@@ -372,6 +378,7 @@ TEST_F(RomTape, TapesOfNoiseOrSilenceLeaveTheMachineWaitingAndUnchanged) {
 }
 
 TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demolvov.lvt"));
   TapeSignal tape = SignalOf(lvt);
@@ -392,6 +399,7 @@ TEST_F(RomTape, ATapeEndingInsideTheDataWaitsUntilTheAbortKeyGivesTheInputError)
 // stops after, the file list goes to the second file, and a dropout in the
 // data is reported with the byte and the file's name.
 TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string first = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
   const std::string second = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
@@ -453,6 +461,7 @@ TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
 // Paste variant 2 waits while CLOAD reads the tape, so the keys after it reach
 // the ROM once it scans the keyboard again.
 TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
+  VOK_SKIP_WITHOUT_ROM();
   TypeText("10 PRINT 2+3\r20 PRINT \"TWENTY\"\r");
   RunFrames(20);
   TapeRecord();
@@ -476,6 +485,7 @@ TEST_F(RomTape, PasteVariantTwoWaitsThroughATapeCommand) {
 // A SAVE text image given to the file loader goes in as the ROM's LOAD takes
 // it: the same program, not its text read as tokens; the deck's tape is kept.
 TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TypeText(TwelveLines());
   RunFrames(20);
@@ -509,6 +519,7 @@ TEST_F(RomTape, SaveTextImageLoadsFromAFileAsTheRomsLoadEntersIt) {
 // Worn recordings played to the ROM through the deck: every load is exact, or
 // the deck names the damage; never different bytes without a word.
 TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
   const std::string quiet = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));
@@ -594,6 +605,7 @@ TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
 // every byte, the ROM's reader (with less room at BAUD 1) misses some; the
 // deck compares what the ROM stored and names the first wrong byte.
 TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
+  VOK_SKIP_WITHOUT_ROM();
   std::mt19937 random(4);
   std::string data(300, '\0');
   for (char& c : data) c = static_cast<char>(random());

@@ -41,7 +41,7 @@ std::string ReadAllFrom(FILE* f) {
 }  // namespace
 
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder, rlim_t fileSizeLimit) {
+                const std::filesystem::path& folder, rlim_t fileSizeLimit, const char* locale) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   std::vector<std::string> argvText{executable};
@@ -54,6 +54,8 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "VOKEMU_LANGUAGE"}) unsetenv(name);
+    setenv("LANG", locale, 1);
     signal(SIGXFSZ, SIG_DFL);
     if (fileSizeLimit != RLIM_INFINITY) {
       const rlimit limit{fileSizeLimit, fileSizeLimit};

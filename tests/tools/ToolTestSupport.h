@@ -36,9 +36,11 @@ struct ToolRun {
 
 // Runs the executable with the arguments, in the folder; `fileSizeLimit`
 // (bytes) is the child's ulimit -f. The file-size signal has its default action
-// in the child, whatever this process does with it.
+// in the child, whatever this process does with it. The child's locale is
+// LANG=`locale` alone (English unless said otherwise).
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder, rlim_t fileSizeLimit = RLIM_INFINITY);
+                const std::filesystem::path& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
+                const char* locale = "C.UTF-8");
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);

@@ -123,7 +123,9 @@ TEST(HeaderMoverCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
     TempFolder dir;
     if (!f.Input.empty()) WriteBytes(dir / "in.bin", f.Input);
     WriteText(dir / "_res.LVT", "keep me");
-    const ToolRun r = RunTool(KLEMB_PATH, f.Arguments, dir.Path());
+    std::vector<std::string> arguments = f.Arguments;
+    arguments.insert(arguments.begin(), "--original-texts");
+    const ToolRun r = RunTool(KLEMB_PATH, arguments, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1);
     EXPECT_EQ(r.Err, f.Message);
     const Bytes kept = ReadBytes(dir / "_res.LVT");
@@ -144,7 +146,7 @@ TEST(HeaderMoverCommandLine, LongNamesAreUsedWhole) {
 TEST(HeaderMoverCommandLine, UnwritableOutputIsReported) {
   TempFolder dir;
   WriteBytes(dir / "in.bin", KlembFile({1}, {2}));
-  const ToolRun r = RunTool(KLEMB_PATH, {"in.bin", "nofolder/out.lvt"}, dir.Path());
+  const ToolRun r = RunTool(KLEMB_PATH, {"--original-texts", "in.bin", "nofolder/out.lvt"}, dir.Path());
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Err, "Ошибка записи файла:  nofolder/out.lvt\nIOresult = 2\n");
 }

@@ -11,7 +11,7 @@ TEST(ToolLimits, AFileSizeLimitIsAWriteErrorNotADeath) {
   Bytes program(200, 0x00);  // 200 NOPs: a listing far longer than the limit
   WriteBytes(dir / "prog.lvt", TapeImage(0x8000, 0x80C7, 0x8000, program));
   for (const char* tool : {TAPEDASM_PATH, TAPEDASM0_PATH}) {
-    const ToolRun r = RunTool(tool, {"prog.lvt", "out.asm"}, dir.Path(), 512);
+    const ToolRun r = RunTool(tool, {"--original-texts", "prog.lvt", "out.asm"}, dir.Path(), 512);
     EXPECT_EQ(r.ExitStatus, 1) << tool << " ended by a signal or succeeded";
     EXPECT_EQ(r.Err, "Ошибка записи файла:  out.asm\nIOresult = 27\n") << tool;  // EFBIG
     EXPECT_FALSE(std::filesystem::exists(dir / "out.asm"));

@@ -29,6 +29,8 @@ const std::map<std::string, std::string> IncludedFiles = {
     {"sub/leaf.asm", "  .db 43\n"},
     {"loop1.asm", "#include \"loop2.asm\"\n"},
     {"loop2.asm", "\n#include \"loop1.asm\"\n"},
+    {"data.bin", "ABCDEFGH"},
+    {"lib/macros.inc", "PUTA MACRO v\n mvi a, v\n ENDM\n"},  // found through -I lib
 };
 
 bool ReadIncluded(const std::string& path, std::string& bytes, std::string& error) {
@@ -43,6 +45,7 @@ bool ReadIncluded(const std::string& path, std::string& bytes, std::string& erro
 
 AsmResult Asm(const std::string& source, AsmOptions options = {}) {
   options.ReadFile = ReadIncluded;
+  options.IncludePaths = {"lib"};
   return Assemble("t.asm", source, options);
 }
 
@@ -257,6 +260,25 @@ const DialectCase Dialect[] = {
     {"#include \"inc.asm\"\n .db 1", {42, 1}},
     {"#include \"sub/inner.asm\"", {43}},
     {".include \"inc.asm\"", {42}},
+    {"#include \"macros.inc\"\n PUTA 5", {0x3E, 5}},
+    // macros: parameters as whole words, local labels of their own in each expansion
+    {"DELAY MACRO n, r\n mvi r, n\n.w: dcr r\n jnz .w\n ENDM\n DELAY 2, b\n DELAY 3, c",
+     {0x06, 2, 0x05, 0xC2, 0x02, 0x01, 0x0E, 3, 0x0D, 0xC2, 0x08, 0x01}},
+    {" .macro TWO a,b\n .db a, b, \"a\"\n .endm\nHere: TWO 1, LOW(Here)", {1, 0x00, 'a'}},
+    {"ONE MACRO\n nop\n ENDM\nOUTER MACRO x\n ONE\n .db x\n ENDM\n outer 7", {0x00, 7}},
+    {"SKIP MACRO a, b\n .db 9\n ENDM\n SKIP", {9}},  // missing arguments are empty
+    // repeat blocks, with counts from constants above, nested
+    {" REPT 3\n nop\n ENDR", {0, 0, 0}},
+    {"K = 2\n .rept K*2-1\n .db 5\n .endr", {5, 5, 5}},
+    {" REPT 2\n REPT 2\n .db 1\n ENDR\n .db 2\n ENDR", {1, 1, 2, 1, 1, 2}},
+    {" REPT 0\n nop\n ENDR\n .db 4", {4}},
+    // INCBIN, whole or a slice
+    {" INCBIN \"data.bin\"", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
+    {" .incbin \"data.bin\", 6\n incbin \"data.bin\", 1, 2", {'G', 'H', 'B', 'C'}},
+    // local labels, scoped to the global label above
+    {"First: nop\n.loop: jmp .loop\nSecond: nop\n.loop jmp .loop\n  .end: jmp First.loop",
+     {0x00, 0xC3, 0x01, 0x01, 0x00, 0xC3, 0x05, 0x01, 0xC3, 0x01, 0x01}},
+    {"Top: jmp .ahead\nK = 1\n.ahead: .db K", {0xC3, 0x03, 0x01, 1}},  // a constant opens no scope
 };
 
 TEST(AsmDialect, EachSnippetAssemblesToItsBytes) {
@@ -324,7 +346,64 @@ const WrongSource WrongSources[] = {
     {" .org 0BFFFh\n nop\n nop\n .end", {"t.asm:3: warning: code over the ROM area 0xC000-0xFFFF"}, true},
     {" .org 0FFFFh\n nop\n nop\n .end",
      {"t.asm:2: warning: code over the ROM area 0xC000-0xFFFF", "t.asm:3: warning: a byte past 0xFFFF"}, true},
+    // one mistake, one message: a wrong statement keeps its size, so no label below it moves
+    {" .org 0\n jmp Nowhere\nL: nop\nM: nop\n .end", {"t.asm:2: undefined symbol 'Nowhere'"}},
+    {" .org 0\n mvi q, 5\n lxi h, Bad\nL: .db 1, Foo, 3\nM: .dw Bar, L, M\n .end",
+     {"t.asm:2: bad register 'q'", "t.asm:3: undefined symbol 'Bad'", "t.asm:4: undefined symbol 'Foo'",
+      "t.asm:5: undefined symbol 'Bar'"}},
+    {" .org 0\n .fill 3, Nope\nL: .dw L\n .end", {"t.asm:2: undefined symbol 'Nope'"}},
+    {" .org 0\n .db \"HELLO\nL: .dw L\n .end", {"t.asm:2: unclosed string: \"HELLO (the closing \" is missing)"}},
+    {" .org 0\n .db \"AB\"C\n .end", {"t.asm:2: text after the string: C"}},
+    // local labels
+    {".loop: nop\n .end", {"t.asm:1: local label '.loop' has no global label above it"}},
+    {" .org 0\nMain: jmp .gone\n .end", {"t.asm:2: undefined local label .gone (under 'Main')"}},
+    {" .org 0\nMain: nop\n.x: nop\n.x: nop\n .end", {"t.asm:4: 'Main.x' is defined twice (first at t.asm:3)"}},
+    // macros and repeat blocks
+    {"M1 MACRO a\n .db a\n ENDM\n .org 0\n M1 1, 2\n .end", {"t.asm:5: macro M1 takes 1 argument, not 2"}},
+    {"M1 MACRO a\n .db a\n ENDM\n .org 0\n M1 Gone\n .end", {"t.asm:5: undefined symbol 'Gone' (in macro M1)"}},
+    {"M1 MACRO v\n mvi a, v\n ENDM\n .org 0\n M1 300h\n .end",
+     {"t.asm:5: warning: value 0x0300 truncated to 8 bits (in macro M1)"}, true},
+    {"M1 MACRO\n M1\n ENDM\n .org 0\n M1\n .end", {"t.asm:5: macros nested too deeply (in macro M1)"}},
+    {" .org 0\nM1 MACRO\n nop\n .end", {"t.asm:2: MACRO M1 without ENDM", "t.asm:4: no .end at the end of the source"}},
+    {" .org 0\n ENDM\n .end", {"t.asm:2: ENDM without MACRO"}},
+    {" .org 0\n REPT Later\n nop\n ENDR\nLater = 2\n .end",
+     {"t.asm:2: REPT needs a count known where it stands: 'Later' is not"}},
+    {" .org 0\n REPT 3\n nop\n ENDM\n .end", {"t.asm:4: ENDM closes a repeat block: ENDR expected"}},
+    {" .org 0\n INCBIN \"none.bin\"\n .end", {"t.asm:2: cannot read none.bin: no such file"}},
+    {" .org 0\n INCBIN \"data.bin\", 9\n .end", {"t.asm:2: INCBIN offset 9 is past the file's 8 bytes"}},
+    {" .org 0\n INCBIN \"data.bin\", 2, 7\n .end", {"t.asm:2: INCBIN length 7 runs past the file's 8 bytes"}},
+    {" .org 0\n INCBIN data.bin\n .end", {"t.asm:2: INCBIN needs a file name in quotes"}},
 };
+
+// Past twenty errors the rest are counted, not listed; the count of errors stays whole.
+TEST(AsmErrors, AtMostTwentyErrorsThenACount) {
+  std::string source = " .org 0\n";
+  for (int i = 0; i < 25; ++i) source += " jmp Missing" + std::to_string(i) + "\n";
+  for (int i = 0; i < 22; ++i) source += " mvi a, 1234h\n";
+  const AsmResult r = Asm(source + " .end\n");
+  EXPECT_EQ(r.ErrorCount, 25);
+  ASSERT_EQ(r.Messages.size(), 42u);
+  EXPECT_EQ(r.Messages[19].Format(), "t.asm:21: undefined symbol 'Missing19'");
+  EXPECT_EQ(r.Messages[39].Format(), "t.asm:46: warning: value 0x1234 truncated to 8 bits");
+  EXPECT_EQ(r.Messages[40].Format(), "t.asm: 5 more errors");
+  EXPECT_EQ(r.Messages[41].Format(), "t.asm: warning: 2 more warnings");
+}
+
+// The line map: every emitted byte with the line that wrote it; a macro's
+// bytes and a repeat block's belong to the line that used it.
+TEST(AsmOutput, LineMapNamesTheLineOfEveryByte) {
+  const AsmResult r = Asm(Join({"PAIR MACRO", " nop", " nop", " ENDM", " .org 100h", "Start: mvi a, 1",
+                                " PAIR", " REPT 2", " .db 7", " ENDR", "#include \"inc.asm\"", " .org 200h",
+                                " ret", " .end Start"}));
+  ASSERT_TRUE(r.Ok()) << FirstError(r);
+  EXPECT_EQ(r.Files, (std::vector<std::string>{"t.asm", "inc.asm"}));
+  std::vector<std::string> got;
+  for (const AsmLineRange& l : r.Lines)
+    got.push_back(std::to_string(l.Address) + "+" + std::to_string(l.Length) + " " + r.Files[l.File] + ":" +
+                  std::to_string(l.Line));
+  EXPECT_EQ(got, (std::vector<std::string>{"256+2 t.asm:6", "258+2 t.asm:7", "260+2 t.asm:8", "262+1 inc.asm:1",
+                                           "512+1 t.asm:13"}));
+}
 
 TEST(AsmErrors, WrongSourcesGiveTheirMessages) {
   for (const WrongSource& w : WrongSources) {

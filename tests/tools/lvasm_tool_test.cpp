@@ -12,8 +12,11 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "debug/uDebugAddress.h"
+#include "debug/uDebugLines.h"
 #include "debug/uDebugSymbols.h"
 #include "files/uLoadFromFile.h"
+#include "uAsmDebugInfo.h"
 #include "uAsmRun.h"
 
 namespace {
@@ -50,6 +53,7 @@ std::string RunLoaded(const std::function<bool()>& load) {
 }
 
 TEST(LvasmTool, TheReadmeExampleAssemblesLoadsAndRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string source = ReadmeExample();
   ASSERT_NE(source, "") << "no example in the README";
   TempFolder dir;
@@ -144,6 +148,82 @@ TEST(LvasmTool, OptionsNameTheOutputsAndTheTape) {
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_EQ(help.Out.rfind("Usage: lvasm", 0), 0u);
   EXPECT_EQ(RunTool(LVASM_PATH, {"--version"}, dir.Path()).Out, "lvasm " VOKEMU_VERSION "\n");
+}
+
+// The debug information beside the tape image, as the emulator finds it after
+// loading the image: labels and lines, and every form of address the
+// debugger's fields take.
+TEST(LvasmTool, DebugInformationBesideTheImageNamesLabelsAndLines) {
+  TempFolder dir;
+  fs::create_directories(dir / "lib");
+  WriteText(dir / "lib" / "beep.inc", "Beep:   mvi a, 1\n        ret\n");
+  WriteText(dir / "game.asm",
+            "        .org 9000h\n"
+            "Start:  call Beep\n"
+            ".again: jmp .again\n"
+            "#include \"beep.inc\"\n"
+            "        .end Start\n");
+  const ToolRun run = RunTool(LVASM_PATH, {"-I", "lib", "--lvt", "game.lvt", "game.asm"}, dir.Path());
+  ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+  ASSERT_TRUE(fs::exists(dir / "game.debug.json"));
+  ClearDebugSymbols();
+  ClearDebugLines();
+  ASSERT_EQ(LoadDebugInfoBeside((dir / "game.lvt").string()), 3);
+  ASSERT_EQ(DebugLines.Files.size(), 2u);
+  EXPECT_EQ(DebugLines.Files[0], fs::absolute(dir / "game.asm").lexically_normal().string());
+  const DebugLineRange* beep = DebugLineAt(0x9008);
+  ASSERT_NE(beep, nullptr);
+  EXPECT_EQ(DebugLines.Files[beep->File].substr(DebugLines.Files[beep->File].size() - 8), "beep.inc");
+  EXPECT_EQ(beep->Line, 2);
+  EXPECT_EQ(DebugLineAt(0x9009), nullptr);
+
+  const struct {
+    const char* Text;
+    int Address;  // -1: refused with that reason
+    const char* Error;
+  } Fields[] = {
+      {"Start", 0x9000, ""},
+      {"Start.again", 0x9003, ""},
+      {"Beep+1", 0x9007, ""},
+      {"Beep - 6", 0x9000, ""},
+      {"9003", 0x9003, ""},
+      {"0x9003", 0x9003, ""},
+      {"9003h", 0x9003, ""},
+      {"game.asm:3", 0x9003, ""},
+      {"beep.inc:2", 0x9008, ""},
+      {"lib/beep.inc:1", 0x9006, ""},
+      {"game.asm:4", -1, "line 4 of game.asm holds no code"},
+      {"other.asm:1", -1, "\"other.asm\" is not a source of the program"},
+      {"Gone+2", -1, "\"Gone\" is no label"},
+      {"Sprite", -1, "\"Sprite\" is neither an address (0000 to FFFF), a label nor FILE:LINE"},
+  };
+  for (const auto& f : Fields) {
+    std::string error;
+    const std::optional<uint16_t> a = ResolveDebugAddress(f.Text, error);
+    if (f.Address < 0) {
+      EXPECT_FALSE(a) << f.Text;
+      EXPECT_EQ(error, f.Error) << f.Text;
+    } else {
+      EXPECT_EQ(a, std::optional<uint16_t>(f.Address)) << f.Text << ": " << error;
+    }
+  }
+  EXPECT_EQ(DebugAddressText(0x9004), "Start.again+1 (9004)");
+  EXPECT_EQ(DebugAddressText(0x9000), "Start (9000)");
+
+  // A symbol file serves when there is no debug information; a damaged one is refused.
+  fs::remove(dir / "game.debug.json");
+  WriteText(dir / "game.sym", "Start 9000\n");
+  EXPECT_EQ(LoadDebugInfoBeside((dir / "game.lvt").string()), 1);
+  EXPECT_TRUE(DebugLines.Ranges.empty());
+  std::vector<DebugSymbol> symbols;
+  DebugLineMap lines;
+  std::string error;
+  EXPECT_FALSE(ParseAsmDebugInfo("{\"format\": \"lvasm-debug\", \"files\": [], \"symbols\": [], \"lines\": "
+                                 "[{\"address\": 70000, \"length\": 1, \"file\": 0, \"line\": 1}]}",
+                                 symbols, lines, error));
+  EXPECT_EQ(error.rfind("damaged debug information", 0), 0u) << error;
+  ClearDebugSymbols();
+  ClearDebugLines();
 }
 
 // The debugger's labels from lvasm's symbol file or from a tapedasm listing.

@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "ToolTestSupport.h"
+#include "texts/uTextCatalogue.h"
 #include "uTapeLister.h"
 
 namespace {
+
+// The listings are compared with the original program's, line for line: the
+// lister writes its comments in the original texts here, and the programs run
+// below are given --original-texts.
+const bool OriginalListing = (SetTextLanguage(Language::Original), true);
 
 using namespace tooltest;
 
@@ -338,7 +344,7 @@ TEST(TapeListerCommandLine, ArgumentTable) {
     {
       TempFolder dir;  // none: "_res.LVT" -> "Project.asm"
       WriteBytes(dir / "_res.LVT", image);
-      const ToolRun r = RunTool(tool.Path, {}, dir.Path());
+      const ToolRun r = RunTool(tool.Path, {"--original-texts"}, dir.Path());
       EXPECT_EQ(r.ExitStatus, 0);
       EXPECT_EQ(r.Err, "");
       EXPECT_EQ(r.Out, "");
@@ -347,7 +353,7 @@ TEST(TapeListerCommandLine, ArgumentTable) {
     {
       TempFolder dir;  // one: the input -> "Project.asm"
       WriteBytes(dir / "prog.lvt", image);
-      const ToolRun r = RunTool(tool.Path, {"prog.lvt"}, dir.Path());
+      const ToolRun r = RunTool(tool.Path, {"--original-texts", "prog.lvt"}, dir.Path());
       EXPECT_EQ(r.ExitStatus, 0);
       EXPECT_EQ(r.Err, "");
       EXPECT_EQ(FirstLine(dir / "Project.asm"), tool.FirstLinePrefix + std::string("prog.lvt'}"));
@@ -363,7 +369,7 @@ TEST(TapeListerCommandLine, ArgumentTable) {
     {
       TempFolder dir;  // three or more: "_res.LVT" -> "Project.asm", the arguments unused
       WriteBytes(dir / "_res.LVT", image);
-      const ToolRun r = RunTool(tool.Path, {"a.lvt", "b.asm", "c"}, dir.Path());
+      const ToolRun r = RunTool(tool.Path, {"--original-texts", "a.lvt", "b.asm", "c"}, dir.Path());
       EXPECT_EQ(r.ExitStatus, 0);
       EXPECT_EQ(FirstLine(dir / "Project.asm"), tool.FirstLinePrefix + std::string("_res.LVT'}"));
       EXPECT_FALSE(std::filesystem::exists(dir / "b.asm"));
@@ -371,6 +377,7 @@ TEST(TapeListerCommandLine, ArgumentTable) {
   }
 }
 
+// The messages as the original program gave them (--original-texts).
 TEST(TapeListerCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
   struct Failure {
     const char* Case;
@@ -393,7 +400,9 @@ TEST(TapeListerCommandLine, FailuresReportAndExitNonZeroWritingNothing) {
       TempFolder dir;
       if (!f.Input.empty()) WriteBytes(dir / "in.lvt", f.Input);
       WriteText(dir / "Project.asm", "keep me");
-      const ToolRun r = RunTool(tool.Path, f.Arguments, dir.Path());
+      std::vector<std::string> arguments = f.Arguments;
+      arguments.insert(arguments.begin(), "--original-texts");
+      const ToolRun r = RunTool(tool.Path, arguments, dir.Path());
       EXPECT_EQ(r.ExitStatus, 1);
       EXPECT_EQ(r.Err, f.Message);
       EXPECT_EQ(r.Out, "");
@@ -407,7 +416,7 @@ TEST(TapeListerCommandLine, EmptyFileIsNotATapeImage) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     WriteBytes(dir / "empty.lvt", {});
-    const ToolRun r = RunTool(tool.Path, {"empty.lvt"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "empty.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, NotLvtMessage) << tool.Name;
   }
@@ -417,7 +426,7 @@ TEST(TapeListerCommandLine, UnwritableOutputIsReportedAndLeavesNoFile) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     WriteBytes(dir / "prog.lvt", TapeImage(0x8000, 0x8000, 0x8000, {0xC9}));
-    const ToolRun r = RunTool(tool.Path, {"prog.lvt", "nofolder/out.asm"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "prog.lvt", "nofolder/out.asm"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, "Ошибка записи файла:  nofolder/out.asm\nIOresult = 2\n") << tool.Name;
     std::filesystem::create_directory(dir / "out.asm");  // a folder where the file should go
@@ -440,7 +449,7 @@ TEST(TapeListerCommandLine, LongNamesAreUsedWhole) {
     const std::string input = folder + "/" + std::string(60, 'c') + ".lvt";
     const std::string output = folder + "/" + std::string(60, 'd') + ".asm";
     WriteBytes(dir / input, TapeImage(0x8000, 0x8000, 0x8000, {0xC9}));
-    const ToolRun r = RunTool(tool.Path, {input, output}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", input, output}, dir.Path());
     ASSERT_EQ(r.ExitStatus, 0) << tool.Name << ": " << r.Err;
     const Bytes listing = ReadBytes(dir / output);
     const std::string text(listing.begin(), listing.end());
@@ -455,7 +464,7 @@ TEST(TapeListerCommandLine, FolderAsInputCannotBeOpened) {
   for (const Lister& tool : Listers) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "folder.lvt");
-    const ToolRun r = RunTool(tool.Path, {"folder.lvt"}, dir.Path());
+    const ToolRun r = RunTool(tool.Path, {"--original-texts", "folder.lvt"}, dir.Path());
     EXPECT_EQ(r.ExitStatus, 1) << tool.Name;
     EXPECT_EQ(r.Err, "Ошибка открытия файла:  folder.lvt\nIOresult = 21\n") << tool.Name;
     EXPECT_FALSE(std::filesystem::exists(dir / "Project.asm"));

@@ -32,6 +32,7 @@ const char Program[] =
 }  // namespace
 
 TEST_F(AssembleAndRun, TheProgramRunsFromItsRunAddressWithItsLabels) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   ClearDebugSymbols();
@@ -54,6 +55,7 @@ TEST_F(AssembleAndRun, TheProgramRunsFromItsRunAddressWithItsLabels) {
 }
 
 TEST_F(AssembleAndRun, ErrorsAreListedAsCopyableTextAndNothingIsLoaded) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   WriteBytes(Home("bad.asm"), " .org 9000h\n foo\n mov q,a\n .end\n");
@@ -87,6 +89,7 @@ TEST_F(AssembleAndRun, ErrorsAreListedAsCopyableTextAndNothingIsLoaded) {
 }
 
 TEST(AssembleHeadless, AsmAssemblesAndRunsOrReportsEveryError) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   WriteBytes(out / "prog.asm", Program);
   const ProgramRun run =

@@ -96,6 +96,7 @@ class Debugger : public WindowTest {
 // ---------------------------------------------------------------- assembler view
 
 TEST_F(Debugger, AssemblerListsTheRom) {
+  VOK_SKIP_WITHOUT_ROM();
   BootMachine();
   std::memset(MainMemory, 0, RomBase);
   EXPECT_EQ(AsmViewForm->Model->rowCount(), 0);  // empty until the first listing

@@ -9,6 +9,7 @@
 #include <set>
 #include <fstream>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
@@ -50,6 +51,7 @@ std::string Software(const char* name) { return SharedPath(std::string("software
 }  // namespace
 
 TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x5A);
@@ -72,6 +74,7 @@ TEST_F(FileCommands, QuickSaveThenQuickOpenRestoresTheMachine) {
 // Quick saves within one second keep a copy each, and the recent list (the
 // digits while paused) names each once, the newest last.
 TEST_F(FileCommands, QuickSavesInOneSecondKeepACopyEachListedOnce) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   std::vector<std::string> copies;
@@ -120,6 +123,7 @@ TEST_F(FileCommands, FullResetLeavesTheStateOfJustBeforeInTheResetSnapshot) {
 }
 
 TEST_F(FileCommands, OpenLoadsAGameThatDrawsAndReOpenLoadsItAgain) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   BootMachine();
@@ -187,6 +191,7 @@ TEST_F(FileCommands, DroppedFileIsLoadedAndNamedInTheTitle) {
 }
 
 TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(OnResetPath());  // a folder where the snapshot should go
   mFullResetCPU();
@@ -198,6 +203,7 @@ TEST_F(FileCommands, AFailedSnapshotIsReportedAndTheWindowGoesOn) {
 }
 
 TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x42);
@@ -216,6 +222,7 @@ TEST_F(AutoSnapshots, ClosingWritesTheCloseSnapshotAndTheNextStartResumesIt) {
 // older one kept aside) before the close writes a new one, and the machine
 // starts afresh.
 TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string damaged = std::string("VokLVEmu\x31") + std::string(100, '\x07');
   WriteBytes(Home("OnClose.VokLVE"), damaged);
   WriteBytes(Home("OnClose.bad.VokLVE"), "an older one");
@@ -238,6 +245,7 @@ TEST_F(AutoSnapshots, ADamagedCloseSnapshotIsReportedOnceAndKeptAside) {
 }
 
 TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   MarkMachine(0x51);
@@ -265,6 +273,7 @@ TEST_F(AutoSnapshots, TheMinutesSnapshotKeepsTheQuickSaveAndWaitsBehindAnOpenBox
 }
 
 TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatWorks) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   fs::create_directories(AutoSavePath());  // the folder cannot take the file
   for (int minute = 0; minute < 3; ++minute) form->TimerAutoSaveTimer();
@@ -283,6 +292,7 @@ TEST_F(AutoSnapshots, AFailedAutomaticSnapshotIsSaidOnceAndTheyWaitForASaveThatW
 }
 
 TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   // Before any auto-save every digit only repaints.
@@ -321,6 +331,7 @@ TEST_F(AutoSnapshots, RecentDigitsLoadTheAutoSaveCopiesWhilePaused) {
 }
 
 TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   fs::create_directories(Home("GAMES"));
   fs::copy_file(Software("xdev-lvov4.lvt"), Home("GAMES/lvov4.lvt"));
@@ -335,7 +346,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   StartWindow();
   ASSERT_EQ(form->ComboBoxGames->count(), 3);
   EXPECT_EQ(form->ComboBoxGames->itemText(0), "Demo Lvov");
-  EXPECT_EQ(form->ComboBoxGames->placeholderText(), FromCp1251(Texts::ChooseGame));
+  EXPECT_EQ(form->ComboBoxGames->placeholderText(), QString::fromStdString(Text(TextId::ChooseGame)));
 
   form->LabelGamesClick();
   ASSERT_TRUE(form->ComboBoxGames->isEnabled());
@@ -359,6 +370,7 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
 }
 
 TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   StartWindow();
   MarkMachine(0x42);
@@ -372,25 +384,27 @@ TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
 }
 
 TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string missing = Home("missing.lvt");
   StartWindow(true, {missing});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) + QString::fromStdString(missing) +
-                                 "\n" + FromCp1251(LoadRefusalTexts::NotFound));
+  EXPECT_EQ(ShownMessages[0].toStdString(),
+            Text(TextId::LoadFailed, {missing, Text(TextId::ReasonNotFound)}));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
   EXPECT_TRUE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
-  EXPECT_EQ(ShownMessages[0], FromCp1251(Texts::OpenFileError) +
-                                  QString::fromStdString(Software("xdev-demosprt.lvt") + " " +
-                                                         Software("xdev-lvov4.lvt")) +
-                                  "\n" + Texts::OneFileAtATime);
+  std::string names = "\"";
+  names.append(Software("xdev-demosprt.lvt")).append("\", \"");
+  names.append(Software("xdev-lvov4.lvt")).append("\"");
+  EXPECT_EQ(ShownMessages[0].toStdString(), Text(TextId::OneFileAtATime, {"2", names}));
   EXPECT_EQ(Paused, 0);
 }
 
 TEST_F(CommandLine, ATapeImageShorterThanItsHeaderLoadsWithAWarningNamingTheMissingBytes) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string whole = ReadBytes(Software("xdev-demosprt.lvt"));
   ASSERT_EQ(static_cast<uint8_t>(whole[9]), 0xD0);

@@ -16,6 +16,7 @@ bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
 }  // namespace
 
 TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetDefaultPadBindings();
   form->TimerMainTimer();  // SDL starts

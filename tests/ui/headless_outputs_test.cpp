@@ -76,6 +76,7 @@ bool Mentions(const Outcome& run, const std::string& text) {
 }  // namespace
 
 TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string shot = out / "shot.png", tty = out / "tty.txt";
   WriteBytes(shot, "the old picture");
@@ -99,6 +100,7 @@ TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
 // The output is in place when only its folder's sync fails: a warning, and
 // the run succeeds.
 TEST(HeadlessOutputs, AFolderThatCannotBeSyncedKeepsTheOutputWithAWarning) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string shot = out / "shot.png";
   WriteBytes(shot, "the old picture");
@@ -115,6 +117,7 @@ TEST(HeadlessOutputs, AFolderThatCannotBeSyncedKeepsTheOutputWithAWarning) {
 }
 
 TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   ASSERT_EQ(mkdir((out / "folder").c_str(), 0755), 0);
   for (const char* option : {"--screenshot", "--tty"}) {
@@ -128,6 +131,7 @@ TEST(HeadlessOutputs, AFolderAsTheTargetIsAFailureThatNamesIt) {
 }
 
 TEST(HeadlessOutputs, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out, elsewhere;
   WriteBytes(elsewhere / "victim", "untouched");
   ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (out / "shot.png.vokemu-tmp").c_str()), 0);
@@ -139,6 +143,7 @@ TEST(HeadlessOutputs, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
 }
 
 TEST(HeadlessOutputs, AFileSizeLimitIsAnIoErrorNotADeath) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const Outcome run = RunVokemu({"--headless", "--frames", "5", "--screenshot", Q(out / "shot.png")},
                                 home.path(), {}, 200);
@@ -149,6 +154,7 @@ TEST(HeadlessOutputs, AFileSizeLimitIsAnIoErrorNotADeath) {
 }
 
 TEST(HeadlessOutputs, OversizedOrUnreadablePastesAreRefusedWithTheirName) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   WriteBytes(out / "huge.txt", std::string(4 * 1024 * 1024, 'A'));
   ASSERT_EQ(mkdir((out / "folder.txt").c_str(), 0755), 0);
@@ -171,6 +177,7 @@ TEST(HeadlessOutputs, OversizedOrUnreadablePastesAreRefusedWithTheirName) {
 }
 
 TEST(HeadlessOutputs, EightRunsAtOnceGiveTheSameFiles) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
@@ -226,6 +233,7 @@ bool HasOpen(pid_t pid, const std::string& path) {
 }  // namespace
 
 TEST(HeadlessOutputs, AStopSignalWritesEveryOutputOfTheFramesRunAndExitsWithItsStatus) {
+  VOK_SKIP_WITHOUT_ROM();
   // The signals sent one after the other; the status tells which one stopped
   // the run. One ignored when the program started (nohup) stays ignored.
   const struct {

@@ -75,6 +75,7 @@ Files RunInProcess(const std::string& file, int frames, const std::string& folde
 }  // namespace
 
 TEST(HeadlessWithoutQt, FilesEqualTheWindowLibrarysForTheSharedPrograms) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const struct {
     const char* file;

@@ -15,6 +15,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string tty = out.path() + "/tty.txt";
   const ProgramRun run = RunProgram(
@@ -29,6 +30,7 @@ TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
 }
 
 TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string text = out.path() + "/program.txt";
   std::ofstream(text, std::ios::binary) << "10 PRINT \"\xD0\x9F\xD0\x9A\"\nRUN\n";  // UTF-8 ПК
@@ -43,6 +45,7 @@ TEST(Headless, PasteFileInUtf8TypesCyrillicLetters) {
 }
 
 TEST(Headless, TtyIsUtf8TextAndTtyRawTheComputersCharacters) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string tty = out.path() + "/tty.txt", raw = out.path() + "/raw.txt";
   const ProgramRun run =
@@ -59,6 +62,7 @@ TEST(Headless, TtyIsUtf8TextAndTtyRawTheComputersCharacters) {
 }
 
 TEST(Headless, TheDefaultPasteKeepsEveryKeyTypedWhileAProgramRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string tty = out.path() + "/tty.txt";
   const ProgramRun run = RunProgram(
@@ -78,6 +82,7 @@ TEST(Headless, TheDefaultPasteKeepsEveryKeyTypedWhileAProgramRuns) {
 }
 
 TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
+  VOK_SKIP_WITHOUT_ROM();
   for (const char* variant : {"1", "2"}) {
     SCOPED_TRACE(variant);
     TempDir home, out;
@@ -100,6 +105,7 @@ TEST(Headless, LinesAfterLinesThatPrintArriveWhole) {
 }
 
 TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/aerocobra.sav");
@@ -117,6 +123,7 @@ TEST(Headless, KeyScriptStartsAGameFromItsTitle) {
 }
 
 TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   const std::string game = SharedPath("software/xdev-demolvov.lvt");
@@ -141,11 +148,13 @@ TEST(Headless, ScreenshotOfAGameIsTheSameEveryRun) {
 }
 
 TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string missing = out.path() + "/missing.lvt";
   ProgramRun run = RunProgram({"--headless", Q(missing)}, home.path());
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:" + missing + ": файла нет"), std::string::npos)
+  EXPECT_NE(run.errors.find("Cannot load " + missing + ": there is no such file."),
+            std::string::npos)
       << run.errors;
 
   const std::string junk = out.path() + "/junk.lvt";
@@ -153,9 +162,10 @@ TEST(Headless, FilesThatCannotBeLoadedEndWithTheMessageAndAFailure) {
   run = RunProgram({"--headless", Q(junk)}, home.path());
   EXPECT_NE(run.exitCode, 0);
 
-  run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: the same failure
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.errors.find("Ошибка открытия файла:a.lvt b.lvt: the emulator opens one file at a time"),
+  run = RunProgram({"--headless", "a.lvt", "b.lvt"}, home.path());  // two files: a usage error
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.errors.find("The emulator opens one file at a time, but 2 were given: \"a.lvt\", "
+                            "\"b.lvt\"."),
             std::string::npos)
       << run.errors;
 

@@ -18,6 +18,7 @@ namespace {
 class HostedTest : public WindowTest {};
 
 TEST_F(HostedTest, QuickResetsBootTheRomUnpaced) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow(false);
   SetRgPC(0x1234);
   const uint64_t before = InstrCounter;
@@ -82,6 +83,7 @@ TEST_F(HostedTest, WaitCloseReturnsOnlyWhenTheWindowHasClosed) {
 }
 
 TEST_F(HostedTest, CommandLineOfTheHostIsRecorded) {
+  VOK_SKIP_WITHOUT_ROM();
   struct Case {
     std::vector<std::string> args;
     int32_t count;

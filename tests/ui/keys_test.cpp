@@ -43,6 +43,7 @@ struct PhysicalKey {
 }  // namespace
 
 TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_EQ(ReadMemory(0xBE1D) & 0x80, 0);  // the ROM's Latin mode
   const PhysicalKey keys[] = {
@@ -76,6 +77,7 @@ TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
 }
 
 TEST_F(Keys, AutoRepeatKeepsTheEmulatedKeyDown) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
   SendKey(form->Client, QEvent::KeyRelease, Qt::Key_A, 38, Qt::NoModifier, true);
@@ -87,6 +89,7 @@ TEST_F(Keys, AutoRepeatKeepsTheEmulatedKeyDown) {
 }
 
 TEST_F(Keys, ForwardingSwitchesLeaveTheKeysToTheHost) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetKeyDown(0);
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
@@ -102,6 +105,7 @@ TEST_F(Keys, ForwardingSwitchesLeaveTheKeysToTheHost) {
 }
 
 TEST_F(Keys, DeletePausesReleasesTheMatrixAndPausedKeysServeShortcuts) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
   ASSERT_TRUE(MatrixBit(6, 4));
@@ -147,6 +151,7 @@ TEST(VirtualKeys, ScanCodesAndQtKeysGiveWindowsVirtualKeys) {
 }
 
 TEST_F(Keys, LosingTheKeyboardLetsGoOfEveryKey) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Shift, 50);

@@ -71,6 +71,7 @@ bool WhileOpen(const std::function<void(TFormGenerateToKOS&)>& act) {
 
 // A build without the program says so instead of opening the dialog.
 TEST_F(WindowTest, GenerateToKosTellsWhenTheBuildHasNoKolibriOsProgram) {
+  VOK_SKIP_WITHOUT_ROM();
   if (KosTemplateAvailable()) GTEST_SKIP() << "this build has the KolibriOS program";
   StartWindow();
   CreateFormGenerateToKOS();
@@ -81,6 +82,7 @@ TEST_F(WindowTest, GenerateToKosTellsWhenTheBuildHasNoKolibriOsProgram) {
 }
 
 TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   QAction* item = nullptr;
   for (QAction* a : form->MenuFile->actions())
@@ -115,6 +117,7 @@ TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {
 }
 
 TEST_F(KosDialog, SliderButtonsSetTheDelayField) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   WhileOpen([](TFormGenerateToKOS& d) {
     struct Case {
@@ -142,6 +145,7 @@ TEST_F(KosDialog, SliderButtonsSetTheDelayField) {
 }
 
 TEST_F(KosDialog, CreateWritesKosBinHereAndTellsThePath) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   BootMachine();
   TempDir here;
@@ -179,6 +183,7 @@ TEST_F(KosDialog, CreateWritesKosBinHereAndTellsThePath) {
 }
 
 TEST_F(KosDialog, CancelLeavesAnExistingFileUntouched) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   TempDir here;
   InFolder in(here.path());
@@ -188,6 +193,7 @@ TEST_F(KosDialog, CancelLeavesAnExistingFileUntouched) {
 }
 
 TEST_F(KosDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   TempDir here;
   InFolder in(here.path());
@@ -204,6 +210,7 @@ TEST_F(KosDialog, AFailedWriteIsReportedAndTheDialogStaysOpen) {
 
 // In hosted mode there is no dialog, and the command does nothing.
 TEST_F(KosDialog, HostedModeHasNoDialogAndWritesNothing) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow(false);
   TempDir here;
   InFolder in(here.path());

@@ -21,6 +21,7 @@ bool PrintedFive(const std::string& tty) {
 }  // namespace
 
 TEST_P(Paste, ClipboardProgramRunsInTheRom) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   StartRecordingOutput();
@@ -40,6 +41,7 @@ TEST_P(Paste, ClipboardProgramRunsInTheRom) {
 }
 
 TEST_P(Paste, LowerCaseCyrillicTypesLikeTheCapitals) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   StartRecordingOutput();

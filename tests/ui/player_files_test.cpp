@@ -61,6 +61,7 @@ TEST_F(PlayerFiles, RecentFilesKeepTheLastTenNewestFirstAndOpenThem) {
 }
 
 TEST_F(PlayerFiles, AScreenshotIsThePictureOrTheWindowsViewAsPng) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   form->show();
   Ports[0xC1] = 0x0F;
@@ -102,6 +103,7 @@ TEST_F(PlayerFiles, AScreenshotIsThePictureOrTheWindowsViewAsPng) {
 }
 
 TEST_F(PlayerFiles, EveryToolbarControlSaysWhatItDoes) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   for (QAction* a : {form->ToolButtonOpen, form->ToolButtonFullResetCPU, form->ToolButtonQuickResetCPU,
                      form->ToolButtonPause, form->ToolExit})
@@ -112,6 +114,7 @@ TEST_F(PlayerFiles, EveryToolbarControlSaysWhatItDoes) {
 }
 
 TEST_F(PlayerFiles, ASlotSavedWithShiftDigitComesBackWithCtrlDigit) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetPause(1);
   MainMemory[0x9000] = 0x5A;

@@ -38,6 +38,7 @@ void BootRom(TMainFormEmu* form) {
 }  // namespace
 
 TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_EQ(Focused(), form->Client);
   QTest::keyPress(Focused(), Qt::Key_Alt, Qt::AltModifier);
@@ -65,6 +66,7 @@ TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
 }
 
 TEST_F(Player, EveryCtrlPressSwitchesTheAlphabet) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootRom(form);
   ASSERT_FALSE(CyrillicMode());
@@ -80,6 +82,7 @@ TEST_F(Player, EveryCtrlPressSwitchesTheAlphabet) {
 }
 
 TEST_F(Player, PauseReleasesTheKeysThePressesSet) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootRom(form);
   QTest::keyPress(Focused(), Qt::Key_Control, Qt::ControlModifier);
@@ -157,6 +160,7 @@ TEST_F(Player, AFieldWithTheFocusPassesNoKeyToTheMachine) {
 }
 
 TEST_F(Player, FastTypingReachesTheRomKeyByKey) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootRom(form);
   StartRecordingOutput();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadRefusal.h"
@@ -24,7 +25,7 @@ QString AnswerOpen(const QString&, const QString&) { return OpenAnswer; }
 struct BadFile {
   const char* name;
   std::string bytes;
-  const char* reason;  // Windows-1251
+  TextId reason;
 };
 
 std::vector<BadFile> BadFiles() {
@@ -32,27 +33,25 @@ std::vector<BadFile> BadFiles() {
   std::string oldSnapshot = std::string("VokLVEmu") + '\x77' + std::string(100, '\0');
   std::string shortSnapshot = std::string("VokLVEmu") + '\x01' + std::string(100, '\0');
   return {
-      {"notes.txt", "just some text\n", LoadRefusalTexts::UnknownFormat},
-      {"empty.lvt", "", LoadRefusalTexts::Empty},
-      {"short.lvt", std::string("LVOV/2.0/") + '\xD0' + "AB", LoadRefusalTexts::TapeTooShort},
-      {"big.lvt", longBasic, LoadRefusalTexts::BasicTooLong},
-      {"future.VokLVE", oldSnapshot, LoadRefusalTexts::SnapshotVersion},
-      {"cut.VokLVE", shortSnapshot, LoadRefusalTexts::SnapshotDamaged},
-      {"cut.Sav", "LVOV/DUMP" + std::string(100, '\0'), LoadRefusalTexts::DumpTooShort},
+      {"notes.txt", "just some text\n", TextId::ReasonUnknownFormat},
+      {"empty.lvt", "", TextId::ReasonEmpty},
+      {"short.lvt", std::string("LVOV/2.0/") + '\xD0' + "AB", TextId::ReasonTapeTooShort},
+      {"big.lvt", longBasic, TextId::ReasonBasicTooLong},
+      {"future.VokLVE", oldSnapshot, TextId::ReasonSnapshotVersion},
+      {"cut.VokLVE", shortSnapshot, TextId::ReasonSnapshotDamaged},
+      {"cut.Sav", "LVOV/DUMP" + std::string(100, '\0'), TextId::ReasonDumpTooShort},
   };
 }
 
-void ExpectRefusalShown(const std::string& path, const char* reason) {
+void ExpectRefusalShown(const std::string& path, TextId reason) {
   ASSERT_EQ(ShownMessages.size(), 1);
-  const QString& text = ShownMessages[0];
-  EXPECT_TRUE(text.contains(PathText(path))) << text.toStdString();
-  EXPECT_TRUE(text.contains(FromCp1251(reason))) << text.toStdString();
-  EXPECT_TRUE(text.startsWith(FromCp1251(LoadRefusalTexts::NotLoaded))) << text.toStdString();
+  EXPECT_EQ(ShownMessages[0].toStdString(), Text(TextId::LoadFailed, {path, Text(reason)}));
   ShownMessages.clear();
 }
 }  // namespace
 
 TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   BootMachine();
   AskOpenFileName = AnswerOpen;
@@ -81,18 +80,19 @@ TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
     EXPECT_TRUE(CaptureMachine() == before) << DescribeDifference(CaptureMachine(), before);
   }
   RecentSnapshots[4].clear();
-  EXPECT_EQ(LoadRefusalReason(Home("none.lvt")), LoadRefusalTexts::NotFound);
+  EXPECT_EQ(LoadRefusalReason(Home("none.lvt")).Id, TextId::ReasonNotFound);
 }
 
 TEST_F(Refusal, GamesListNamesARefusedOrMissingFile) {
+  VOK_SKIP_WITHOUT_ROM();
   std::filesystem::create_directories(Home("GAMES"));
   WriteBytes(Home("GAMES/index.ini"), "[Games]\r\nBroken=broken.lvt\r\nGone=gone.lvt\r\n");
   WriteBytes(Home("GAMES/broken.lvt"), "not a tape\r\n");
   StartWindow();
   ASSERT_EQ(GameCount, 2);
   form->ComboBoxGamesChange(0);
-  ExpectRefusalShown(Home("GAMES/broken.lvt"), LoadRefusalTexts::UnknownFormat);
+  ExpectRefusalShown(Home("GAMES/broken.lvt"), TextId::ReasonUnknownFormat);
   form->ComboBoxGamesChange(1);
-  ExpectRefusalShown(Home("GAMES/gone.lvt"), LoadRefusalTexts::NotFound);
+  ExpectRefusalShown(Home("GAMES/gone.lvt"), TextId::ReasonNotFound);
   EXPECT_EQ(Paused, 0);
 }

@@ -58,6 +58,7 @@ std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStr
 }  // namespace
 
 TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
+  VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("AutoSave"));
   for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "shot.png.vokemu-tmp",
                            ".vokemu-save-fresh", "keep.VokLVE"})
@@ -74,6 +75,7 @@ TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
 }
 
 TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithItsName) {
+  VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("GAMES/index.ini"));
   StartWindow();
   ASSERT_EQ(ShownMessages.size(), 1);
@@ -102,6 +104,7 @@ TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithIt
 }
 
 TEST(WindowProgram, TerminationHangUpOrInterruptClosesTheWindowWithItsCloseSnapshot) {
+  VOK_SKIP_WITHOUT_ROM();
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     TempDir home;
     auto window = StartWindowProgram(home.path(), {});
@@ -116,6 +119,7 @@ TEST(WindowProgram, TerminationHangUpOrInterruptClosesTheWindowWithItsCloseSnaps
 }
 
 TEST(WindowProgram, AHangUpIgnoredAtTheStartStaysIgnored) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home;
   auto window = StartWindowProgram(home.path(), {}, SIGHUP);  // nohup vokemu
   ASSERT_TRUE(window->waitForStarted());
@@ -145,6 +149,7 @@ TEST(QuitSignals, ABoxLeftOpenIsDismissedAndTheCloseStillRuns) {
 }
 
 TEST(WindowProgram, AFileNameThatIsNoValidTextIsOpened) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, files;
   // Latin-1 bytes in a UTF-8 system: no valid text.

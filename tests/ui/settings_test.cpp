@@ -65,6 +65,7 @@ void Key(TMainFormEmu* form, QEvent::Type type, int qtKey, quint32 keycode) {
 }  // namespace
 
 TEST_F(Settings, WhatTheDialogSetsIsInForceAndKeptAcrossARestart) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   // The defaults: the stand-alone start's.
   EXPECT_EQ(DrawWidth, 512);
@@ -109,6 +110,7 @@ TEST_F(Settings, WhatTheDialogSetsIsInForceAndKeptAcrossARestart) {
 
 // One speed preset at a time: ticking one in the dialog unticks the other.
 TEST_F(Settings, RealMachineIsKeptAndExcludesRealSpeed) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SettingsDialogHook = [](QDialog* d) {
     auto* real = d->findChild<QCheckBox*>("RealSpeed");

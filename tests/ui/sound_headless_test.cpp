@@ -76,6 +76,7 @@ class HeadlessSoundPitch : public ::testing::TestWithParam<ToneCase> {};
 // SOUND's delay loop lies in the ROM and touches no RAM: the real machine's
 // wait states leave its pitch alone.
 TEST_P(HeadlessSoundPitch, SoundCommandPlaysItsNoteAtTheMachinesSpeed) {
+  VOK_SKIP_WITHOUT_ROM();
   const ToneCase c = GetParam();
   const Sound sound = Record(*c.option ? QStringList{c.option} : QStringList{}, "SOUND 49,20\\r", 60);
   ASSERT_GT(sound.rate, 0);
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, HeadlessSoundPitch,
 // A square wave from a delay loop in RAM: the real machine's wait states
 // lower it by the loop's RAM accesses, 2.3 cycles each.
 TEST(HeadlessSound, ToneOfALoopInRamIsLoweredByTheWaitStates) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   WriteBytes(out / "tone.asm",
              "        .org 9000h\n"
@@ -124,6 +126,7 @@ TEST(HeadlessSound, ToneOfALoopInRamIsLoweredByTheWaitStates) {
 }
 
 TEST(HeadlessSound, BeepIsAShortToneOfTheTapeWritersPitch) {
+  VOK_SKIP_WITHOUT_ROM();
   // The program waits before it beeps, so the Enter click and the beep stand apart.
   const Sound sound =
       Record({"--real-speed"}, "10 FOR I=1 TO 200:NEXT I:BEEP\\rRUN\\r", 100);
@@ -150,6 +153,7 @@ TEST(HeadlessSound, BeepIsAShortToneOfTheTapeWritersPitch) {
 }
 
 TEST(HeadlessSound, KeysClickAndARunWithoutSoundIsSilent) {
+  VOK_SKIP_WITHOUT_ROM();
   const Sound quiet = Record({}, "", 100);
   ASSERT_NEAR(static_cast<double>(quiet.samples.size()), 2.0 * quiet.rate, 2);  // 100 frames
   for (int16_t s : quiet.samples) ASSERT_LE(std::abs(s), 2);
@@ -159,6 +163,7 @@ TEST(HeadlessSound, KeysClickAndARunWithoutSoundIsSilent) {
 }
 
 TEST(HeadlessSound, UnwritableWavEndsTheRunWithItsNameAndNoFile) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string wav = out / "missing-folder/out.wav";
   const ProgramRun run = RunProgram(

@@ -27,6 +27,7 @@ void RunFramesOf(TMainFormEmu* form, int frames) {
 }  // namespace
 
 TEST_F(SoundWindow, SoundSwitchIsKeptForTheNextRun) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_NE(form->MenuSound, nullptr);
   EXPECT_TRUE(form->MenuSound->isCheckable());
@@ -111,6 +112,7 @@ TEST_F(SoundWindow, RealMachinePresetTakesTheRealFrameAndExcludesRealSpeed) {
 }
 
 TEST_F(SoundWindow, FramesRunWithOrWithoutAnAudioDeviceAndKeepLatencyLow) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   RunFramesOf(form, RomStartCycles / 68500 + 2);
   const uint64_t before = EmulatedCycles();

@@ -86,6 +86,7 @@ TEST_F(StatusLine, KeyboardHelpFollowsTheKeyTablesInForce) {
 }
 
 TEST_F(StatusLine, TheKeyMappingWritesTheKeyFileThatTheNextStartReads) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetDefaultKeyTables();
   static QString entry;

@@ -91,6 +91,7 @@ TEST_F(TapeWindow, TapeMenuInsertsPlaysAndShowsTheDeck) {
 }
 
 TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   TapeSignal tape;
@@ -114,6 +115,7 @@ TEST_F(TapeWindow, ARecordingInsertedInTheWindowLoadsThroughTheRom) {
 // A recording dropped on the window goes into the deck; the ROM's BLOAD starts
 // it, the machine runs flat out while the ROM reads and at its set speed after.
 TEST_F(TapeWindow, ADroppedRecordingPlaysWhenTheRomReadsAndLoadsFast) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   const std::string lvt = ReadBytes(SharedPath("software/xdev-demosprt.lvt"));
   TapeSignal tape;
@@ -169,6 +171,7 @@ TEST_F(TapeWindow, SaveRecordingWritesTheSoundAndTheImagesAndSaysWhere) {
 }
 
 TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string wav = out / "rec.wav";
   std::string errors;
@@ -200,6 +203,7 @@ TEST(HeadlessTape, CsaveRecordedToAWavLoadsBackWithCload) {
 // A stereo capture with another file on each side: --channel picks the side,
 // and the ROM loads what a tape of that file alone gives it.
 TEST(HeadlessTape, ChannelOptionChoosesTheSideOfAStereoRecording) {
+  VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
   TempDir home, out;
   constexpr int Rate = 44100;
@@ -258,6 +262,7 @@ TEST(HeadlessTape, ChannelOptionChoosesTheSideOfAStereoRecording) {
 // over an earlier run's images replaces them only when forced; every file
 // written is named.
 TEST(HeadlessTape, ARecordingNeverReplacesTheLoadedProgramAndOthersOnlyWhenForced) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string program = out / "prog.lvt";
   const std::string original = ReadBytes(SharedPath("software/xdev-asmtest.lvt"));

@@ -1,3 +1,4 @@
+#include "texts/uTextCatalogue.h"
 #include "ui_test_support.h"
 
 #include <QCoreApplication>
@@ -30,11 +31,13 @@ void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-QString RunningTitle() { return FromCp1251(Texts::RunningTitle); }
+QString RunningTitle() { return QString::fromStdString(Text(TextId::RunningTitle)); }
 
-ProgramRun RunProgram(const QStringList& arguments, const std::string& home) {
+ProgramRun RunProgram(const QStringList& arguments, const std::string& home, const char* locale) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "VOKEMU_LANGUAGE"}) env.remove(name);
+  env.insert("LANG", locale);
   env.insert("VOKEMU_HOME", QString::fromStdString(home));
   env.remove("QT_QPA_PLATFORM");  // the program chooses the offscreen platform itself
   process.setProcessEnvironment(env);
@@ -45,6 +48,7 @@ ProgramRun RunProgram(const QStringList& arguments, const std::string& home) {
 }
 
 void WindowTest::SetUp() {
+  SetTextLanguage(Language::English);  // whatever the locale the tests run in
   setenv("VOKEMU_HOME", home.path().c_str(), 1);
   ResetWindowSettings();
   Paused = 0;

@@ -45,6 +45,8 @@ struct ProgramRun {
   int exitCode = -1;
   std::string errors;
 };
-ProgramRun RunProgram(const QStringList& arguments, const std::string& home);
+// The program's locale is LANG=`locale` alone (English unless said otherwise).
+ProgramRun RunProgram(const QStringList& arguments, const std::string& home,
+                      const char* locale = "C.UTF-8");
 
 }  // namespace voktest

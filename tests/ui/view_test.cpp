@@ -48,6 +48,7 @@ TEST(ScreenFit, LargestWholeFactorCentred) {
 }
 
 TEST_F(View, FullscreenScalesByAWholeFactorOnBlackAndComesBack) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ProcessEvents();
   const QSize windowed = form->size();
@@ -120,6 +121,7 @@ TEST_F(View, HostedWindowHasNoTurbo) {
 }
 
 TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetPictureMode(768, 512);
   form->ApplySettings();
@@ -140,6 +142,7 @@ TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
 }
 
 TEST_F(View, ScrollLockHeldRunsTurboAndTheMenuSwitchesIt) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_EQ(Turbo, 0);
   QTest::keyPress(form->Client, Qt::Key_F12);  // a Lvov key

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <filesystem>
 
+#include "texts/uTextCatalogue.h"
 #include "api/uMain.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -29,6 +30,7 @@ using WindowHosted = WindowTest;
 }  // namespace
 
 TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   EXPECT_EQ(Paused, 0);
   EXPECT_EQ(RgPC, 0xC000);  // fresh from reset, the ROM boots in real time
@@ -58,6 +60,7 @@ TEST_F(WindowStart, WindowIconIsTheProgramsIcon) {
 }
 
 TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   struct Mode {
     uint16_t w, h;
@@ -131,6 +134,7 @@ TEST_F(WindowPicture, AHostsGraphicModeIsTheClientAreaWithTheToolbar) {
 }
 
 TEST_F(WindowPicture, PictureReplicatesPixelsWithoutSmoothing) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetPictureMode(512, 512);
   form->ApplySettings();
@@ -164,6 +168,7 @@ struct PaintCounter : QObject {
 // An idle machine costs no painting: frames paint only when the picture changed
 // (a video byte, the palette) or the window system asks (a resize).
 TEST_F(WindowPicture, FramesPaintOnlyWhenThePictureChanges) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ResetAndStartRom();  // BASIC waits for a key: nothing on the screen moves
   for (int i = 0; i < 3; ++i) form->TimerMainTimer();
@@ -241,6 +246,7 @@ TEST_F(WindowSettingsPass, FrameRateAndBudgetTakeEffectAtThePass) {
 }
 
 TEST_F(WindowSettingsPass, FieldsRefuseValuesThePacingCannotUse) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   // FPS: a click on the label opens the field, Enter closes it and passes the value on.
   form->LabelFPSClick();
@@ -301,6 +307,7 @@ TEST_F(WindowSettingsPass, StayOnTopAndPositionFollowTheSetters) {
 }
 
 TEST_F(WindowPause, PauseBracketAndPauseCommand) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   KeyboardLines[3] = 0x04;
   SetPause(1);
@@ -388,6 +395,7 @@ TEST_F(WindowHosted, HostedWindowHasNoMenuDisabledFilesAndDoesNotRun) {
 }
 
 TEST_F(WindowHosted, InitDllShowsTheWindowAndWaitCloseReturnsOnceItClosed) {
+  VOK_SKIP_WITHOUT_ROM();
   InitDLL();
   ASSERT_NE(MainFormEmu, nullptr);
   form = MainFormEmu;  // the fixture destroys it
@@ -443,12 +451,13 @@ TEST_F(WindowPicture, AModeLargerThanTheScreenIsScaledDownToFitAndSaysSo) {
 }
 
 TEST_F(WindowStart, TheGamesListTellsHowToUseItAndShowsItsWholeText) {
+  VOK_SKIP_WITHOUT_ROM();
   // No index: the hint names the file to write.
   StartWindow();
   EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("GAMES/index.ini"))
       << form->ComboBoxGames->toolTip().toStdString();
   EXPECT_FALSE(form->LabelGames->toolTip().isEmpty());
-  const QString text = FromCp1251(Texts::ChooseGame);
+  const QString text = QString::fromStdString(Text(TextId::ChooseGame));
   EXPECT_EQ(form->ComboBoxGames->placeholderText(), text);
   EXPECT_GE(form->ComboBoxGames->width(), form->ComboBoxGames->fontMetrics().horizontalAdvance(text) + 20);
   CloseWindow();

@@ -40,7 +40,8 @@ int RunHeaderMover(int argc, char** argv) {
                        "Without arguments reads _res.KLEMB; the image goes to OUT.lvt, by\n"
                        "default _res.LVT, which is replaced only once it is complete.\n"
                        "  -h, --help     show this text and exit\n"
-                       "  -V, --version  show the version and exit\n",
+                       "  -V, --version  show the version and exit\n"
+                       "      --original-texts  give the messages as the original program wrote them\n",
                        files);
       status >= 0) {
     return status;
@@ -49,7 +50,7 @@ int RunHeaderMover(int argc, char** argv) {
   std::string input = DefaultInput;
   std::string output = DefaultOutput;
   if (arguments == 0) {
-    if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
+    if (!CanOpenForReadWrite(input)) return Fail(Text(TextId::ToolNoInput, {input}));
   } else {
     input = files[0];
     if (arguments == 2) output = files[1];
@@ -58,15 +59,14 @@ int RunHeaderMover(int argc, char** argv) {
   std::vector<uint8_t> file;
   bool openFailed = false;
   if (const int error = ReadFileHead(input, HeaderMoverAreaSize, file, openFailed)) {
-    return Fail(IoFailure(openFailed ? "Ошибка открытия файла:  " : "Ошибка чтения файла:  ",
-                          input, error));
+    return Fail(IoFailure(openFailed ? TextId::ToolOpenFailed : TextId::ToolReadFailed, input, error));
   }
 
   const std::optional<std::vector<uint8_t>> moved = MoveHeader(file);
-  if (!moved) return Fail("Файл " + input + " не является файлом формата \"KLEMB\"");
+  if (!moved) return Fail(Text(TextId::ToolNotKlemb, {input}));
 
   if (const int error = WriteFileReplacing(output, moved->data(), moved->size())) {
-    return Fail(IoFailure("Ошибка записи файла:  ", output, error));
+    return Fail(IoFailure(TextId::ToolWriteFailed, output, error));
   }
   return 0;
 }

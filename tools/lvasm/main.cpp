@@ -1,6 +1,7 @@
 // lvasm: the 8080 assembler of the PK-01 Lvov workbench.
 //   lvasm [-o OUT.bin] SOURCE.asm          the binary, as TASM -b writes it
-//   lvasm --lvt OUT.lvt SOURCE.asm         a tape image the emulator loads
+//   lvasm --lvt OUT.lvt SOURCE.asm         a tape image the emulator loads,
+//                                          with OUT.debug.json beside it
 // Messages go to standard error as FILE:LINE: ...; any error exits with 1 and
 // writes nothing; a wrong command line exits with 2.
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/IoError.h"
 #include "files/uCommandLine.h"
 #include "files/uFileIo.h"
+#include "uAsmDebugInfo.h"
 #include "uAsmExpression.h"
 #include "uAsmOutput.h"
 #include "uAssembler.h"
@@ -32,7 +34,14 @@ const char Usage[] =
     "                        else the start of the code)\n"
     "  -l, --listing FILE    write a listing: line, address, bytes, source\n"
     "  -s, --symbols FILE    write the symbols, one \"NAME ADDR\" a line\n"
-    "  -D, --define NAME[=VALUE]  #define NAME VALUE before the source\n"
+    "  -g, --debug-info FILE write the debug information (labels and the source line\n"
+    "                        of every byte, JSON); with --lvt it is written beside\n"
+    "                        the image as NAME.debug.json unless given\n"
+    "      --no-debug-info   write none beside the image\n"
+    "  -D, --define NAME[=VALUE]  #define NAME VALUE (1 without a value) before the\n"
+    "                        source\n"
+    "  -I, --include-dir DIR look for #include and INCBIN files in DIR too (after\n"
+    "                        the folder of the file that names them); repeatable\n"
     "      --tasm-precedence binary operators left to right, as TASM does\n"
     "                        (default: the precedence of C)\n"
     "  -h, --help            show this text and exit\n"
@@ -50,21 +59,37 @@ int UsageError(const std::string& message) {
   return UsageErrorStatus;
 }
 
-enum OptionId { Output, Lvt, Name, Run, Listing, Symbols, Define, TasmPrecedence, Help, Version };
-constexpr CommandOption Options[] = {
-    {"output", 'o', true, Output},   {"lvt", 0, true, Lvt},
-    {"name", 0, true, Name},         {"run", 0, true, Run},
-    {"listing", 'l', true, Listing}, {"symbols", 's', true, Symbols},
-    {"define", 'D', true, Define},   {"tasm-precedence", 0, false, TasmPrecedence},
-    {"help", 'h', false, Help},      {"version", 'V', false, Version},
+enum OptionId {
+  Output, Lvt, Name, Run, Listing, Symbols, DebugInfo, NoDebugInfo, Define, IncludeDir, TasmPrecedence, Help, Version
 };
+constexpr CommandOption Options[] = {
+    {"output", 'o', true, Output},         {"lvt", 0, true, Lvt},
+    {"name", 0, true, Name},               {"run", 0, true, Run},
+    {"listing", 'l', true, Listing},       {"symbols", 's', true, Symbols},
+    {"debug-info", 'g', true, DebugInfo},  {"no-debug-info", 0, false, NoDebugInfo},
+    {"define", 'D', true, Define},         {"include-dir", 'I', true, IncludeDir},
+    {"tasm-precedence", 0, false, TasmPrecedence},
+    {"help", 'h', false, Help},            {"version", 'V', false, Version},
+};
+
+// The debug information names its sources by absolute path, so a debugger
+// started elsewhere finds them.
+std::vector<std::string> AbsolutePaths(const std::vector<std::string>& files) {
+  std::vector<std::string> out;
+  for (const std::string& f : files) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(f, ec);
+    out.push_back(ec ? f : p.lexically_normal().string());
+  }
+  return out;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
-  std::string output, lvt, listing, symbols, runText;
-  bool help = false, version = false;
+  std::string output, lvt, listing, symbols, runText, debugInfo;
+  bool help = false, version = false, noDebugInfo = false;
   AsmOptions options;
   AsmTapeRequest tape;
   auto take = [&](int id, const std::string& value, std::string&) {
@@ -75,11 +100,14 @@ int main(int argc, char** argv) {
       case Run: runText = value; break;
       case Listing: listing = value; break;
       case Symbols: symbols = value; break;
+      case DebugInfo: debugInfo = value; break;
+      case NoDebugInfo: noDebugInfo = true; break;
       case Define: {
         const size_t eq = value.find('=');
-        options.Defines.push_back({value.substr(0, eq), eq == std::string::npos ? std::string() : value.substr(eq + 1)});
+        options.Defines.push_back({value.substr(0, eq), eq == std::string::npos ? std::string("1") : value.substr(eq + 1)});
         break;
       }
+      case IncludeDir: options.IncludePaths.push_back(value); break;
       case TasmPrecedence: options.TasmPrecedence = true; break;
       case Help: help = true; break;
       case Version: version = true; break;
@@ -107,6 +135,7 @@ int main(int argc, char** argv) {
   }
   options.ReadFile = ReadSourceFile;
   options.Listing = !listing.empty();
+  if (debugInfo.empty() && !lvt.empty() && !noDebugInfo) debugInfo = DebugInfoPathFor(lvt);
 
   try {
     std::string source;
@@ -147,6 +176,10 @@ int main(int argc, char** argv) {
                        [](const DebugSymbol& a, const DebugSymbol& b) { return a.Address < b.Address; });
       const std::string text = DebugSymbolFileText(byAddress);
       ReplaceFile(symbols, text.data(), text.size());
+    }
+    if (!debugInfo.empty()) {
+      const std::string text = AsmDebugInfoText(result, AbsolutePaths(result.Files));
+      ReplaceFile(debugInfo, text.data(), text.size());
     }
     return 0;
   } catch (const IoError& e) {

@@ -1,6 +1,9 @@
 #include "uAsmRun.h"
 
+#include <filesystem>
+
 #include "files/uLoadFromFile.h"
+#include "uAsmDebugInfo.h"
 #include "uAsmOutput.h"
 #include "uAssembler.h"
 
@@ -32,6 +35,7 @@ AsmRunOutcome AssembleAndLoad(const std::string& sourcePath) {
     return outcome;
   }
   SetDebugSymbols(AsmDebugSymbols(result));
+  SetDebugLines(AsmDebugLines(result));
   outcome.Loaded = true;
   return outcome;
 }
@@ -43,6 +47,12 @@ bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, 
     return false;
   }
   int badLine = 0;
+  DebugLineMap lines;
+  std::string why;
+  if (ParseAsmDebugInfo(text, labels, lines, why)) {
+    SetDebugLines(std::move(lines));
+    return true;
+  }
   if (ParseDebugSymbolFile(text, labels, badLine)) return true;
   AsmOptions options;
   options.ReadFile = ReadSourceFile;
@@ -57,5 +67,31 @@ bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, 
     return false;
   }
   labels = AsmDebugSymbols(result);
+  SetDebugLines(AsmDebugLines(result));
   return true;
+}
+
+int LoadDebugInfoBeside(const std::string& programPath) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string json = DebugInfoPathFor(programPath);
+  const std::string sym = fs::path(programPath).replace_extension(".sym").string();
+  std::vector<DebugSymbol> labels;
+  DebugLineMap lines;
+  std::string text, error;
+  if (fs::is_regular_file(json, ec) && ReadSourceFile(json, text, error) &&
+      ParseAsmDebugInfo(text, labels, lines, error)) {
+    const int count = static_cast<int>(labels.size());
+    SetDebugSymbols(std::move(labels));
+    SetDebugLines(std::move(lines));
+    return count;
+  }
+  int bad = 0;
+  if (fs::is_regular_file(sym, ec) && ReadSourceFile(sym, text, error) && ParseDebugSymbolFile(text, labels, bad)) {
+    const int count = static_cast<int>(labels.size());
+    SetDebugSymbols(std::move(labels));
+    ClearDebugLines();
+    return count;
+  }
+  return -1;
 }

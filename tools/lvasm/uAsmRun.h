@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/uDebugLines.h"
 #include "debug/uDebugSymbols.h"
 
 struct AsmRunOutcome {
@@ -20,4 +21,11 @@ AsmRunOutcome AssembleAndLoad(const std::string& sourcePath);
 // Labels for the debugger from a file: a symbol file of lvasm -s ("NAME ADDR"
 // lines), or else a source (a tapedasm listing, say) whose symbols are taken
 // by assembling it. False with the reason when it is neither.
+// lvasm's debug information is a third kind: its source lines are handed to
+// the debugger at once (uDebugLines.h).
 bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, std::string& error);
+
+// After a program file was loaded: its debug information (NAME.debug.json)
+// or its symbol file (NAME.sym) beside it, when there is one, handed to the
+// debugger. The number of labels taken, -1 when there was none to read.
+int LoadDebugInfoBeside(const std::string& programPath);

@@ -29,31 +29,6 @@ std::string Hex(int64_t v, int digits) {
   return text;
 }
 
-// Splits at commas outside quotes and parentheses.
-std::vector<std::string_view> SplitOperands(std::string_view s) {
-  std::vector<std::string_view> parts;
-  if (TrimBlanks(s).empty()) return parts;
-  int depth = 0;
-  size_t from = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"' || (c == '\'' && i + 2 < s.size())) {
-      const char quote = c;
-      for (++i; i < s.size() && s[i] != quote; ++i)
-        if (s[i] == '\\') ++i;
-      continue;
-    }
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth <= 0) {
-      parts.push_back(TrimBlanks(s.substr(from, i - from)));
-      from = i + 1;
-    }
-  }
-  parts.push_back(TrimBlanks(s.substr(from)));
-  return parts;
-}
-
 struct Symbol {
   int64_t Value = 0;
   bool IsAddress = false;
@@ -87,13 +62,21 @@ class Assembler {
       }
       sawEnd_ = false;
       if (pass_ == FinalPass && options_.Listing) listed_.assign(source_.Statements.size(), {});
-      for (statement_ = 0; statement_ < static_cast<int>(source_.Statements.size()); ++statement_) {
+      const int count = static_cast<int>(source_.Statements.size());
+      if (pass_ == FinalPass - 1) endOf_.assign(count, 0);
+      for (statement_ = 0; statement_ < count; ++statement_) {
         const AsmStatement& s = source_.Statements[statement_];
+        bool end = false;
         try {
-          if (Process(s)) break;
+          end = Process(s);
         } catch (const AsmFault& f) {
           Error(f.Text);
+          // A statement keeps the size it had before, whatever failed, so
+          // one mistake moves no label below it.
+          if (pass_ == FinalPass) pc_ = endOf_[statement_];
         }
+        if (pass_ == FinalPass - 1) endOf_[statement_] = pc_;
+        if (end) break;
       }
     }
     if (!sawEnd_) {
@@ -103,6 +86,7 @@ class Assembler {
       ++result_.ErrorCount;
     }
     Finish();
+    LimitMessages();
     return std::move(result_);
   }
 
@@ -111,7 +95,8 @@ class Assembler {
 
   void Message(bool warning, const std::string& text) {
     const AsmStatement& s = Current();
-    result_.Messages.push_back({source_.Files[s.File].Name, s.Line, warning, text});
+    result_.Messages.push_back(
+        {source_.Files[s.File].Name, s.Line, warning, s.Macro.empty() ? text : text + " (in macro " + s.Macro + ")"});
     if (!warning) ++result_.ErrorCount;
   }
   // Faults show in the final pass only, where every symbol is known.
@@ -138,11 +123,17 @@ class Assembler {
     return c;
   }
 
+  std::string Undefined(const std::string& name) const {
+    const auto local = source_.LocalNames.find(name);
+    if (local != source_.LocalNames.end()) return "undefined local label " + local->second;
+    return "undefined symbol '" + name + "'";
+  }
+
   // A value that may refer forward.
   int64_t Value(std::string_view text) {
     const AsmValue v = EvaluateExpression(text, Context(false));
     if (!v.Known) {
-      if (pass_ == FinalPass) throw AsmFault{"undefined symbol '" + v.FirstUnknown + "'"};
+      if (pass_ == FinalPass) throw AsmFault{Undefined(v.FirstUnknown)};
       return 0;
     }
     return v.Value;
@@ -155,7 +146,7 @@ class Assembler {
       const auto found = symbols_.find(v.FirstUnknown);
       const bool later = found != symbols_.end() && (found->second.EverDefined || found->second.Defined);
       throw AsmFault{later ? "'" + v.FirstUnknown + "' is defined only below this line, where it is needed here"
-                           : "undefined symbol '" + v.FirstUnknown + "'"};
+                           : Undefined(v.FirstUnknown)};
     }
     return v.Value;
   }
@@ -190,6 +181,11 @@ class Assembler {
       } else {
         lineOf_[pc_] = statement_;
       }
+      if (!ranges_.empty() && ranges_.back().Statement == statement_ &&
+          ranges_.back().Address + ranges_.back().Length == pc_)
+        ++ranges_.back().Length;
+      else
+        ranges_.push_back({pc_, 1, statement_});
       memory_[pc_] = static_cast<int16_t>(value & 0xFF);
       lowest_ = std::min(lowest_, pc_);
       highest_ = std::max(highest_, pc_);
@@ -215,7 +211,10 @@ class Assembler {
     const char quote = quoted.front();
     size_t at = 1;
     while (at < quoted.size() && quoted[at] != quote) Emit(TakeQuotedCharacter(quoted, at, utf8));
-    if (at + 1 != quoted.size()) throw AsmFault{"bad string " + std::string(quoted)};
+    if (at >= quoted.size())
+      throw AsmFault{std::string("unclosed string: ") + std::string(quoted) + " (the closing " + quote + " is missing)"};
+    if (at + 1 != quoted.size())
+      throw AsmFault{"text after the string: " + std::string(quoted.substr(at + 1))};
   }
 
   static bool IsString(std::string_view item) {
@@ -235,7 +234,7 @@ class Assembler {
     std::string op = s.Op;
     // The directives are also known without their dot.
     static const char* const Undotted[] = {"ORG", "DB", "DW", "DS", "EQU", "END", "BYTE",
-                                           "WORD", "TEXT", "BLOCK", "FILL"};
+                                           "WORD", "TEXT", "BLOCK", "FILL", "INCBIN"};
     for (const char* d : Undotted)
       if (op == d) op = std::string(".") + d;
     if (op == "=") op = ".EQU";
@@ -263,17 +262,47 @@ class Assembler {
     } else if (op == ".DB" || op == ".BYTE" || op == ".TEXT") {
       if (items.empty()) throw AsmFault{op + " needs a value"};
       for (std::string_view item : items) {
-        if (IsString(item)) {
-          EmitText(item);
-        } else if (op == ".TEXT") {
-          throw AsmFault{".text takes strings in quotes"};
-        } else {
-          EmitByte(Value(item));
+        // A wrong item keeps its place; the items after it are still written.
+        const uint32_t start = pc_;
+        try {
+          if (IsString(item)) {
+            EmitText(item);
+          } else if (op == ".TEXT") {
+            throw AsmFault{".text takes strings in quotes"};
+          } else {
+            EmitByte(Value(item));
+          }
+        } catch (const AsmFault& f) {
+          if (pc_ >= AddressSpace) throw;
+          Error(f.Text);
+          if (!IsString(item)) pc_ = start + (op == ".TEXT" ? 0 : 1);
         }
       }
     } else if (op == ".DW" || op == ".WORD") {
       if (items.empty()) throw AsmFault{op + " needs a value"};
-      for (std::string_view item : items) EmitWord(Value(item));
+      for (std::string_view item : items) {
+        const uint32_t start = pc_;
+        try {
+          EmitWord(Value(item));
+        } catch (const AsmFault& f) {
+          if (pc_ >= AddressSpace) throw;
+          Error(f.Text);
+          pc_ = start + 2;
+        }
+      }
+    } else if (op == ".INCBIN") {
+      if (items.size() > 2) throw AsmFault{"INCBIN takes a file, an offset and a length"};
+      const int64_t size = static_cast<int64_t>(s.Data.size());
+      const int64_t offset = items.empty() ? 0 : ValueNow(items[0]);
+      if (offset < 0 || offset > size)
+        throw AsmFault{"INCBIN offset " + std::to_string(offset) + " is past the file's " + std::to_string(size) +
+                       " bytes"};
+      const int64_t length = items.size() < 2 ? size - offset : ValueNow(items[1]);
+      if (length < 0 || length > size - offset)
+        throw AsmFault{"INCBIN length " + std::to_string(length) + " runs past the file's " + std::to_string(size) +
+                       " bytes"};
+      if (pc_ + length > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+      for (int64_t i = 0; i < length; ++i) Emit(static_cast<uint8_t>(s.Data[offset + i]));
     } else if (op == ".BLOCK" || op == ".DS") {
       Count(items, 1);
       const int64_t n = ValueNow(items[0]);
@@ -323,8 +352,30 @@ class Assembler {
     return p;
   }
 
+  static uint32_t Length(AsmOperandForm form) {
+    switch (form) {
+      case AsmOperandForm::Byte:
+      case AsmOperandForm::RegisterByte: return 2;
+      case AsmOperandForm::Word:
+      case AsmOperandForm::PairSpWord: return 3;
+      default: return 1;
+    }
+  }
+
   void Instruction(const std::string& m, const std::vector<std::string_view>& ops) {
     const std::optional<AsmOpcode> found = FindOpcode(m);
+    if (!found) return Encode(m, ops, found);
+    // A wrong operand leaves the instruction its length.
+    const uint32_t start = pc_;
+    try {
+      Encode(m, ops, found);
+    } catch (const AsmFault&) {
+      if (pc_ < AddressSpace) pc_ = start + Length(found->Form);
+      throw;
+    }
+  }
+
+  void Encode(const std::string& m, const std::vector<std::string_view>& ops, const std::optional<AsmOpcode>& found) {
     if (!found) {
       if (m[0] == '.' || m[0] == '#') throw AsmFault{"unknown directive '" + m + "'"};
       const std::string& label = Current().Label;
@@ -399,7 +450,54 @@ class Assembler {
 
     for (const auto& [name, s] : symbols_)
       if (s.Defined) result_.Symbols.push_back({name, s.Value, s.IsAddress});
+    LineMap();
     if (options_.Listing) BuildListing();
+  }
+
+  // The emitted ranges by file and line, neighbours of one line joined.
+  void LineMap() {
+    std::map<std::string, int> fileIndex;
+    std::vector<int> indexOf(source_.Files.size());
+    for (size_t f = 0; f < source_.Files.size(); ++f) {
+      const auto [at, added] = fileIndex.emplace(source_.Files[f].Name, static_cast<int>(result_.Files.size()));
+      if (added) result_.Files.push_back(source_.Files[f].Name);
+      indexOf[f] = at->second;
+    }
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const EmittedRange& a, const EmittedRange& b) { return a.Address < b.Address; });
+    for (const EmittedRange& r : ranges_) {
+      const AsmStatement& s = source_.Statements[r.Statement];
+      const int file = indexOf[s.File];
+      std::vector<AsmLineRange>& lines = result_.Lines;
+      if (!lines.empty() && lines.back().File == file && lines.back().Line == s.Line &&
+          lines.back().Address + lines.back().Length == r.Address)
+        lines.back().Length += r.Length;
+      else
+        lines.push_back({r.Address, r.Length, file, s.Line});
+    }
+  }
+
+  // At most AsmMaxShownErrors errors and as many warnings; a count of the rest.
+  void LimitMessages() {
+    std::vector<AsmMessage> kept;
+    int errors = 0, warnings = 0, moreErrors = 0, moreWarnings = 0;
+    for (AsmMessage& m : result_.Messages) {
+      int& shown = m.Warning ? warnings : errors;
+      if (shown < AsmMaxShownErrors) {
+        ++shown;
+        kept.push_back(std::move(m));
+      } else {
+        ++(m.Warning ? moreWarnings : moreErrors);
+      }
+    }
+    auto more = [&](int n, bool warning) {
+      if (n > 0)
+        kept.push_back({source_.Files[0].Name, 0, warning,
+                        std::to_string(n) + (warning ? " more warning" : " more error") + (n == 1 ? "" : "s")});
+    };
+    more(moreErrors, false);
+    more(moreWarnings, true);
+    result_.Messages = std::move(kept);
   }
 
   void FindTrailer() {
@@ -457,6 +555,13 @@ class Assembler {
   std::vector<int16_t> memory_ = std::vector<int16_t>(AddressSpace, -1);
   std::vector<int32_t> lineOf_ = std::vector<int32_t>(AddressSpace, 0);
   std::vector<ListedStatement> listed_;
+  struct EmittedRange {
+    uint32_t Address;
+    uint32_t Length;
+    int Statement;
+  };
+  std::vector<EmittedRange> ranges_;
+  std::vector<uint32_t> endOf_;  // the location counter after each statement, in the pass before the last
   AsmResult result_;
   uint32_t pc_ = 0;
   uint32_t statementStart_ = 0;

@@ -27,6 +27,16 @@ struct AsmSymbol {
   bool IsAddress = false;  // a label of a place in the code (not .equ / =)
 };
 
+// Where emitted bytes came from: Length bytes from Address on were written by
+// line Line of Files[File] (a macro's or a repeat block's bytes belong to the
+// line that used it).
+struct AsmLineRange {
+  uint32_t Address = 0;
+  uint32_t Length = 0;
+  int File = 0;
+  int Line = 0;
+};
+
 // The header block that the tape listers put after the program: the header,
 // its length as a word and the magic "KLEMB" close the output.
 struct AsmTapeTrailer {
@@ -42,6 +52,8 @@ struct AsmResult {
   std::optional<uint16_t> RunAddress;  // from ".end EXPR"
   std::optional<AsmTapeTrailer> Trailer;
   std::string Listing;  // when AsmOptions::Listing: address, bytes, source line
+  std::vector<std::string> Files;    // every source file read, the main one first
+  std::vector<AsmLineRange> Lines;   // in address order
   int ErrorCount = 0;
   bool Ok() const { return ErrorCount == 0; }
 };
@@ -52,7 +64,10 @@ struct AsmOptions {
   bool Listing = false;
   // #define NAME VALUE given from outside (the command line's -D).
   std::vector<std::pair<std::string, std::string>> Defines;
-  // Reads an #include'd file (the path as the assembler resolved it); false
+  // Folders searched for #include and INCBIN files after the including
+  // file's own (the command line's -I).
+  std::vector<std::string> IncludePaths;
+  // Reads an #include'd or INCBIN file (the path as the assembler resolved it); false
   // with a reason when it cannot. Empty: every #include fails.
   std::function<bool(const std::string& path, std::string& bytes, std::string& error)> ReadFile;
 };
@@ -66,3 +81,5 @@ bool ReadSourceFile(const std::string& path, std::string& bytes, std::string& er
 
 // The longest source file, and the most text all includes together may add.
 constexpr size_t AsmMaxSourceBytes = 16u << 20;
+// The most errors (and, apart, warnings) a result lists; "N more errors" closes the rest.
+constexpr int AsmMaxShownErrors = 20;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 #include "uMnemonicTable.h"
 
 namespace {
@@ -177,20 +178,20 @@ class BodyWriter {
 
 void WriteHeader(ListingText& out, ListingVariant variant, std::string_view inputName,
                  const TapeHeader& header, bool defineStart) {
-  const char* title = variant == ListingVariant::Symbolic ? " ; {Дизкомпилированный файл: '"
-                                                          : " ; {Декомпилированный файл: '";
+  const TextId title = variant == ListingVariant::Symbolic ? TextId::ListingTitleSymbolic
+                                                           : TextId::ListingTitleNumeric;
   // The name stands in a comment line; a line break in it would turn the rest
   // of the name into source lines.
   std::string name(inputName);
   std::replace_if(name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; }, '?');
-  out.Line(Cat({title, name, "'}"}));
-  out.Line(" ; {Формат LVT}");
-  const auto address = [&](std::string_view caption, uint16_t value) {
-    out.Line(Cat({caption, H4(value), " (", std::to_string(value), ") }"}));
+  out.Line(Text(title, {name}));
+  out.Line(Text(TextId::ListingFormat));
+  const auto address = [&](TextId caption, uint16_t value) {
+    out.Line(Text(caption, {H4(value), std::to_string(value)}));
   };
-  address(" ; { Начальный адрес: $", header.StartAddress);
-  address(" ; { Конечный адрес : $", header.EndAddress);
-  address(" ; { Адрес старта   : $", header.RunAddress);
+  address(TextId::ListingStartAddress, header.StartAddress);
+  address(TextId::ListingEndAddress, header.EndAddress);
+  address(TextId::ListingRunAddress, header.RunAddress);
   out.Blank();
   out.Line(Cat({"Begin", EquColumn, ".equ\t0", H4(header.StartAddress), "h"}));
   // The trailer names Start; when no line of the body carries that label
@@ -202,19 +203,19 @@ void WriteHeader(ListingText& out, ListingVariant variant, std::string_view inpu
 }
 
 void WriteTrailer(ListingText& out, const TapeHeader& header) {
-  out.Line("End:  ; конец кода КР580 (далее будет вырезано в начало файла)");
+  out.Line(Text(TextId::ListingCodeEnd));
   out.Blank();
   out.Blank();
-  out.Line(" ; \"Шапка\" должна находится последняя в файле.");
-  out.Line(" ; Сразу же за HatOfFileEND должно находится размер \"шапки\"");
-  out.Line(" ; т.е. \".dw HatOfFileEND-HatOfFileBEGIN \"  и  \".db \"KLEMB\"");
-  out.Line(" ; После HatOfFileEND исключительно для программы KLEMB.exe");
-  out.Line(" ; (Никуда не добавляется)");
-  out.Line(" ; ============================= BEGIN \"Шапка файла\" ===================");
-  out.Line("HatOfFileBEGIN:   ; В начало файла :");
+  out.Line(Text(TextId::ListingNoteLast));
+  out.Line(Text(TextId::ListingNoteSize));
+  out.Line(Text(TextId::ListingNoteThatIs));
+  out.Line(Text(TextId::ListingNoteKlemb));
+  out.Line(Text(TextId::ListingNoteNowhere));
+  out.Line(Text(TextId::ListingHeaderBegin));
+  out.Line(Text(TextId::ListingHeaderStart));
   out.Line(Cat({Indent, ".db \"LVOV/2.0/\""}));
   out.Line(Cat({Indent, ".db 0D0h"}));
-  out.Line(" ; имя в КОИ");
+  out.Line(Text(TextId::ListingNameInKoi));
   for (uint8_t b : header.Name) out.Line(Cat({Indent, ".db 0", H2(b), "h"}));
   out.Blank();
   // With an empty address range End-1 would be start - 1, not the header's
@@ -225,7 +226,7 @@ void WriteTrailer(ListingText& out, const TapeHeader& header) {
     out.Line(Cat({Indent, ".dw Begin,End-1,Start"}));
   }
   out.Line("HatOfFileEND:");
-  out.Line(" ; ============================= END \"Шапка файла\"===================");
+  out.Line(Text(TextId::ListingHeaderEnd));
   out.Line(Cat({Indent, ".dw HatOfFileEND-HatOfFileBEGIN"}));
   out.Line(Cat({Indent, ".db \"KLEMB\""}));
   out.Line(Cat({Indent, ".end"}));

@@ -38,7 +38,8 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
       "Without arguments reads _res.LVT; the listing goes to OUT.asm, by default Project.asm,\n"
       "which is replaced only once it is complete.\n"
       "  -h, --help     show this text and exit\n"
-      "  -V, --version  show the version and exit\n";
+      "  -V, --version  show the version and exit\n"
+      "      --original-texts  give the messages as the original program wrote them\n";
   std::vector<std::string> files;
   if (const int status = ParseToolArguments(argc, argv, program, usage, files); status >= 0) {
     return status;
@@ -47,7 +48,7 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
   std::string input = DefaultInput;
   std::string output = DefaultOutput;
   if (arguments == 0) {
-    if (!CanOpenForReadWrite(input)) return Fail("Не указан файл в командной строке.");
+    if (!CanOpenForReadWrite(input)) return Fail(Text(TextId::ToolNoInput, {input}));
   } else if (arguments <= 2) {
     input = files[0];
     if (arguments == 2) output = files[1];
@@ -56,15 +57,14 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
   std::vector<uint8_t> file;
   bool openFailed = false;
   if (const int error = ReadFileHead(input, TapeImageBufferSize, file, openFailed)) {
-    return Fail(IoFailure(openFailed ? "Ошибка открытия файла:  " : "Ошибка чтения файла:  ",
-                          input, error));
+    return Fail(IoFailure(openFailed ? TextId::ToolOpenFailed : TextId::ToolReadFailed, input, error));
   }
 
   const std::optional<std::string> listing = MakeListing(variant, input, file);
-  if (!listing) return Fail("Формат не является LVT-форматом.");
+  if (!listing) return Fail(Text(TextId::ToolNotMachineCode, {input}));
 
   if (const int error = WriteFileReplacing(output, listing->data(), listing->size())) {
-    return Fail(IoFailure("Ошибка записи файла:  ", output, error));
+    return Fail(IoFailure(TextId::ToolWriteFailed, output, error));
   }
   return 0;
 }

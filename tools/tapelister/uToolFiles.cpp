@@ -51,15 +51,16 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-std::string IoFailure(const char* what, const std::string& name, int error) {
-  return std::string(what) + name + "\nIOresult = " + std::to_string(error);
+std::string IoFailure(TextId what, const std::string& name, int error) {
+  return Text(what, {name, std::to_string(error), SystemErrorText(error)});
 }
 
 int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
                        std::vector<std::string>& files, bool* force) {
-  enum { Help, Version, Force };
+  enum { Help, Version, OriginalTexts, Force };
   static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
                                               {"version", 'V', false, Version},
+                                              {"original-texts", 0, false, OriginalTexts},
                                               {"force", 'f', false, Force}};
   bool help = false, version = false;
   std::string error;
@@ -67,11 +68,13 @@ int ParseToolArguments(int argc, char** argv, const char* program, const std::st
   auto take = [&](int id, const std::string&, std::string&) {
     if (id == Force)
       *force = true;
+    else if (id == OriginalTexts)
+      SetTextLanguage(Language::Original);
     else
       (id == Help ? help : version) = true;
     return true;
   };
-  const std::span<const CommandOption> options(Options, force ? 3 : 2);
+  const std::span<const CommandOption> options(Options, force ? 4 : 3);
   if (!ParseCommandLine(args, options, take, files, error)) {
     std::fputs(UsageErrorText(program, error).c_str(), stderr);
     return UsageErrorStatus;

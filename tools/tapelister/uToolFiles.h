@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "texts/uTextCatalogue.h"
+
 // True when path can be opened for reading and writing (nothing is created).
 bool CanOpenForReadWrite(const std::string& path);
 
@@ -24,11 +26,13 @@ int WriteFileReplacing(const std::string& path, const void* data, size_t size);
 // Writes a failure message (UTF-8) to standard error; returns the exit status 1.
 int Fail(const std::string& message);
 
-// "<what><name>" and a second line "IOresult = <error>", as the tools report I/O failures.
-std::string IoFailure(const char* what, const std::string& name, int error);
+// The text `what` (ToolOpenFailed, ToolReadFailed, ToolWriteFailed) for the
+// file and the errno: its arguments are the name, the number and the reason.
+std::string IoFailure(TextId what, const std::string& name, int error);
 
 // The options every tool takes: -h/--help prints `usage`, -V/--version the
-// version, and the program ends with status 0; an unknown option prints one
+// version, and the program ends with status 0; --original-texts gives the
+// messages as the original program wrote them; an unknown option prints one
 // line and a hint on standard error, status 2. Returns -1 to go on, with the
 // other arguments in `files`, or the status to end with.
 // With `force` given, -f/--force is taken too and sets it.

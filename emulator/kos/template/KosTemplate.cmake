@@ -49,8 +49,13 @@ set(KOS_CXX_FLAGS
   -mregparm=3  # arguments in registers: the shared opcodes fit the fixed image
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-stack-protector
   -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -nostdinc++
-  -Wall -Wextra -Werror -Wno-unused-parameter
+  -Wall -Wextra -Wno-unused-parameter
   -I${KOS_SOURCE_DIR}/shim -I${KOS_SOURCE_DIR} -I${KOS_CORE_DIR})
+# Warnings stop the build only where the project's own warnings do: a newer
+# compiler's new warning must not break a distribution's build.
+if(VOKEMU_WERROR)
+  list(APPEND KOS_CXX_FLAGS -Werror)
+endif()
 
 add_custom_command(
   OUTPUT ${KOS_BINARY_DIR}/KosMain.o
