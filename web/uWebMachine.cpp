@@ -20,6 +20,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uMachineSpeed.h"
 #include "core/uSpeaker.h"

@@ -400,8 +400,8 @@ const cases = {
   },
 
   // A gamepad (a stand-in for the browser's list) plays through the keys it
-  // is bound to, as the desktop binds them; a binding changed on the page is
-  // kept for the next visit.
+  // is bound to, as the desktop binds them, and so does the touch pad; a
+  // binding changed on the page is kept for the next visit.
   async gamepad() {
     const init = () => {
       const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
@@ -423,6 +423,12 @@ const cases = {
       }
       const expected = headless(['--frames', '130', '--keys', '7@60+3 enter@66+3']);
       assertSamePicture(await canvasRgb(page), expected.picture, 'after the gamepad typed 7 and Enter');
+      // The touch pad's A has the same binding.
+      await page.click('#padtoggle');
+      await page.click('#touchpad .pad-a');
+      await frames(page, 20);
+      const sevens = (await page.evaluate(() => window.vokemu.printed())).split('7').length - 1;
+      assert.equal(sevens, 2, 'the gamepad and then the touch pad typed 7');
       await open();
       await page.click('summary');
       assert.equal(await page.inputValue('#bind-a'), String(0x37), 'the binding is kept');

@@ -11,13 +11,10 @@ const AutoSaveMs = 60000;
 const PasteSliceMs = 12;       // typing time per page frame, so the page keeps painting
 const StartSliceCycles = 500000;  // of the ROM's start-up per task
 
-// The next task: the page paints and answers in between.
+// A task of its own for what follows, so the page paints and answers in between.
 function nextTask() {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve();
-    channel.port2.postMessage(0);
-  });
+  if (globalThis.scheduler && scheduler.yield) return scheduler.yield();
+  return new Promise((resolve) => setTimeout(resolve));
 }
 
 const params = new URLSearchParams(location.search);
