@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CpmHarness.h"
 #include "core/uI8080.h"
@@ -15,6 +16,7 @@
 #include "core/uRunCycles.h"
 #include "video/uScreen.h"
 #include "debug/uWatch.h"
+#include "machine/uMachineState.h"
 
 namespace {
 
@@ -52,6 +54,20 @@ BENCHMARK(BM_RomIdleFrame)->Unit(benchmark::kMicrosecond);
 
 // The same with a breakpoint the ROM never reaches: the loop then looks at the
 // stop map before every instruction.
+// The whole machine state saved into a buffer and put back (the library's
+// VokSaveState and VokLoadState, a save slot, a rewind step), no file.
+void BM_StateRoundTrip(benchmark::State& state) {
+  ResetAndStartRom();
+  std::vector<uint8_t> buffer(MachineStateSize());
+  std::string why;
+  for (auto _ : state) {
+    const size_t n = SaveMachineState(buffer.data(), buffer.size());
+    if (!LoadMachineState(buffer.data(), n, why)) state.SkipWithError(why.c_str());
+  }
+  state.counters["bytes"] = static_cast<double>(buffer.size());
+}
+BENCHMARK(BM_StateRoundTrip)->Unit(benchmark::kMicrosecond);
+
 void BM_RomIdleFrameOneBreakpoint(benchmark::State& state) {
   ResetAndStartRom();
   SetStopAddressBits(0x0100, 0x01, true);

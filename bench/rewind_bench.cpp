@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/uI8080.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 
 namespace {

@@ -23,7 +23,9 @@ endfunction()
 
 # Writes the page's table (vokemu-texts.js) as `output`.
 function(vokemu_texts_script output)
+  get_filename_component(folder ${output} DIRECTORY)
   add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
     COMMAND Python3::Interpreter ${VOKEMU_TEXTS_GENERATOR} ${VOKEMU_TEXTS_CATALOGUE} --js ${output}
     DEPENDS ${VOKEMU_TEXTS_CATALOGUE} ${VOKEMU_TEXTS_GENERATOR}
     COMMENT "Generating the page's table of texts" VERBATIM)

@@ -17,10 +17,12 @@
  * Call QuickResetCompAndRetRgPCD7D9() (or load a snapshot) first: the machine
  * is not booted by InitDLL.
  *
- * Threads: one emulated machine per process. Every function must be called on
- * the thread that called InitDLL (or StartEmulator); a call from any other
- * thread touches neither the machine nor the window: it returns its failure
- * value at once and its message is handed over on that thread's next call.
+ * Threads: one emulated machine per process. The first thread that calls a
+ * function of the library owns it from then on, before InitDLL (or
+ * StartEmulator) as after it, and every function must be called on that
+ * thread; a call from any other thread touches neither the machine nor the
+ * window: it returns its failure value (text results the empty text) at once
+ * and its message is handed over on the owning thread's next call.
  * Only VokVersion, VokLastError, VokClearError, VokSetMessageHandler,
  * VokExportByOrdinal, VokKeyCode, VokTypable, UpCase_, DownCase_, KoiToAnsi,
  * AnsiToKoi and the time-stamp counter may be called from any thread.
@@ -108,6 +110,20 @@ VOKEMU_API void VokClearError(void);
  * the frames run (fewer when the window closes). A paused machine stands
  * still meanwhile. */
 VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
+/* The whole machine as bytes, with no file in between: the registers, both
+ * memories, the ports, the timing inside the frame, the keys held and queued,
+ * an active paste, the speaker and the tape deck's position and state (see
+ * the README's "Machine states"). VokStateSize gives the bytes a save needs
+ * now (it changes a little with the keys queued and the sound pending).
+ * VokSaveState writes the state into `buffer` and returns its length, or 0
+ * with a message when the buffer is null or smaller than that. VokLoadState
+ * puts a state of VokSaveState back (1); a buffer that is not a whole state of
+ * a known version is refused (0, the reason as the last error) and the
+ * machine stays as it was. The machine then runs on exactly as it did after
+ * the save. Neither needs InitDLL. */
+VOKEMU_API uint32_t VokStateSize(void);
+VOKEMU_API uint32_t VokSaveState(uint8_t* buffer, uint32_t size);
+VOKEMU_API uint8_t VokLoadState(const uint8_t* buffer, uint32_t size);
 /* The virtual-key code of a key name of the key scripts ("space", "enter",
  * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
 VOKEMU_API int32_t VokKeyCode(const char* name);
@@ -177,9 +193,15 @@ VOKEMU_API void ZERKALKA(const char* text, char** result);    /* 39: the text re
 /* ---- Guest calls ------------------------------------------------------ */
 /* Paced calls run at the emulated speed, waiting for frame ticks; Quick calls
  * run unpaced. All let the window process messages while they run, wait
- * while the emulator is paused, and end at once when the window has been
+ * while the emulator is paused (until the pause is lifted in the window or by
+ * SetPause(0), or the window closes), and end at once when the window has been
  * closed (unless SetExitUnderCloseForm(0)). Each executes at least one
- * instruction. None checks the tape and TTY traps of the frame loop. */
+ * instruction. None checks the tape and TTY traps of the frame loop.
+ * A guest call made while the machine stands at a stop of the debugger (a
+ * breakpoint or watchpoint hit, by VokStepFrames or an earlier call) runs
+ * nothing: it returns at once, with the error message "NAME: the machine
+ * stands at REASON; nothing was run (resume it first: SetPause(0))"; a stop
+ * reached inside a running call ends that call there (see the debugger below). */
 VOKEMU_API void CallInMemLV(uint16_t address);       /* 40: CALL address; ends at the return to 0x8003 */
 VOKEMU_API void RunAndRetCom(uint64_t count);        /* 41: count instructions (at least one), paced */
 VOKEMU_API void QuickRunAndRetCom(uint64_t count);   /* 42: count instructions, unpaced */

@@ -1,10 +1,13 @@
 // A small static server for the built site, on the loopback interface only:
 //   node web/serve.mjs [SITE_FOLDER] [PORT]      (defaults: build-web/site, 8080)
-// Port 0 takes a free port; the first line printed says which.
-// A file built with its precompressed copies beside it (NAME.br, NAME.gz) is
-// sent as the copy the browser accepts, brotli first.
+// Port 0 takes a free port; the first line printed says which. It serves the
+// regular files whose real path lies inside the site, to requests that name
+// it as 127.0.0.1 or localhost with its port. A file built with precompressed
+// copies beside it (NAME.br, NAME.gz) is sent as the copy the browser accepts,
+// brotli first.
 import http from 'node:http';
 import fs from 'node:fs/promises';
+import { constants as fsConstants } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -28,42 +31,91 @@ function acceptedEncodings(header) {
 
 const Encodings = [['br', '.br'], ['gzip', '.gz']];
 
-// The file to send and its encoding: a precompressed copy the browser takes, or the file.
-async function chooseEncoding(file, acceptHeader) {
+// Only a regular file, opened without waiting (a pipe would hold the request)
+// and without following a link put there since; null for anything else.
+async function openRegular(real) {
+  const file = await fs.open(real, fsConstants.O_RDONLY | fsConstants.O_NOFOLLOW | fsConstants.O_NONBLOCK);
+  if ((await file.stat()).isFile()) return file;
+  await file.close();
+  return null;
+}
+
+// The precompressed copy of a file the browser takes, if the build made one.
+async function openEncoded(real, acceptHeader) {
   const accepted = acceptedEncodings(acceptHeader);
-  for (const [name, suffix] of Encodings) {
-    if (!accepted.has(name) && !accepted.has('*')) continue;
+  for (const [encoding, suffix] of Encodings) {
+    if (!accepted.has(encoding) && !accepted.has('*')) continue;
     try {
-      if ((await fs.stat(file + suffix)).isFile()) return { path: file + suffix, encoding: name };
-    } catch (e) {
+      const file = await openRegular(real + suffix);
+      if (file) return { file, encoding };
+    } catch {
       // No copy in this encoding.
     }
   }
-  return { path: file, encoding: null };
+  return null;
 }
 
-export function serve(root, port = 8080, host = '127.0.0.1') {
-  const base = path.resolve(root);
+// Only the names a browser on this machine uses for the server: a page of
+// another site that a DNS answer points at 127.0.0.1 (rebinding) sends its own
+// name and is refused.
+function hostAllowed(header, port) {
+  if (typeof header !== 'string') return false;
+  const names = ['127.0.0.1', 'localhost'];
+  return names.some((n) => header === `${n}:${port}` || (port === 80 && header === n));
+}
+
+function answer(res, status, text) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+  res.end(text + '\n');
+}
+
+// A path inside the folder (or the folder itself), after every link is resolved.
+function inside(real, folder) {
+  return real === folder || real.startsWith(folder + path.sep);
+}
+
+export async function serve(root, port = 8080, host = '127.0.0.1') {
+  // The site's own real path: a link inside it is served only when what it
+  // names lies inside too.
+  const base = await fs.realpath(path.resolve(root));
   const server = http.createServer(async (req, res) => {
+    if (req.method !== 'GET' && req.method !== 'HEAD') return answer(res, 405, 'method not allowed');
+    if (!hostAllowed(req.headers.host, server.address().port)) return answer(res, 403, 'unknown host');
+    let name;
     try {
-      const url = new URL(req.url, 'http://localhost');
-      let file = path.normalize(path.join(base, decodeURIComponent(url.pathname)));
-      // Nothing outside the site folder is served.
-      if (file !== base && !file.startsWith(base + path.sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
-      if ((await fs.stat(file)).isDirectory()) file = path.join(file, 'index.html');
-      const chosen = await chooseEncoding(file, req.headers['accept-encoding']);
-      const body = await fs.readFile(chosen.path);
+      name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    } catch {
+      return answer(res, 400, 'bad request');
+    }
+    if (name.includes('\0')) return answer(res, 400, 'bad request');
+    try {
+      let real = await fs.realpath(path.join(base, name));
+      if (!inside(real, base)) return answer(res, 404, 'not found');
+      if ((await fs.stat(real)).isDirectory()) {
+        real = await fs.realpath(path.join(real, 'index.html'));
+        if (!inside(real, base)) return answer(res, 404, 'not found');
+      }
+      const encoded = await openEncoded(real, req.headers['accept-encoding']);
+      const file = encoded ? encoded.file : await openRegular(real);
+      if (!file) return answer(res, 404, 'not found');
+      let body;
+      try {
+        body = await file.readFile();
+      } finally {
+        await file.close();
+      }
       const headers = {
-        'Content-Type': Types[path.extname(file).toLowerCase()] || 'application/octet-stream',
+        'Content-Type': Types[path.extname(real).toLowerCase()] || 'application/octet-stream',
+        'Content-Length': body.length,
         'Cache-Control': 'no-cache',
         'Vary': 'Accept-Encoding',
       };
-      if (chosen.encoding) headers['Content-Encoding'] = chosen.encoding;
+      if (encoded) headers['Content-Encoding'] = encoded.encoding;
       res.writeHead(200, headers);
-      res.end(body);
+      res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {
-      res.writeHead(e.code === 'ENOENT' || e.code === 'EISDIR' ? 404 : 500, { 'Content-Type': 'text/plain' });
-      res.end('not found\n');
+      if (['ENOENT', 'ENOTDIR', 'EISDIR', 'ELOOP', 'EACCES'].includes(e.code)) return answer(res, 404, 'not found');
+      answer(res, 500, 'server error');
     }
   });
   return new Promise((resolve, reject) => {

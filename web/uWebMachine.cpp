@@ -32,9 +32,11 @@
 #include "files/uVOKFilesBuffer.h"
 #include "files/uWavFile.h"
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uMachineState.h"
 #include "sound/uAudioRenderer.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeEncode.h"
@@ -43,15 +45,20 @@
 
 namespace {
 
-// Messages go to the page as Windows-1251 bytes; the script decodes them.
+// Messages go to the page as UTF-8 bytes, so that file names keep their
+// letters; the script decodes them.
 EM_JS(void, PostMessageToPage, (const char* text, int length, int kind), {
   if (Module.onVokMessage) Module.onVokMessage(HEAPU8.slice(text, text + length), kind);
 });
 
-void ShowMessage(const std::string& text1251, MessageKind kind) {
-  PostMessageToPage(text1251.data(), static_cast<int>(text1251.size()), static_cast<int>(kind));
+void ShowUtf8(const std::string& utf8, MessageKind kind) {
+  PostMessageToPage(utf8.data(), static_cast<int>(utf8.size()), static_cast<int>(kind));
 }
-void ShowError(const std::string& text1251) { ShowMessage(text1251, MessageKind::Error); }
+// The core's messages are Windows-1251.
+void ShowMessage(const std::string& text1251, MessageKind kind) {
+  ShowUtf8(Utf8FromCp1251(text1251), kind);
+}
+void ShowError(const std::string& utf8) { ShowUtf8(utf8, MessageKind::Error); }
 
 // A byte buffer the script reads results from (snapshots, status texts).
 std::vector<uint8_t> Result;
@@ -67,8 +74,8 @@ std::string WorkFile(const char* name) {
   return "/work/" + base;
 }
 
-// The name as the user gave it, for messages and the deck's label: whole, in
-// the core's code page.
+// The deck's label: the name as the user gave it, whole, in the code page of
+// the deck's status line.
 std::string ShownName(const char* name) { return TextFileTo1251(name ? name : ""); }
 
 bool WriteWorkFile(const std::string& path, const uint8_t* data, int size) {
@@ -113,10 +120,9 @@ std::vector<int16_t> FrameSamples;
 bool SoundStarted = false;
 
 // ---- paste, a few characters per page frame so the page stays responsive
+// (the text and its place are the core's ActivePaste, so a kept state carries them)
 
-std::string PasteTextBuffer;
-size_t PasteNext = 0;
-bool Pasting = false;
+bool Pasting() { return ActivePaste.Active; }
 constexpr int32_t PasteSwitchReleaseCycles = 200000;  // as long as a pasted key is held
 
 std::string NewlinesToCr(const std::string& text) {
@@ -142,6 +148,13 @@ int Guarded(F&& f) {
 }  // namespace
 
 extern "C" {
+
+// The page's language: 0 English, 1 Ukrainian, 2 Russian.
+EMSCRIPTEN_KEEPALIVE void vok_set_language(int language) {
+  SetTextLanguage(language == 1 ? Language::Ukrainian
+                  : language == 2 ? Language::Russian
+                                  : Language::English);
+}
 
 EMSCRIPTEN_KEEPALIVE void* vok_alloc(int size) { return std::malloc(size > 0 ? size : 1); }
 EMSCRIPTEN_KEEPALIVE void vok_free(void* p) { std::free(p); }
@@ -191,7 +204,7 @@ EMSCRIPTEN_KEEPALIVE int vok_start_rom(int cycles) {
 
 // One frame of the machine, as the desktop's frame timer runs it.
 EMSCRIPTEN_KEEPALIVE void vok_frame() {
-  if (Pasting) return;
+  if (Pasting()) return;
   Guarded([] {
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
@@ -216,7 +229,7 @@ EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
 
 // A host key by its Windows virtual-key code, through the desktop's key queue.
 EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
-  if (vk <= 0 || vk > 255 || Pasting) return;
+  if (vk <= 0 || vk > 255 || Pasting()) return;
   if (down)
     QueueKeyDown(static_cast<uint8_t>(vk));
   else
@@ -234,17 +247,17 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
   return Guarded([&] {
     const std::string path = WorkFile(name);
     if (!WriteWorkFile(path, data, size)) {
-      ShowError(path + ": cannot be stored");
+      ShowError(Text(TextId::WebStoreFailed, {WorkFile(name).substr(6)}));
       return 0;
     }
     const bool ok = LoadFromFile(path);
     // The loader only says no; the reason is found as the window finds it.
     if (!ok)
-      ShowError(Cp1251FromUtf8(Text(TextId::LoadFailed,
-                                    {std::string(name ? name : ""), LoadRefusalReason(path).Render()})));
+      ShowError(Text(TextId::LoadFailed, {std::string(name ? name : ""), LoadRefusalReason(path).Render()}));
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();
+      if (SoundStarted) SkipSpeakerFrame(Renderer);
       LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
     }
     return ok ? 1 : 0;
@@ -262,6 +275,32 @@ EMSCRIPTEN_KEEPALIVE int vok_snapshot() {
     if (!ok) return 0;
     SetResult(bytes);
     return static_cast<int>(bytes.size());
+  });
+}
+
+// The whole machine state (machine/uMachineState) in the buffer, with no file
+// in between; returns its size. What the page keeps to resume and in its slots.
+EMSCRIPTEN_KEEPALIVE int vok_save_state() {
+  return Guarded([] {
+    std::vector<uint8_t> bytes;
+    SaveMachineState(bytes);
+    Result.swap(bytes);
+    return static_cast<int>(Result.size());
+  });
+}
+
+// Puts a state of vok_save_state back; a refused one is said and changes nothing.
+EMSCRIPTEN_KEEPALIVE int vok_load_state(const uint8_t* data, int size) {
+  return Guarded([&] {
+    std::string why;
+    if (!LoadMachineState(data, size > 0 ? static_cast<size_t>(size) : 0, why)) {
+      ShowError("the kept machine state was not loaded: " + why);
+      return 0;
+    }
+    // Sound goes on from the state's own time; the picture is drawn whole.
+    if (SoundStarted) SkipSpeakerFrame(Renderer);
+    LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+    return 1;
   });
 }
 
@@ -317,9 +356,9 @@ EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
   SetMatrixKey(CyrillicSwitchKey, 0);
   RunCycles(PasteSwitchReleaseCycles);
   ResetPasteState(1);
-  PasteTextBuffer = text;
-  PasteNext = 0;
-  Pasting = true;
+  ActivePaste.Text = text;
+  ActivePaste.Next = 0;
+  ActivePaste.Active = true;
   return static_cast<int>(text.size());
 }
 
@@ -329,12 +368,13 @@ EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
 // are left in the frame's sample buffer (vok_sound_samples) for the page to queue.
 EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
   FrameSamples.clear();
-  if (!Pasting) return static_cast<int>(PasteNext);
+  PasteSession& paste = ActivePaste;
+  if (!paste.Active) return static_cast<int>(paste.Next);
   const double until = emscripten_get_now() + ms;
   std::vector<int16_t> lineSound;
   Guarded([&] {
-    while (PasteNext < PasteTextBuffer.size() && emscripten_get_now() < until) {
-      const auto ch = static_cast<uint8_t>(PasteTextBuffer[PasteNext++]);
+    while (paste.Next < paste.Text.size() && emscripten_get_now() < until) {
+      const auto ch = static_cast<uint8_t>(paste.Text[paste.Next++]);
       vok_sound_skip();
       PasteChar(ch);
       if (ch == '\r' && SoundStarted) {
@@ -345,15 +385,15 @@ EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
     }
     return 1;
   });
-  if (PasteNext >= PasteTextBuffer.size()) {
+  if (paste.Next >= paste.Text.size()) {
     ReleaseAllKeys();
-    Pasting = false;
+    paste.Active = false;
   }
   vok_sound_skip();
-  return static_cast<int>(PasteNext);
+  return static_cast<int>(paste.Next);
 }
-EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting ? 0 : 1; }
-EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(PasteTextBuffer.size()); }
+EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting() ? 0 : 1; }
+EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(ActivePaste.Text.size()); }
 
 // A tape image into the cassette deck, labelled with its whole name.
 EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const char* name) {
@@ -362,7 +402,7 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const ch
     TapeSignal tape;
     std::string error = "not a tape image";
     if (!IsTapeImage(bytes) || !AppendTapeImage(bytes, tape, error)) {
-      ShowError(ShownName(name) + ": " + error);
+      ShowError(std::string(name ? name : "") + ": " + error);
       return 0;
     }
     TapeInsert(std::move(tape), ShownName(name));
@@ -375,7 +415,7 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert_sound(const float* samples, int count, 
                                               const char* name) {
   return Guarded([&] {
     if (count <= 0 || rate < 1000 || static_cast<size_t>(count) > WavMaxFrames) {
-      ShowError(ShownName(name) + ": the sound cannot be used");
+      ShowError(Text(TextId::WebNotSound, {name ? name : ""}));
       return 0;
     }
     WavSound sound;

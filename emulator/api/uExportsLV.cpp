@@ -30,8 +30,13 @@ namespace {
 // A text result: the empty text when the call is refused or fails.
 template <class F>
 void Deliver(const char* name, TextResult& slot, char** out, F&& make) {
+  if (!HostCallAllowed(name, false)) return TextResult::DeliverEmpty(out);
   std::string text;
-  HostCall(name, false, [&] { text = make(); });
+  try {
+    text = make();
+  } catch (...) {
+    ReportAtBoundary(name, std::current_exception());
+  }
   slot.Deliver(text, out);
 }
 
@@ -161,20 +166,20 @@ void StrReplaceALL(const char* oldPart, const char* newPart, const char* s, char
 }
 void EnlargeStrInEnd(const char* filler, const char* s, uint32_t length, char** result) {
   static TextResult slot;
-  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, length))
-    return slot.Deliver({}, result);
+  if (!HostCallAllowed(__func__, false)) return TextResult::DeliverEmpty(result);
+  if (!LengthAllowed(__func__, length)) return slot.Deliver({}, result);
   Deliver(__func__, slot, result, [&] { return EnlargeStrInEnd(TextArg(filler), TextArg(s), length); });
 }
 void EnlargeStrInBegin(const char* filler, const char* s, uint32_t length, char** result) {
   static TextResult slot;
-  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, length))
-    return slot.Deliver({}, result);
+  if (!HostCallAllowed(__func__, false)) return TextResult::DeliverEmpty(result);
+  if (!LengthAllowed(__func__, length)) return slot.Deliver({}, result);
   Deliver(__func__, slot, result, [&] { return EnlargeStrInBegin(TextArg(filler), TextArg(s), length); });
 }
 void StrToCener(const char* s, uint32_t width, char** result) {
   static TextResult slot;
-  if (!HostCallAllowed(__func__, false) || !LengthAllowed(__func__, width))
-    return slot.Deliver({}, result);
+  if (!HostCallAllowed(__func__, false)) return TextResult::DeliverEmpty(result);
+  if (!LengthAllowed(__func__, width)) return slot.Deliver({}, result);
   Deliver(__func__, slot, result, [&] { return StrToCener(TextArg(s), width); });
 }
 

@@ -149,6 +149,11 @@ int Run(const ProgramOptions& options) {
       return OpenFileFailure({file});
     if (!LoadWarning.empty())
       PrintError("vokemu: " + file + ": " + Utf8FromCp1251(LoadWarning));
+    // A snapshot brings the timing it was taken with; a speed option given still decides.
+    if (options.RealMachine || options.RealSpeed) {
+      SetSpeedPreset(options.RealMachine ? SpeedPreset::RealMachine : SpeedPreset::RealSpeed);
+      ApplyFreqPerFrame();
+    }
   }
   if (!options.Asm.empty()) {
     const AsmRunOutcome assembled = AssembleAndLoad(options.Asm);

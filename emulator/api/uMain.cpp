@@ -23,6 +23,7 @@
 #include "ui/uToolWindows.h"
 #include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
+#include "ui/uWindowLanguage.h"
 
 namespace {
 // The process's arguments, program name first, as the kernel holds them.
@@ -98,6 +99,7 @@ int RunStandAlone() {
   qtArgs.insert(qtArgs.end(), options.QtArgs.begin(), options.QtArgs.end());
   qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());
   EnsureApplication(qtArgs);
+  InstallWindowLanguage(LanguageSetting());
   // What Qt left, as the original bytes: a file name that is no valid text in
   // the locale would not survive the way through Qt's strings and back.
   ProgramArguments.clear();
@@ -157,6 +159,7 @@ void InitDLL() {
     // The host's command line is the host's: the library's window starts the
     // same whatever program hosts it (a host loads files by LoadFromFile).
     EnsureApplication({"vokemu"});
+    InstallWindowLanguage("auto");  // the host's environment, never the player's settings
     ProgramArguments.clear();
     auto* form = new TMainFormEmu();
     CreateToolWindows(false);

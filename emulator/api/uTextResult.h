@@ -27,6 +27,13 @@ class TextResult {
     if (out) *out = storage_.data() + 4;
   }
 
+  // The empty text, from no export's own storage: a call refused on another
+  // thread hands this over and touches nothing the owning thread uses.
+  static void DeliverEmpty(char** out) {
+    static const char empty[5] = {};
+    if (out) *out = const_cast<char*>(empty + 4);
+  }
+
  private:
   std::string storage_;
 };

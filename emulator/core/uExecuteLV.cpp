@@ -7,11 +7,15 @@
 
 #include "uHostBoundary.h"
 
+#include <string>
+
 #include "uDelays.h"
 #include "uHooks.h"
 #include "uI8080.h"
 #include "uRunCycles.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uWatch.h"
+#include "texts/uTextCatalogue.h"
 
 uint8_t ExitUnderCloseForm = 1;
 bool FormClosed = false;
@@ -39,11 +43,22 @@ QuickStep MakeQuickStep(uint64_t pumpsPerSecond) {
   return QuickStep{TicksPerSecond / pumpsPerSecond};
 }
 
-// A debugger's stop before the instruction at RgPC. The call then waits for
-// the window to take the stop (it pauses the machine) and to resume it.
+// A debugger's stop before the instruction at RgPC. The call waits for the
+// window to take the stop (it pauses the machine at its next message), then
+// returns there, as the frame driver's steps do: nothing may have to resume it.
 bool StoppedHere() {
   if (!StopAskedAt(RgPC) || !StopBeforeInstruction || !StopBeforeInstruction()) return false;
   while (DebugStopped != 0 && Paused == 0 && !GuestCallAbort()) HookWaitMessages();
+  return true;
+}
+
+// A machine that stands at a debugger's stop waits for the debugger, which a
+// host's script may never resume: a call made there would wait without end,
+// so it returns at once, its message saying why (and how to go on).
+bool RefusedAtStop(const char* name) {
+  if (DebugStopped == 0 && !(Paused != 0 && DebuggerStopActive)) return false;
+  const std::string reason = StopReason.empty() ? std::string("a debugger's stop") : StopReason;
+  HookShowMessage(Text1251(TextId::GuestCallAtStop, {name, reason}), MessageKind::Error);
   return true;
 }
 
@@ -51,9 +66,12 @@ template <class Step, class Done>
 void GuestPasses(const Step& step, Done done) {
   for (;;) {
     if (!GuestCallAbort()) {
-      while (Paused != 0 && !GuestCallAbort()) HookWaitMessages();
+      while (Paused != 0 && !GuestCallAbort()) {
+        if (DebuggerStopActive) return;  // the pause became a debugger's stop
+        HookWaitMessages();
+      }
       if (!GuestCallAbort()) {
-        if (StoppedHere()) continue;  // asked again once resumed: it then passes
+        if (StoppedHere()) return;  // a call once resumed passes the stop
         PrefetchInstruction();
         step();
       }
@@ -75,6 +93,7 @@ extern "C" {
 
 void RunInMemLV(uint16_t address) {
   HostCall("RunInMemLV", true, [&] {
+    if (RefusedAtStop("RunInMemLV")) return;
     RgPC = address;
     GuestPasses(PacedStep{}, [] { return false; });
   });
@@ -82,6 +101,7 @@ void RunInMemLV(uint16_t address) {
 
 void CallInMemLV(uint16_t address) {
   HostCall("CallInMemLV", true, [&] {
+    if (RefusedAtStop("CallInMemLV")) return;
     RgPC = CallInMemMark;
     const uint16_t mark = RgPC;
     RgSP = (RgSP - 2) & 0xFFFF;
@@ -95,21 +115,29 @@ void CallInMemLV(uint16_t address) {
 }
 
 void RunAndRetCom(uint64_t count) {
-  HostCall("RunAndRetCom", true, [&] { GuestPasses(PacedStep{}, CountDone{count}); });
+  HostCall("RunAndRetCom", true, [&] {
+    if (RefusedAtStop("RunAndRetCom")) return;
+    GuestPasses(PacedStep{}, CountDone{count});
+  });
 }
 
 void QuickRunAndRetCom(uint64_t count) {
-  HostCall("QuickRunAndRetCom", true,
-           [&] { GuestPasses(MakeQuickStep(QuickCountPumpsPerSecond), CountDone{count}); });
+  HostCall("QuickRunAndRetCom", true, [&] {
+    if (RefusedAtStop("QuickRunAndRetCom")) return;
+    GuestPasses(MakeQuickStep(QuickCountPumpsPerSecond), CountDone{count});
+  });
 }
 
 void RunAndRetRgPC(uint16_t address) {
-  HostCall("RunAndRetRgPC", true,
-           [&] { GuestPasses(PacedStep{}, [address] { return RgPC == address; }); });
+  HostCall("RunAndRetRgPC", true, [&] {
+    if (RefusedAtStop("RunAndRetRgPC")) return;
+    GuestPasses(PacedStep{}, [address] { return RgPC == address; });
+  });
 }
 
 void QuickRunAndRetRgPC(uint16_t address) {
   HostCall("QuickRunAndRetRgPC", true, [&] {
+    if (RefusedAtStop("QuickRunAndRetRgPC")) return;
     GuestPasses(MakeQuickStep(QuickAddressPumpsPerSecond), [address] { return RgPC == address; });
   });
 }

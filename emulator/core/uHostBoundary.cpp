@@ -36,16 +36,19 @@ void ShowWaitingMessages() {
 }
 }  // namespace
 
-void ClaimHostThread() {
-  std::lock_guard<std::mutex> guard(Lock);
-  Owner = std::this_thread::get_id();
-  Owned = true;
-}
+// The first thread that calls in owns the machine from then on, before the
+// start as after it: two threads that both begin with, say, LoadFromFile would
+// otherwise share the file buffers with no lock.
+void ClaimHostThread() { OnHostThread(); }
 
 bool OnHostThread() {
-  if (!Owned) return true;
+  const std::thread::id self = std::this_thread::get_id();
   std::lock_guard<std::mutex> guard(Lock);
-  return Owner == std::this_thread::get_id();
+  if (!Owned) {
+    Owner = self;
+    Owned = true;
+  }
+  return Owner == self;
 }
 
 void SetHostMessageHandler(HostMessageHandler handler, void* user) {

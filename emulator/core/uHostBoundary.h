@@ -17,9 +17,10 @@ constexpr int HostGraphicModeLimit = 4096;
 
 using HostMessageHandler = void (*)(const char* textUtf8, int kind, void* user);
 
-// The calling thread owns the machine from now on (the hosted or stand-alone start).
+// The calling thread owns the machine from now on, unless another thread
+// already called in (the hosted or stand-alone start).
 void ClaimHostThread();
-// True on the owning thread, and on every thread while none owns it.
+// True on the owning thread: the first thread that called in.
 bool OnHostThread();
 
 void SetHostMessageHandler(HostMessageHandler handler, void* user);

@@ -6,9 +6,9 @@
 
 uint8_t RamWaitsOn = 0;
 
-namespace {
+int32_t RamWaitTenthsCarried = 0;
 
-int32_t WaitTenthsCarried = 0;
+namespace {
 
 int Ram(uint32_t address) { return static_cast<uint16_t>(address) < RomBase ? 1 : 0; }
 
@@ -73,8 +73,8 @@ int RamAccessesOfInstruction() {
 }
 
 int32_t RamWaitCycles() {
-  WaitTenthsCarried += RamAccessesOfInstruction() * RamWaitTenthsPerAccess;
-  const int32_t cycles = WaitTenthsCarried / 10;
-  WaitTenthsCarried -= cycles * 10;
+  RamWaitTenthsCarried += RamAccessesOfInstruction() * RamWaitTenthsPerAccess;
+  const int32_t cycles = RamWaitTenthsCarried / 10;
+  RamWaitTenthsCarried -= cycles * 10;
   return cycles;
 }

@@ -12,6 +12,9 @@
 // average. This is the one place to change it.
 constexpr int32_t RamWaitTenthsPerAccess = 23;
 
+// The tenths of a wait cycle carried to the next instruction (0..9).
+extern int32_t RamWaitTenthsCarried;
+
 // While non-zero, RunCycles adds the wait states before every instruction.
 extern uint8_t RamWaitsOn;
 

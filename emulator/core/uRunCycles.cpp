@@ -167,6 +167,9 @@ bool RunRomUntil(uint16_t from, uint16_t until) {
 }
 
 void StepPaced() {
+  // The RAM waits of the Real machine, as RunCycles counts them; they look at
+  // the instruction at RgPC, which is the one prefetched.
+  if (RamWaitsOn != 0) CycleAccumulator += RamWaitCycles();
   ExecuteInstruction();
   CycleAccumulator += InstrCycles;
   if (CycleAccumulator >= CyclesPerFrame) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/uI8080.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "uOpcodeLengths.h"
 #include "uTrace.h"
@@ -14,6 +15,7 @@ int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
 uint8_t DebugStopped = 0;
+bool DebuggerStopActive = false;
 uint8_t PassStopOnce = 0;
 uint16_t PassStopPC = 0;
 uint64_t PassStopInstrCounter = 0;
@@ -124,6 +126,8 @@ bool DebugStopHere() {
 void StepInstruction() {
   TraceInstruction();
   CheckPcTraps();
+  // The Real machine's RAM waits, counted before the instruction as the run loop does.
+  if (RamWaitsOn != 0) CycleAccumulator += RamWaitCycles();
   PrefetchInstruction();
   ExecuteInstruction();
   CycleAccumulator += InstrCycles;

@@ -23,6 +23,10 @@ extern int32_t StepOutSP;
 // Set by the loop when it stopped before an instruction; the window clears it
 // and pauses.
 extern uint8_t DebugStopped;
+// The machine stands paused at a stop of the debugger (a breakpoint, a
+// watchpoint, a step, run to cursor), not at a pause the user asked for; the
+// window sets it when it takes the stop and clears it when the machine runs.
+extern bool DebuggerStopActive;
 // The next check lets the instruction at RgPC run although it is a stop, so
 // that a resumed machine leaves the breakpoint it stands on: it passes only
 // while the machine is still where PassStopHere found it (the same PC and

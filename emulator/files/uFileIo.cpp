@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +25,14 @@ namespace {
 long RealWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int RealFsync(int fd) { return ::fsync(fd); }
 int RealRename(const char* from, const char* to) { return ::rename(from, to); }
+int RealOpen(const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); }
+int RealLinkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return ::linkat(fromFolder, from, toFolder, to, flags);
+}
 
 }  // namespace
 
-FileIoCalls RealFileIoCalls() { return {RealWrite, RealFsync, RealRename}; }
+FileIoCalls RealFileIoCalls() { return {RealWrite, RealFsync, RealRename, RealOpen, RealLinkat}; }
 FileIoCalls FileIoSystem = RealFileIoCalls();
 bool UnnamedTempFiles = true;
 
@@ -125,7 +130,7 @@ std::string FolderOf(const std::string& path) {
 // is never changed, not even for a moment, under the other threads.
 bool ExistingMode(const std::string& path, mode_t& mode) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   mode = st.st_mode & 07777;
   return true;
 }
@@ -169,17 +174,33 @@ std::string RandomSuffix() {
   return s;
 }
 
+// A temporary file is locked for as long as its save runs, so that the
+// clean-up at a start can tell a live save's file from one a kill left behind.
+bool LockTemp(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat a {}, b {};
+  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 // The named way a temporary file comes to be: a new unique name in the
 // target's folder, created exclusively, so a planted file or link there is
 // never used and two writers of one target never share a temporary file.
+// A start's clean-up may take the name between the creation and the lock;
+// then another name is tried.
 int CreateTempBeside(const std::string& target, const std::string& reportedPath,
                      std::string& tempPath) {
   const std::string folder = FolderOf(target) + "/" + TempFilePrefix;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = folder + RandomSuffix();
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0666);
-    if (fd >= 0) return fd;
+    const int fd = FileIoSystem.open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     0666);
+    if (fd >= 0) {
+      if (LockTemp(fd) && SameFile(fd, tempPath)) return fd;
+      ::close(fd);
+      continue;
+    }
     if (errno != EEXIST) throw IoError::FromErrno(reportedPath);
   }
   throw IoError(reportedPath, "No unused temporary file name", EEXIST);
@@ -192,7 +213,7 @@ bool LinkUnnamed(int fd, const std::string& target, std::string& tempPath) {
   const std::string folder = FolderOf(target) + "/" + TempFilePrefix;
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = folder + RandomSuffix();
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (FileIoSystem.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return true;
     if (errno != EEXIST) break;
   }
@@ -207,27 +228,52 @@ void FillAndSync(int fd, const std::string& reportedPath, const void* data, size
   if (FileIoSystem.fsync(fd) != 0) throw IoError::FromErrno(reportedPath);
 }
 
-// Writes the bytes into a new file in the target's folder, on disk, and returns
-// its temporary name, ready to take the target's place. Where the file system
-// has unnamed files (O_TMPFILE) the name exists only for that moment, so a kill
-// during the write leaves nothing behind; elsewhere it is a unique named file.
-std::string WriteTempBeside(const std::string& target, const std::string& reportedPath,
-                            const void* data, size_t size) {
-  RemoveStaleTempFiles(FolderOf(target), StaleTempFileAge);
+// A complete temporary file beside its target: its name, and a descriptor that
+// holds its lock until the file has taken the target's place.
+struct TempFile {
+  std::string path;
+  int lockFd = -1;
+  bool unnamed = false;  // the file began unnamed and its descriptor is kept
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() {
+    if (lockFd >= 0) ::close(lockFd);
+  }
+};
+
+// The closing of the written descriptor is checked (a network file system says
+// its failures there); a duplicate keeps the lock meanwhile.
+void CloseKeepingLock(FileDescriptor& fd, const std::string& reportedPath, TempFile& temp) {
+  temp.lockFd = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+  if (fd.release() != 0) throw IoError::FromErrno(reportedPath);
+}
+
+// Writes the bytes into a new file in the target's folder, on disk, ready to
+// take the target's place. Where the file system has unnamed files (O_TMPFILE)
+// the file gets its temporary name only when complete, for the moment until
+// the rename, so a kill during the write leaves nothing behind (and one in
+// that moment a file the next start removes); elsewhere it is a unique named
+// file from the start.
+void WriteTempBeside(const std::string& target, const std::string& reportedPath, const void* data,
+                     size_t size, TempFile& temp) {
+  RemoveStaleTempFiles(FolderOf(target));
   mode_t mode = 0;
   const mode_t* keptMode = ExistingMode(target, mode) ? &mode : nullptr;
-  std::string temp;
   if (UnnamedTempFiles) {
-    FileDescriptor fd(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    FileDescriptor fd(FileIoSystem.open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (fd.get() >= 0) {
+      LockTemp(fd.get());
       FillAndSync(fd.get(), reportedPath, data, size, keptMode);
-      if (LinkUnnamed(fd.get(), target, temp)) {
-        if (fd.release() != 0) {
-          const IoError e = IoError::FromErrno(reportedPath);
-          ::unlink(temp.c_str());
-          throw e;
+      if (LinkUnnamed(fd.get(), target, temp.path)) {
+        temp.unnamed = true;
+        try {
+          CloseKeepingLock(fd, reportedPath, temp);
+        } catch (...) {
+          ::unlink(temp.path.c_str());
+          throw;
         }
-        return temp;
+        return;
       }
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       // Unsupported file systems and kernels say one of those; anything else
@@ -235,16 +281,30 @@ std::string WriteTempBeside(const std::string& target, const std::string& report
       throw IoError::FromErrno(reportedPath);
     }
   }
-  FileDescriptor fd(CreateTempBeside(target, reportedPath, temp));
+  FileDescriptor fd(CreateTempBeside(target, reportedPath, temp.path));
   try {
     FillAndSync(fd.get(), reportedPath, data, size, keptMode);
-    if (fd.release() != 0) throw IoError::FromErrno(reportedPath);
+    CloseKeepingLock(fd, reportedPath, temp);
   } catch (...) {
     // The error is already taken; the clean-up cannot change it.
-    ::unlink(temp.c_str());
+    ::unlink(temp.path.c_str());
     throw;
   }
-  return temp;
+}
+
+// Puts the temporary file in the target's place. A start's clean-up in another
+// process never takes a locked file, but should its name be gone all the same,
+// the unnamed file is still held and is named again.
+void RenameIntoPlace(TempFile& temp, const std::string& target, const std::string& reportedPath) {
+  for (int attempt = 0;; ++attempt) {
+    if (FileIoSystem.rename(temp.path.c_str(), target.c_str()) == 0) return;
+    const IoError e = IoError::FromErrno(reportedPath);
+    if (e.errorNumber() == ENOENT && temp.unnamed && temp.lockFd >= 0 && attempt < 3 &&
+        LinkUnnamed(temp.lockFd, target, temp.path))
+      continue;
+    ::unlink(temp.path.c_str());
+    throw e;
+  }
 }
 
 // The file is in place; only the folder's record of it may not be on disk yet.
@@ -364,12 +424,9 @@ void ReplaceFile(const std::string& path, const void* data, size_t size, PathKin
       }
     }
   }
-  const std::string temp = WriteTempBeside(target, path, data, size);
-  if (FileIoSystem.rename(temp.c_str(), target.c_str()) != 0) {
-    const IoError e = IoError::FromErrno(path);
-    ::unlink(temp.c_str());
-    throw e;
-  }
+  TempFile temp;
+  WriteTempBeside(target, path, data, size, temp);
+  RenameIntoPlace(temp, target, path);
   SyncFolderOf(target, path);
 }
 
@@ -377,14 +434,15 @@ bool CreateNewFile(const std::string& path, const void* data, size_t size, PathK
   if (kind == PathKind::ProgramOwn) CheckProgramOwnTarget(path);
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return false;
-  const std::string temp = WriteTempBeside(path, path, data, size);
+  TempFile temp;
+  WriteTempBeside(path, path, data, size, temp);
   // A link never replaces a name; file systems without hard links have the
   // rename that refuses to.
-  int linked = ::link(temp.c_str(), path.c_str());
+  int linked = ::link(temp.path.c_str(), path.c_str());
   if (linked != 0 && errno != EEXIST)
-    linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    linked = ::renameat2(AT_FDCWD, temp.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
   const int error = errno;
-  ::unlink(temp.c_str());
+  ::unlink(temp.path.c_str());
   if (linked != 0) {
     if (error == EEXIST) return false;
     throw IoError(path, std::strerror(error), error);
@@ -413,7 +471,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds) {
+int RemoveStaleTempFiles(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   const std::string prefix = TempFilePrefix;
@@ -422,14 +480,24 @@ int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds) {
   int removed = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    const bool ours = name.compare(0, prefix.size(), prefix) == 0 ||
-                      (name.size() > oldSuffix.size() &&
-                       name.compare(name.size() - oldSuffix.size(), oldSuffix.size(), oldSuffix) == 0);
-    if (!ours) continue;
+    const bool ours = name.compare(0, prefix.size(), prefix) == 0;
+    const bool older = name.size() > oldSuffix.size() &&
+                       name.compare(name.size() - oldSuffix.size(), oldSuffix.size(), oldSuffix) == 0;
+    if (!ours && !older) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
-    if (now - st.st_mtime < minAgeSeconds) continue;  // perhaps a save under way
+    if (older) {
+      // Earlier versions took no lock: only an age tells their saves are over.
+      if (now - st.st_mtime >= StaleTempFileAge && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+        ++removed;
+      continue;
+    }
+    // A live save holds its file's lock; a killed one's went with its process.
+    FileDescriptor fd(::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0 || !LockTemp(fd.get())) continue;
+    struct stat held {};
+    if (::fstat(fd.get(), &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) continue;
     if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
   }
   ::closedir(dir);

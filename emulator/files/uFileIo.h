@@ -68,15 +68,17 @@ void AppendToFile(const std::string& path, const void* data, size_t size,
 bool IsSameFile(const std::string& a, const std::string& b);
 
 // The name pattern of our temporary files: a file whose name starts with this
-// lies in a folder only while a save is under way (or after one was killed on a
-// file system without unnamed files). Every writer first removes those of its
-// target's folder that are older than StaleTempFileAge.
+// lies in a folder only while a save is under way (after its data is complete,
+// where the file system has unnamed files), or after a save was killed. A save
+// holds a lock on its file, so one that no process holds is left over.
 extern const char* const TempFilePrefix;
 
-// Removes temporary files of our own naming in `folder` whose last change is
-// older than `minAgeSeconds`; returns how many went. Failures are ignored.
-int RemoveStaleTempFiles(const std::string& folder, int64_t minAgeSeconds);
-// Older than any save could take: the age the start clears them at.
+// Removes the temporary files of our own naming in `folder` that no save
+// holds, and those of earlier versions older than StaleTempFileAge; returns
+// how many went. Failures are ignored. The program's starts call it on its
+// folders.
+int RemoveStaleTempFiles(const std::string& folder);
+// Older than any save of an earlier version could take.
 constexpr int64_t StaleTempFileAge = 10 * 60;
 
 // A file-size limit (ulimit -f) would end the process at the write that
@@ -84,12 +86,15 @@ constexpr int64_t StaleTempFileAge = 10 * 60;
 // is reported like any other failed save. Each program calls this at start.
 void IgnoreFileSizeSignal();
 
-// The system calls of the writers, replaceable so that tests can make a write,
-// a sync or the final rename fail as a full or broken disk would.
+// The system calls of the writers, replaceable so that tests can make each
+// step of a save (the temporary file's creation, a write, the sync, the naming
+// of an unnamed file, the final rename) fail as a full or broken disk would.
 struct FileIoCalls {
   long (*write)(int fd, const void* data, size_t size);
   int (*fsync)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*open)(const char* path, int flags, unsigned mode);  // the temporary file
+  int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 };
 extern FileIoCalls FileIoSystem;
 // Whether a save writes an unnamed file first (O_TMPFILE, where the file system

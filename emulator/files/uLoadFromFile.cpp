@@ -26,9 +26,12 @@
 #include "tape/uTapeEncode.h"
 #include "uLoadRefusal.h"
 #include "uMachineImage.h"
+#include "uSnapshotExtension.h"
 #include "uVOKFilesBuffer.h"
 
 std::string FileHeader;
+std::string RefusedStateReason;
+SnapshotExtensionHooks SnapshotStateHooks;
 
 namespace {
 
@@ -47,6 +50,7 @@ constexpr uint32_t MaxBasicValues = MainMemorySize + 1;
 
 MachineImage Staged;
 uint8_t StagedBody[MaxBasicValues];
+bool ExtensionFound = false;
 
 uint32_t Loaded() { return LoadedSize[1]; }
 
@@ -163,14 +167,41 @@ bool EnterTextProgram(std::string lvt) {
 }
 
 // The plain tail of snapshot versions 0x01/0x02 and of dumps: video memory, the
-// ports and the register block; then the staged machine goes in.
+// ports and the register block, into the staged machine.
 bool ReadPlainVideoPortsRegisters() {
   BufferReadBytes(1, Staged.video, VideoMemorySize);
   BufferReadBytes(1, Staged.ports, 256);
   uint8_t block[RegisterBlockSize];
   BufferReadBytes(1, block, RegisterBlockSize);
   RegisterBlockToImage(block, Staged);
+  return true;
+}
+
+// After a snapshot's body: the extension block with the rest of the machine
+// state, when the file has one. A file without it (an older writer's) loads
+// as before; a block that is there but broken refuses the whole file.
+bool CheckStateExtension() {
+  RefusedStateReason.clear();
+  ExtensionFound = false;
+  if (ZeroRun != 0 || !SnapshotStateHooks.Check) return true;
+  const uint32_t at = Position[1];
+  if (at >= Loaded() || Loaded() - at < sizeof SnapshotExtensionMagic ||
+      std::memcmp(FileBuffer[1] + at, SnapshotExtensionMagic, sizeof SnapshotExtensionMagic) != 0)
+    return true;
+  std::string why;
+  if (!SnapshotStateHooks.Check(FileBuffer[1] + at, Loaded() - at, why)) {
+    RefusedStateReason = why;
+    return false;
+  }
+  ExtensionFound = true;
+  return true;
+}
+
+// A snapshot's staged body and its extension go in together, or neither.
+bool CommitSnapshot() {
+  if (!CheckStateExtension()) return false;
   CommitMachineImage(Staged);
+  if (ExtensionFound && SnapshotStateHooks.Put) SnapshotStateHooks.Put();
   return true;
 }
 
@@ -201,7 +232,8 @@ bool ReadPlainMachine(bool romNumbered) {
     Staged.keepRom = false;
   }
   if (!BufferHasLoaded(1, VideoMemorySize + 256 + RegisterBlockSize)) return false;
-  return ReadPlainVideoPortsRegisters();
+  ReadPlainVideoPortsRegisters();
+  return CommitSnapshot();
 }
 
 bool UnpackInto(uint8_t* into, uint32_t count) {
@@ -232,8 +264,7 @@ bool ReadPackedMachine(bool romNumbered) {
   uint8_t block[RegisterBlockSize];
   if (!UnpackInto(block, RegisterBlockSize)) return false;
   RegisterBlockToImage(block, Staged);
-  CommitMachineImage(Staged);
-  return true;
+  return CommitSnapshot();
 }
 
 // A packed tape image. A machine-code image takes what the file holds of its
@@ -294,7 +325,9 @@ bool ReadDump() {
   Position[1] = DumpDataOffset;
   BufferReadBytes(1, Staged.main, MainMemorySize);
   Staged.keepRom = false;
-  return ReadPlainVideoPortsRegisters();
+  ReadPlainVideoPortsRegisters();
+  CommitMachineImage(Staged);
+  return true;
 }
 
 bool ReadTapeImage() {

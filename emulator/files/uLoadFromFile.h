@@ -9,6 +9,8 @@
 #include "uFileIo.h"
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
+// Why the last snapshot's extension block was refused (empty: it was not).
+extern std::string RefusedStateReason;
 
 // The export: false for any failure, whose reason is kept as the host's last error.
 extern "C" bool LoadFromFile(const char* path);

@@ -7,6 +7,7 @@
 #include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "uFileIo.h"
+#include "uLoadFromFile.h"
 #include "uVOKFilesBuffer.h"
 
 namespace {
@@ -46,6 +47,11 @@ Message LoadRefusalReason(const std::string& path) {
       return Message{TextId::ReasonSnapshotRomMissing, {std::to_string(rom), RomFileName(rom)}};
     }
     if (got < 9) return Reason(TextId::ReasonSnapshotDamaged);
+    if (!RefusedStateReason.empty()) {
+      const std::string why = RefusedStateReason;
+      RefusedStateReason.clear();
+      return Message{TextId::ReasonSnapshotStateDamaged, {why}};
+    }
     switch (head[8]) {
       case 0x01: case 0x02: case 0x03: case 0x31: case 0x32: case 0x33:
         return Reason(TextId::ReasonSnapshotDamaged);

@@ -19,6 +19,7 @@
 #include "core/uProgramFolder.h"
 #include "uDateTimeText.h"
 #include "uMachineImage.h"
+#include "uSnapshotExtension.h"
 #include "uVOKFilesBuffer.h"
 
 std::string SavePath;
@@ -58,6 +59,14 @@ void WritePackedTail() {
   PackedFlush();
 }
 
+// The rest of the machine state after the body (uSnapshotExtension.h).
+void WriteStateExtension() {
+  if (!SnapshotStateHooks.Write) return;
+  static std::vector<uint8_t> block;
+  SnapshotStateHooks.Write(block);
+  BufferWriteBytes(1, block.data(), static_cast<uint32_t>(block.size()));
+}
+
 void WriteSnapshot(uint8_t variant) {
   ApplyExtensionRule(SavePath, SnapshotExtension);
   if (variant != 0x01 && variant != 0x02 && variant != 0x31 && variant != 0x32) return;
@@ -95,6 +104,7 @@ void WriteSnapshot(uint8_t variant) {
       break;
     }
   }
+  WriteStateExtension();
 }
 
 const char* DumpMagic(uint8_t variant) {

@@ -1,5 +1,7 @@
 #include "uKeyQueue.h"
 
+#include <cstring>
+
 #include "core/uRunCycles.h"
 #include "uKeyboard.h"
 
@@ -143,3 +145,31 @@ void ClearKeyQueue() {
 }
 
 int KeyQueueLength() { return Count; }
+
+void TakeKeyQueueState(KeyQueueState& state) {
+  state.Count = Count;
+  for (int i = 0; i < KeyQueueCapacity; ++i)
+    state.Events[i] = i < Count ? KeyQueueEvent{Queue[i].key, static_cast<uint8_t>(Queue[i].down ? 1 : 0)}
+                                : KeyQueueEvent{0, 0};
+  for (int k = 0; k < 256; ++k) {
+    state.Held[k] = Held[k] ? 1 : 0;
+    state.EverReleased[k] = EverReleased[k] ? 1 : 0;
+  }
+  std::memcpy(state.PressedAt, PressedAt, sizeof state.PressedAt);
+  std::memcpy(state.ReleasedAt, ReleasedAt, sizeof state.ReleasedAt);
+  state.TypingReleased = TypingReleased ? 1 : 0;
+  state.TypingReleasedAt = TypingReleasedAt;
+}
+
+void PutKeyQueueState(const KeyQueueState& state) {
+  Count = state.Count < 0 ? 0 : (state.Count > KeyQueueCapacity ? KeyQueueCapacity : state.Count);
+  for (int i = 0; i < Count; ++i) Queue[i] = {state.Events[i].Key, state.Events[i].Down != 0};
+  for (int k = 0; k < 256; ++k) {
+    Held[k] = state.Held[k] != 0;
+    EverReleased[k] = state.EverReleased[k] != 0;
+  }
+  std::memcpy(PressedAt, state.PressedAt, sizeof PressedAt);
+  std::memcpy(ReleasedAt, state.ReleasedAt, sizeof ReleasedAt);
+  TypingReleased = state.TypingReleased != 0;
+  TypingReleasedAt = state.TypingReleasedAt;
+}

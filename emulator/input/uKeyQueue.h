@@ -38,3 +38,22 @@ void ClearKeyQueue();
 
 // Events still waiting.
 int KeyQueueLength();
+
+// The queue as a machine state carries it: the waiting events in order and,
+// per host key, whether it is held and the frames of its last press and release.
+struct KeyQueueEvent {
+  uint8_t Key;
+  uint8_t Down;  // 1 press, 0 release
+};
+struct KeyQueueState {
+  int Count;  // 0..KeyQueueCapacity
+  KeyQueueEvent Events[KeyQueueCapacity];
+  uint8_t Held[256];
+  uint8_t EverReleased[256];
+  uint64_t PressedAt[256];
+  uint64_t ReleasedAt[256];
+  uint8_t TypingReleased;
+  uint64_t TypingReleasedAt;
+};
+void TakeKeyQueueState(KeyQueueState& state);
+void PutKeyQueueState(const KeyQueueState& state);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/IoError.h"
 #include "core/uI8080.h"
@@ -233,4 +234,16 @@ void ReleaseAllKeys() {
     SetMatrixKey(MatrixCodeForKey(k), 0);
   }
   for (bool& released : ModifierReleased) released = false;
+}
+
+void TakeKeyboardState(KeyboardState& state) {
+  std::memcpy(state.HeldCodes, HeldMatrixCodes, sizeof state.HeldCodes);
+  std::memcpy(state.PressedUnder, PressedUnder, sizeof state.PressedUnder);
+  for (int m = 0; m < 3; ++m) state.ModifierReleased[m] = ModifierReleased[m] ? 1 : 0;
+}
+
+void PutKeyboardState(const KeyboardState& state) {
+  std::memcpy(HeldMatrixCodes, state.HeldCodes, sizeof HeldMatrixCodes);
+  std::memcpy(PressedUnder, state.PressedUnder, sizeof PressedUnder);
+  for (int m = 0; m < 3; ++m) ModifierReleased[m] = state.ModifierReleased[m] != 0;
 }

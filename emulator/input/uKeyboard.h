@@ -49,3 +49,14 @@ extern uint16_t HeldMatrixCodes[256];
 // Releases every held key's matrix code and the matrix code of every host key
 // 0..255 under the present alphabet (on pause and around a paste).
 void ReleaseAllKeys();
+
+// What the keyboard module keeps besides the matrix: the matrix code each held
+// host key pressed, the modifiers each was pressed under, and the modifiers the
+// host let go of that stay held. A machine state carries it.
+struct KeyboardState {
+  uint16_t HeldCodes[256];
+  uint8_t PressedUnder[256];  // bit 0 Shift, 1 Ctrl, 2 Alt
+  uint8_t ModifierReleased[3];
+};
+void TakeKeyboardState(KeyboardState& state);
+void PutKeyboardState(const KeyboardState& state);

@@ -16,6 +16,7 @@ uint8_t PasteMode = 0;
 bool InLatin = false, InCyrillic = false;
 uint16_t PasteProgressCounter = 0;
 uint16_t PasteLineCounter = 0;
+PasteSession ActivePaste;
 
 PasteMachineOps PasteOps = {SetMatrixKey, RunCycles, RomInKeyboardScan};
 

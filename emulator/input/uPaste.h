@@ -44,6 +44,16 @@ struct PasteMachineOps {
 bool RomInKeyboardScan();
 extern PasteMachineOps PasteOps;
 
+// A paste typed a few characters at a time over many calls (the web page's):
+// the text and the next character to type. A machine state carries it, so a
+// state saved in the middle of a paste goes on typing once loaded.
+struct PasteSession {
+  std::string Text;  // Windows-1251, at most PasteMaxLength characters
+  uint32_t Next = 0;
+  bool Active = false;
+};
+extern PasteSession ActivePaste;
+
 // Starts a paste's state afresh (alphabets unknown, counters 0).
 void ResetPasteState(uint8_t mode);
 // Types one character with the present PasteMode: switch, keys, pacing.

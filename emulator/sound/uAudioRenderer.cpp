@@ -127,13 +127,18 @@ void RenderSpeaker(AudioRenderer& r, uint8_t startLevel, const SpeakerEvent* eve
 }
 
 void SkipAudioRenderer(AudioRenderer& r, uint64_t cycle, uint8_t level) {
-  r.AnchorCycle = r.EndCycle = std::max(cycle, r.EndCycle);
+  // Also back: a machine state put back brings its own, earlier, clock.
+  r.AnchorCycle = r.EndCycle = cycle;
   r.AnchorSample = static_cast<double>(r.SamplesDone);
   std::vector<int16_t> none;  // the step lands at the next sample; nothing before it is due
   SetLevel(r, level, r.AnchorSample, none);
 }
 
 void RenderSpeakerFrame(AudioRenderer& r, std::vector<int16_t>& out) {
+  if (EmulatedCycles() < r.EndCycle) {  // a state put back: sound goes on from its time
+    SkipSpeakerFrame(r);
+    return;
+  }
   RenderSpeaker(r, SpeakerStartLevel, SpeakerEvents, SpeakerEventCount, EmulatedCycles(),
                 MachineCyclesPerSecond(), out);
   ClearSpeakerEvents();

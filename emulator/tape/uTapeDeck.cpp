@@ -37,6 +37,7 @@ struct Damage {
 
 struct Deck {
   bool inserted = false;
+  uint64_t id = 0;  // the signal's hash when it went in
   std::string name;
   TapeSignal tape;
   uint64_t position = 0;  // while stopped
@@ -240,9 +241,27 @@ bool TapeInsertFile(const std::string& path, std::string& error) {
   return true;
 }
 
+namespace {
+// FNV-1a over the signal: which tape a machine state was taken with.
+uint64_t SignalHash(const TapeSignal& tape) {
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(tape.StartLevel);
+  mix(tape.Length);
+  for (uint64_t edge : tape.Edges) mix(edge);
+  return h;
+}
+}  // namespace
+
 void TapeInsert(TapeSignal tape, const std::string& name) {
   TapeStop();
   deck.inserted = true;
+  deck.id = SignalHash(tape);
   deck.name = name;
   deck.tape = std::move(tape);
   deck.position = 0;
@@ -384,6 +403,57 @@ std::string TapeStatusText() {
   if (state == TapeState::Empty) return std::string("Tape: ") + States[0];
   return "Tape: " + deck.name + "  " + Clock(TapePosition()) + " / " + Clock(TapeLength()) + "  " +
          States[static_cast<int>(state)] + (deck.notice.empty() ? "" : "  " + deck.notice);
+}
+
+void TakeTapeDeckState(TapeDeckState& state) {
+  state.Inserted = deck.inserted ? 1 : 0;
+  state.Playing = TapePlaying;
+  state.Recording = TapeRecording;
+  state.Automatic = Automatic ? 1 : 0;
+  state.TapeId = deck.inserted ? deck.id : 0;
+  state.EdgeCount = deck.tape.Edges.size();
+  state.Length = deck.tape.Length;
+  state.Position = deck.position;
+  state.Base = deck.base;
+  state.LastRead = deck.lastRead;
+  state.CursorNext = deck.cursor.Next();
+  state.CursorLast = deck.cursor.Last();
+  state.NextDamage = deck.nextDamage;
+  state.Checked.assign(deck.checked.begin(), deck.checked.end());
+}
+
+void PutTapeDeckState(const TapeDeckState& state) {
+  Automatic = state.Automatic != 0;
+  const bool same = state.Inserted ? deck.inserted && deck.id == state.TapeId &&
+                                         state.EdgeCount <= deck.tape.Edges.size()
+                                   : !deck.inserted;
+  if (!same) {
+    TapeStop();
+    return;
+  }
+  if (!deck.inserted) {
+    TapePlaying = TapeRecording = 0;
+    UpdateAwaiting();
+    return;
+  }
+  if (TapeRecording && !state.Recording) TapeStop();
+  TapeSignal& t = deck.tape;
+  if (t.Edges.size() != state.EdgeCount || t.Length != state.Length) {
+    // What was recorded since goes: the tape is as it was then.
+    t.Edges.resize(static_cast<size_t>(state.EdgeCount));
+    t.Length = std::max<uint64_t>(state.Length, t.Edges.empty() ? 0 : t.Edges.back());
+    Analyse();
+  }
+  deck.position = state.Position;
+  deck.base = state.Base;
+  deck.lastRead = state.LastRead;
+  deck.cursor.Set(static_cast<size_t>(std::min<uint64_t>(state.CursorNext, t.Edges.size())), state.CursorLast);
+  deck.nextDamage = static_cast<size_t>(std::min<uint64_t>(state.NextDamage, deck.damage.size()));
+  if (state.Checked.size() == deck.checked.size())
+    for (size_t i = 0; i < deck.checked.size(); ++i) deck.checked[i] = state.Checked[i] != 0;
+  TapePlaying = state.Playing ? 1 : 0;
+  TapeRecording = state.Recording ? 1 : 0;
+  UpdateAwaiting();
 }
 
 std::vector<std::string> TapeImagePaths(const std::string& base, size_t count) {

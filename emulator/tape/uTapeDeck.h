@@ -93,6 +93,23 @@ const std::vector<TapeFileEntry>& TapeFiles();
 // Moves a stopped or playing tape to a little before file `index`'s header.
 void TapeGoToFile(size_t index);
 
+// The deck as a machine state carries it. The tape itself is not in it, only
+// which tape it was (a hash of its signal when it went in) and how long it was
+// then: putting the state back restores position and state only when the same
+// tape is in the deck (a recording made since is cut back to where it was);
+// otherwise the deck stops where it is and keeps its tape.
+struct TapeDeckState {
+  uint8_t Inserted = 0, Playing = 0, Recording = 0, Automatic = 1;
+  uint64_t TapeId = 0;
+  uint64_t EdgeCount = 0, Length = 0;
+  uint64_t Position = 0, Base = 0, LastRead = 0;
+  uint64_t CursorNext = 0, CursorLast = 0;
+  uint64_t NextDamage = 0;
+  std::vector<uint8_t> Checked;  // per file on the tape: compared with what the ROM stored
+};
+void TakeTapeDeckState(TapeDeckState& state);
+void PutTapeDeckState(const TapeDeckState& state);
+
 struct TapeSaveResult {
   std::vector<std::string> ImagePaths;  // the tape images written
   std::vector<std::string> Removed;     // images of an earlier series taken away

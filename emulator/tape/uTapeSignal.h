@@ -42,6 +42,10 @@ class TapeCursor {
  public:
   uint8_t LevelAt(const TapeSignal& tape, uint64_t t);
   void Reset() { next_ = 0; last_ = 0; }
+  // Where it stands, for a machine state; Set takes an index past the edges as their end.
+  size_t Next() const { return next_; }
+  uint64_t Last() const { return last_; }
+  void Set(size_t next, uint64_t last) { next_ = next; last_ = last; }
 
  private:
   size_t next_ = 0;  // index of the first edge after the last time asked

@@ -23,7 +23,6 @@
 #include "uRegView.h"
 #include "uToolWindows.h"
 
-bool DebuggerStopActive = false;
 
 namespace {
 uint8_t LastPaused = 0;

@@ -31,9 +31,7 @@ bool LoadLabelsFrom(const QString& path);
 // The debugger's menu items: enabled while paused, ticked while their window shows.
 void UpdateDebugMenu();
 
-// The machine stands at a stop of the debugger (a breakpoint, a step, run to
-// cursor), not at a pause the user asked for.
-extern bool DebuggerStopActive;
+// DebuggerStopActive (debug/uBreakpoints.h) tells a debugger's stop from a pause.
 
 // The debugger's keys, the same in every window while the machine is paused:
 // F7 step, F8 step over, Shift+F8 step out, F4 run to cursor, F5 continue,

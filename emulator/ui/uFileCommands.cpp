@@ -13,13 +13,15 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
 #include "files/uWavFile.h"
+#include "input/uKeyQueue.h"
+#include "input/uKeyboard.h"
 #include "tape/uTapeDeck.h"
 #include "uAsmRun.h"
 #include "uTapeCommands.h"
@@ -223,6 +225,14 @@ void OnClosing() {
     SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
 }
 
+bool RewindStepInWindow() {
+  if (!RewindStepBack()) return false;
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  RefreshScreen();
+  return true;
+}
+
 void PausedKey(uint16_t key, uint8_t shift) {
   if ((shift & 0x06) == 0x06 && (key == 0x51 || key == 0x71)) {
     InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
@@ -230,7 +240,7 @@ void PausedKey(uint16_t key, uint8_t shift) {
   }
   if (SlotKey(key, shift)) return;
   if (key == 0x08) {  // Backspace: half a second back; held, it goes on
-    if (RewindStepBack()) RefreshScreen();
+    RewindStepInWindow();
     return;
   }
   if (key >= 0x30 && key <= 0x39) {

@@ -39,6 +39,10 @@ void OnPausedByCommand();
 void OnAutoSaveTick();
 void OnClosing();
 void PausedKey(uint16_t key, uint8_t shift);
+// Half a second back (while paused), the picture redrawn; false at the oldest
+// state. The machine is put back exactly, but no host key is held now, so the
+// keys held then are let go.
+bool RewindStepInWindow();
 void OnFilesDropped(const QString& localPath);
 
 void OpenCommand();

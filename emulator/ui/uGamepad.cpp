@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <QSettings>
-
-#include "core/uProgramFolder.h"
+#include "uSettingsFile.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyQueue.h"
 
@@ -19,8 +17,6 @@ bool Tried = false, Ready = false;
 SDL_GameController* Pad = nullptr;
 bool Down[PadControlCount] = {};
 int RescanIn = 0;
-
-QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
 
 void Init() {
   Tried = true;
@@ -57,7 +53,7 @@ void SetDefaultPadBindings() {
 
 void LoadPadBindings() {
   SetDefaultPadBindings();
-  const QSettings f = File();
+  const SettingsFile f = ReadSettings();
   for (int c = 0; c < PadControlCount; ++c) {
     bool ok = false;
     const int vk = f.value(QString("Gamepad/") + Names[c]).toString().toInt(&ok, 16);
@@ -66,10 +62,10 @@ void LoadPadBindings() {
 }
 
 void SavePadBindings() {
-  QSettings f = File();
-  for (int c = 0; c < PadControlCount; ++c)
-    f.setValue(QString("Gamepad/") + Names[c], QString("%1").arg(PadBindings[c], 2, 16, QChar('0')));
-  f.sync();
+  ChangeSettings([](SettingsFile& f) {
+    for (int c = 0; c < PadControlCount; ++c)
+      f.setValue(QString("Gamepad/") + Names[c], QString("%1").arg(PadBindings[c], 2, 16, QChar('0')));
+  });
 }
 
 void PollGamepad() {

@@ -32,7 +32,7 @@
 #include "core/uI8080.h"
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
@@ -228,10 +228,12 @@ void TMainFormEmu::FirstStart() {
     std::error_code ec;
     std::filesystem::create_directories(ProgramFolder + folder, ec);  // failures are ignored
   }
-  // Saves that were cut off (killed, power lost) leave their temporary files;
-  // ones older than any save under way now are cleared away.
-  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave"})
-    RemoveStaleTempFiles(ProgramFolder + folder, StaleTempFileAge);
+  // A save cut off (killed, power lost) may leave its temporary file; those no
+  // live save holds are cleared away at once.
+  for (const char* folder : {"", "AutoSave", "Log", "BloadBsave", "Slots"})
+    RemoveStaleTempFiles(ProgramFolder + folder);
+  const std::string settings = SettingsFilePath();
+  RemoveStaleTempFiles(settings.substr(0, settings.rfind('/') + 1));
   WithErrorReport(LoadKeyTables);
   WithErrorReport(LoadGamesIndex);
   {

@@ -10,7 +10,7 @@
 #include <QToolBar>
 
 #include "texts/uTextCatalogue.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "uAsmCommands.h"
@@ -228,37 +228,37 @@ void TMainFormEmu::BuildMenu() {
     return action;
   };
 
-  MenuFile = bar->addMenu("File");
-  MenuOpen = entry(MenuFile, "Open", mOpen);
+  MenuFile = bar->addMenu(tr("File"));
+  MenuOpen = entry(MenuFile, tr("Open"), mOpen);
   MenuOpen->setIcon(ToolIcon(4));
-  MenuReOpen = entry(MenuFile, "ReOpen", mReOpen);
+  MenuReOpen = entry(MenuFile, tr("ReOpen"), mReOpen);
   MenuReOpen->setEnabled(false);
-  MenuRecentFiles = MenuFile->addMenu("Recent files");
+  MenuRecentFiles = MenuFile->addMenu(tr("Recent files"));
   connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
   MenuAssembleAndRun =
-      entry(MenuFile, "Assemble and run\u2026", [] { WithErrorReport(AssembleAndRunCommand); });
-  MenuLoadLabels = entry(MenuFile, "Load labels\u2026", [] { WithErrorReport(LoadLabelsCommand); });
+      entry(MenuFile, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuLoadLabels = entry(MenuFile, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
   MenuFile->addSeparator();
-  MenuQuickOpen = entry(MenuFile, "QuickOpen", mQuickOpen);
-  MenuQuickSave = entry(MenuFile, "QuickSave", mQuickSave);
+  MenuQuickOpen = entry(MenuFile, tr("QuickOpen"), mQuickOpen);
+  MenuQuickSave = entry(MenuFile, tr("QuickSave"), mQuickSave);
   MenuFile->addSeparator();
-  MenuSave = entry(MenuFile, "Save...", mSave);
-  MenuSaveScreenshot = entry(MenuFile, "Save screenshot...", [] { WithErrorReport(SaveScreenshotCommand); });
+  MenuSave = entry(MenuFile, tr("Save..."), mSave);
+  MenuSaveScreenshot = entry(MenuFile, tr("Save screenshot..."), [] { WithErrorReport(SaveScreenshotCommand); });
   BuildSlotMenus(this, MenuFile);
-  MenuGenerateToKOS = entry(MenuFile, "Generate to KOS", mGenerateToKOS);
+  MenuGenerateToKOS = entry(MenuFile, tr("Generate to KOS"), mGenerateToKOS);
   MenuFile->addSeparator();
-  MenuFullResetCPU = entry(MenuFile, "Full Reset CPU", mFullResetCPU);
+  MenuFullResetCPU = entry(MenuFile, tr("Full Reset CPU"), mFullResetCPU);
   MenuFullResetCPU->setIcon(ToolIcon(16));
-  MenuQuickResetCPU = entry(MenuFile, "Quick Reset CPU", mQuickResetCPU);
+  MenuQuickResetCPU = entry(MenuFile, tr("Quick Reset CPU"), mQuickResetCPU);
   MenuQuickResetCPU->setIcon(ToolIcon(17));
-  MenuPause = entry(MenuFile, "Pause", mPause);
+  MenuPause = entry(MenuFile, tr("Pause"), mPause);
   MenuPause->setIcon(ToolIcon(7));
   MenuFile->addSeparator();
-  MenuExit = entry(MenuFile, "Exit", mExit);
+  MenuExit = entry(MenuFile, tr("Exit"), mExit);
   MenuExit->setIcon(ToolIcon(6));
 
-  MenuTools = bar->addMenu("Tools");
-  QMenu* modes = MenuTools->addMenu("Graphic mode");
+  MenuTools = bar->addMenu(tr("Tools"));
+  QMenu* modes = MenuTools->addMenu(tr("Graphic mode"));
   static const struct {
     uint16_t w, h;
   } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
@@ -274,8 +274,8 @@ void TMainFormEmu::BuildMenu() {
       UpdateGraphicModeTicks();
     });
   }
-  QMenu* drawing = MenuTools->addMenu("Screen Drawing");
-  MenuTimer = drawing->addAction("Timer");
+  QMenu* drawing = MenuTools->addMenu(tr("Screen Drawing"));
+  MenuTimer = drawing->addAction(tr("Timer"));
   MenuTimer->setCheckable(true);
   MenuTimer->setChecked(true);
   MenuRDTSC = drawing->addAction("RDTSC");
@@ -289,10 +289,10 @@ void TMainFormEmu::BuildMenu() {
     MenuRDTSC->setChecked(WindowSettings.AppliedScreenDrawing == 2);
   });
   MenuTools->addSeparator();
-  MenuPaste1 = entry(MenuTools, "Paste from Clipboard (1)", mPasteFromClipboard1);
-  MenuPaste2 = entry(MenuTools, "Paste from Clipboard (2)", mPasteFromClipboard2);
+  MenuPaste1 = entry(MenuTools, tr("Paste from Clipboard (1)"), mPasteFromClipboard1);
+  MenuPaste2 = entry(MenuTools, tr("Paste from Clipboard (2)"), mPasteFromClipboard2);
   MenuTools->addSeparator();
-  QMenu* saveTo = MenuTools->addMenu("SaveTo...");
+  QMenu* saveTo = MenuTools->addMenu(tr("SaveTo..."));
   connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
           [] { WithErrorReport(SaveToVer1Command); });
   for (int variant = 1; variant <= 4; ++variant) {
@@ -300,12 +300,12 @@ void TMainFormEmu::BuildMenu() {
             [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
   }
   MenuTools->addSeparator();
-  MenuAssembler = entry(MenuTools, "Assembler", mAssembler);
-  MenuRegistersAndFlags = entry(MenuTools, "Registers and flags", mRegistersAndFlags);
-  MenuMemory = entry(MenuTools, "Memory", mMemory);
-  MenuBreakpoints = entry(MenuTools, "Breakpoints", [] { WithErrorReport(ToggleBreakpointsView); });
-  MenuStack = entry(MenuTools, "Stack", [] { WithErrorReport(ToggleStackView); });
-  MenuTrace = entry(MenuTools, "Trace", [] { WithErrorReport(ToggleTraceView); });
+  MenuAssembler = entry(MenuTools, tr("Assembler"), mAssembler);
+  MenuRegistersAndFlags = entry(MenuTools, tr("Registers and flags"), mRegistersAndFlags);
+  MenuMemory = entry(MenuTools, tr("Memory"), mMemory);
+  MenuBreakpoints = entry(MenuTools, tr("Breakpoints"), [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuTools, tr("Stack"), [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuTools, tr("Trace"), [] { WithErrorReport(ToggleTraceView); });
   MenuLog = MenuTools->addAction(".log");
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
@@ -319,33 +319,33 @@ void TMainFormEmu::BuildMenu() {
   // The debugger's commands. F7 and F8 are keys of the paused machine (the
   // running one gives every key to the emulated keyboard): the text only names them.
   MenuTools->addSeparator();
-  MenuStep = entry(MenuTools, "Step\tF7", [] { WithErrorReport(DebugStep); });
-  MenuStepOver = entry(MenuTools, "Step over\tF8", [] { WithErrorReport(DebugStepOver); });
-  MenuStepOut = entry(MenuTools, "Step out\tShift+F8", [] { WithErrorReport(DebugStepOut); });
-  MenuRunToCursor = entry(MenuTools, "Run to cursor\tF4", [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuTools, "Continue\tF5", [] { WithErrorReport(DebugContinue); });
+  MenuStep = entry(MenuTools, tr("Step\tF7"), [] { WithErrorReport(DebugStep); });
+  MenuStepOver = entry(MenuTools, tr("Step over\tF8"), [] { WithErrorReport(DebugStepOver); });
+  MenuStepOut = entry(MenuTools, tr("Step out\tShift+F8"), [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuTools, tr("Run to cursor\tF4"), [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuTools, tr("Continue\tF5"), [] { WithErrorReport(DebugContinue); });
   connect(MenuTools, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
 
   BuildTapeMenu(this);
   MenuTools->addSeparator();
   BuildSoundMenu(this, MenuTools);
-  MenuRewind = entry(MenuTools, "Rewind (Backspace while paused)", [] {
+  MenuRewind = entry(MenuTools, tr("Rewind (Backspace while paused)"), [] {
     if (!Paused) PauseCommand();
-    if (RewindStepBack()) RefreshScreen();
+    RewindStepInWindow();
   });
-  MenuKeyMapping = entry(MenuTools, "Key mapping...", [] {
+  MenuKeyMapping = entry(MenuTools, tr("Key mapping..."), [] {
     if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
   });
-  MenuSettings = entry(MenuTools, "Settings...", [] {
+  MenuSettings = entry(MenuTools, tr("Settings..."), [] {
     if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
   });
 
   BuildStatusLine(this);
-  MenuHelp = bar->addMenu("Help");
-  MenuKeyboardHelp = entry(MenuHelp, "Keyboard", [] {
+  MenuHelp = bar->addMenu(tr("Help"));
+  MenuKeyboardHelp = entry(MenuHelp, tr("Keyboard"), [] {
     if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
   });
-  MenuAbout = bar->addAction("About");
+  MenuAbout = bar->addAction(tr("About"));
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
   BuildViewMenu();
 }

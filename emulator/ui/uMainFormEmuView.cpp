@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "tape/uTapeDeck.h"
@@ -48,18 +48,18 @@ bool TurboBeforeFrame() {
 }  // namespace
 
 void TMainFormEmu::BuildViewMenu() {
-  MenuView = new QMenu("View", menuBar());
+  MenuView = new QMenu(tr("View"), menuBar());
   menuBar()->insertMenu(MenuAbout, MenuView);
   // No shortcut: a shortcut would take its key from the machine even while it runs.
-  MenuFullscreen = MenuView->addAction("Fullscreen (Menu key; F11 while paused)");
+  MenuFullscreen = MenuView->addAction(tr("Fullscreen (Menu key; F11 while paused)"));
   MenuFullscreen->setCheckable(true);
   connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
-  MenuIntegerScaling = MenuView->addAction("Integer scaling");
+  MenuIntegerScaling = MenuView->addAction(tr("Integer scaling"));
   MenuIntegerScaling->setCheckable(true);
   connect(MenuIntegerScaling, &QAction::triggered, this,
           [this](bool on) { SetIntegerScaling(on); });
   MenuView->addSeparator();
-  MenuTurbo = MenuView->addAction("Turbo (or hold Scroll Lock)");
+  MenuTurbo = MenuView->addAction(tr("Turbo (or hold Scroll Lock)"));
   MenuTurbo->setCheckable(true);
   connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
     TurboToggled = on;

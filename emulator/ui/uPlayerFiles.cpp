@@ -4,17 +4,18 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
-#include <QSaveFile>
-#include <QSettings>
+#include <QBuffer>
 
+#include "core/IoError.h"
 #include "core/uProgramFolder.h"
+#include "files/uFileIo.h"
+#include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
+#include "uSettingsFile.h"
 #include "video/uScreen.h"
 
 namespace {
-QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
-
 const char PictureFilter[] = "The computer's picture, 256 x 256 (*.png)";
 const char ShownFilter[] = "The picture as the window shows it (*.png)";
 
@@ -31,7 +32,7 @@ QString DialogScreenshot(bool& asShown) {
 QString (*AskScreenshotFileName)(bool& asShown) = DialogScreenshot;
 
 QStringList RecentFiles() {
-  QStringList list = File().value("Recent/Files").toStringList();
+  QStringList list = ReadSettings().value("Recent/Files").toStringList();
   while (list.size() > RecentFilesKept) list.removeLast();
   return list;
 }
@@ -42,15 +43,14 @@ void RememberRecentFile(const QString& path) {
   list.removeAll(full);
   list.prepend(full);
   while (list.size() > RecentFilesKept) list.removeLast();
-  QSettings f = File();
-  f.setValue("Recent/Files", list);
-  f.sync();
+  // The file is loaded either way; a list that cannot be kept is said.
+  WithErrorReport([&list] { ChangeSettings([&list](SettingsFile& f) { f.setValue("Recent/Files", list); }); });
 }
 
 void FillRecentFilesMenu(QMenu* menu) {
   menu->clear();
   const QStringList list = RecentFiles();
-  if (list.isEmpty()) menu->addAction("(none yet)")->setEnabled(false);
+  if (list.isEmpty()) menu->addAction(TMainFormEmu::tr("(none yet)"))->setEnabled(false);
   int n = 0;
   for (const QString& path : list) {
     const QString text = QString("&%1 %2").arg(++n % 10).arg(QFileInfo(path).fileName());
@@ -78,10 +78,16 @@ bool SaveScreenshot(TMainFormEmu* form, const QString& path, bool asShown, QStri
                    QImage::Format_RGBX8888)
                 .convertToFormat(QImage::Format_RGB888);
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-    error = path + ": " + (file.errorString().isEmpty() ? QString("cannot be written") : file.errorString());
-    file.cancelWriting();
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    error = path + ": " + QString::fromStdString(Text(TextId::PictureNotEncoded));
+    return false;
+  }
+  try {
+    ReplaceFile(NativePath(path), png.constData(), static_cast<size_t>(png.size()));
+  } catch (const IoError& e) {
+    error = path + ": " + QString::fromLocal8Bit(e.systemText().c_str());
     return false;
   }
   return true;

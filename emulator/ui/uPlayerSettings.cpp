@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QSlider>
 
 #include "core/uMachineSpeed.h"
@@ -19,16 +18,16 @@
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
 #include "uMainFormEmuCdecl.h"
+#include "uSettingsFile.h"
 #include "uSoundMenu.h"
 #include "uWindowSettings.h"
 #include "video/uScreen.h"
+#include "uWindowLanguage.h"
 
 PlayerSettings HostKeySettings;
 void (*SettingsDialogHook)(QDialog* dialog) = nullptr;
 
 namespace {
-QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
-
 struct KeyEntry {
   const char* name;
   QKeySequence PlayerSettings::*key;
@@ -57,7 +56,7 @@ bool OnSomeScreen(const QPoint& p) {
 PlayerSettings ReadPlayerSettings() {
   PlayerSettings s;
   const PlayerSettings d;
-  const QSettings f = File();
+  const SettingsFile f = ReadSettings();
   const auto number = [&f](const char* key, int fallback, int low, int high) {
     bool ok = false;
     const int v = f.value(key, fallback).toInt(&ok);
@@ -82,22 +81,22 @@ PlayerSettings ReadPlayerSettings() {
 }
 
 void WritePlayerSettings(const PlayerSettings& s) {
-  QSettings f = File();
-  f.setValue("Window/ModeWidth", s.ModeWidth);
-  f.setValue("Window/ModeHeight", s.ModeHeight);
-  if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
-  f.setValue("Window/IntegerScaling", s.IntegerScaling);
-  f.setValue("Window/RealSpeed", s.RealSpeed);
-  f.setValue("Window/RealMachine", s.RealMachine);
-  f.setValue("Window/Sound", s.Sound);
-  f.setValue("Window/Volume", s.Volume);
-  f.setValue("Window/IntrBLBS", s.IntrBLBS);
-  f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
-  f.setValue("Window/Resume", s.Resume);
-  f.setValue("Window/PasteVariant", s.PasteVariant);
-  for (const KeyEntry& k : HostKeyEntries)
-    f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
-  f.sync();
+  ChangeSettings([&s](SettingsFile& f) {
+    f.setValue("Window/ModeWidth", s.ModeWidth);
+    f.setValue("Window/ModeHeight", s.ModeHeight);
+    if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
+    f.setValue("Window/IntegerScaling", s.IntegerScaling);
+    f.setValue("Window/RealSpeed", s.RealSpeed);
+    f.setValue("Window/RealMachine", s.RealMachine);
+    f.setValue("Window/Sound", s.Sound);
+    f.setValue("Window/Volume", s.Volume);
+    f.setValue("Window/IntrBLBS", s.IntrBLBS);
+    f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
+    f.setValue("Window/Resume", s.Resume);
+    f.setValue("Window/PasteVariant", s.PasteVariant);
+    for (const KeyEntry& k : HostKeyEntries)
+      f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
+  });
 }
 
 PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
@@ -225,6 +224,20 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   paste->setCurrentIndex(now.PasteVariant - 1);
   layout->addRow("Paste (Ctrl+V while paused)", paste);
 
+  // The language: the system's, or one chosen; the menus follow at the next start.
+  auto* language = new QComboBox(&dialog);
+  language->setObjectName("Language");
+  const QString languageNow = LanguageSetting();
+  const std::pair<const char*, QString> languages[] = {
+      {"auto", TMainFormEmu::tr("As the system")}, {"en", "English"}, {"uk", "Українська"},
+      {"ru", "Русский"}, {"original", TMainFormEmu::tr("The original program's texts")}};
+  for (const auto& [code, name] : languages) {
+    language->addItem(name, QString(code));
+    if (languageNow == code) language->setCurrentIndex(language->count() - 1);
+  }
+  language->setToolTip(TMainFormEmu::tr("Messages change at once, the menus at the next start"));
+  layout->addRow(TMainFormEmu::tr("Language"), language);
+
   QKeySequenceEdit* keys[std::size(HostKeyEntries)];
   const char* const labels[] = {"Pause key", "Fullscreen key", "Turbo key (held)", "Quick Save key",
                                 "Quick Open key"};
@@ -272,8 +285,15 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       PadBindings[c] = k.isEmpty() ? 0 : VirtualKeyFromQtKey(k[0].key(), false);
     }
     ApplyPlayerSettings(form, s);
-    WritePlayerSettings(CurrentPlayerSettings(form));
-    SavePadBindings();
+    WithErrorReport([form] {
+      WritePlayerSettings(CurrentPlayerSettings(form));
+      SavePadBindings();
+    });
+    const QString chosen = language->currentData().toString();
+    if (chosen != languageNow) {
+      WithErrorReport([&chosen] { WriteLanguageSetting(chosen); });
+      InstallWindowLanguage(chosen);
+    }
   });
   if (SettingsDialogHook)
     SettingsDialogHook(&dialog);

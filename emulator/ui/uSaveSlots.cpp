@@ -1,5 +1,6 @@
 #include "uSaveSlots.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -7,22 +8,55 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QSettings>
 #include <QVBoxLayout>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "core/IoError.h"
 #include "core/uProgramFolder.h"
 #include "files/uFileIo.h"
 #include "files/uSaveToFile.h"
+#include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
+#include "uSettingsFile.h"
 #include "video/uScreen.h"
 
 namespace {
-QSettings File() { return QSettings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat); }
 std::string SlotFolder() { return ProgramFolder + "Slots/"; }
 constexpr int ThumbnailSide = 128;
+// Far more than a 128 x 128 PNG takes; a larger file is no thumbnail of ours.
+constexpr size_t ThumbnailMaxBytes = size_t{1} << 20;
+
+// The thumbnail as read without following a link and only from a regular
+// file; none when it is missing or refused (saving into the slot says why).
+QImage ReadThumbnail(int slot) {
+  std::string bytes;
+  try {
+    if (!ReadBoundedFile(NativePath(SlotThumbnailPath(slot)), bytes, ThumbnailMaxBytes, PathKind::ProgramOwn))
+      return {};
+  } catch (const IoError&) {
+    return {};
+  }
+  return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG");
+}
+
+void WriteThumbnail(int slot) {
+  UpdatePicture();
+  const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
+                       ScreenWidth * 4, QImage::Format_RGBX8888);
+  QByteArray png;
+  QBuffer buffer(&png);
+  const std::string path = NativePath(SlotThumbnailPath(slot));
+  if (!buffer.open(QIODevice::WriteOnly) ||
+      !picture.scaled(ThumbnailSide, ThumbnailSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+           .save(&buffer, "PNG"))
+    throw IoError(path, Text(TextId::PictureNotEncoded));
+  ReplaceFile(path, png.constData(), static_cast<size_t>(png.size()), PathKind::ProgramOwn);
+}
 
 void Fill(QListWidget* list) {
   list->clear();
@@ -47,9 +81,9 @@ SlotInfo ReadSlotInfo(int slot) {
   if (!file.isFile()) return info;
   info.used = true;
   info.saved = file.lastModified();
-  info.name = File().value(QString("Slots/Name%1").arg(slot)).toString();
+  info.name = ReadSettings().value(QString("Slots/Name%1").arg(slot)).toString();
   if (info.name.isEmpty()) info.name = QString("Slot %1").arg(slot);
-  info.thumbnail = QImage(SlotThumbnailPath(slot));
+  info.thumbnail = ReadThumbnail(slot);
   return info;
 }
 
@@ -58,16 +92,22 @@ void SaveSlot(int slot) {
   InPauseBracket([slot] {
     std::error_code ec;
     std::filesystem::create_directories(SlotFolder(), ec);
+    // A failed snapshot keeps the old one and its picture, and is reported.
     SaveSnapshotFile(SlotPath(slot), 0, PathKind::ProgramOwn);
-    UpdatePicture();
-    const QImage picture(reinterpret_cast<const uchar*>(ScreenBitmap), ScreenWidth, ScreenHeight,
-                         ScreenWidth * 4, QImage::Format_RGBX8888);
-    QSaveFile thumb(SlotThumbnailPath(slot));
-    // The snapshot is what counts; a thumbnail that cannot be written is left out.
-    if (thumb.open(QIODevice::WriteOnly) &&
-        picture.scaled(ThumbnailSide, ThumbnailSide, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .save(&thumb, "PNG"))
-      thumb.commit();
+    try {
+      WriteThumbnail(slot);
+    } catch (const IoError& e) {
+      // The picture of an earlier save beside the new snapshot would show
+      // what the slot no longer holds.
+      const std::string old = NativePath(SlotThumbnailPath(slot));
+      const bool removed = ::unlink(old.c_str()) == 0 || errno == ENOENT;
+      const int unlinkError = errno;
+      const std::string number = std::to_string(slot);
+      const std::string text = removed ? Text(TextId::SlotPictureRemoved, {number, e.what()})
+                                       : Text(TextId::SlotPictureKept, {number, e.what(), std::strerror(unlinkError)});
+      ShowUserMessage(QString::fromStdString(text), MessageKind::Warning);
+      return;
+    }
     if (MainFormEmu) MainFormEmu->ShowNote(QString("Saved into slot %1").arg(slot));
   });
 }
@@ -88,9 +128,7 @@ bool LoadSlot(int slot) {
 }
 
 void RenameSlot(int slot, const QString& name) {
-  QSettings f = File();
-  f.setValue(QString("Slots/Name%1").arg(slot), name);
-  f.sync();
+  ChangeSettings([slot, &name](SettingsFile& f) { f.setValue(QString("Slots/Name%1").arg(slot), name); });
 }
 
 bool SlotKey(uint16_t key, uint8_t shift) {
@@ -108,8 +146,8 @@ bool SlotKey(uint16_t key, uint8_t shift) {
 }
 
 void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
-  QMenu* save = file->addMenu("Save slot");
-  QMenu* load = file->addMenu("Load slot");
+  QMenu* save = file->addMenu(TMainFormEmu::tr("Save slot"));
+  QMenu* load = file->addMenu(TMainFormEmu::tr("Load slot"));
   auto fill = [](QMenu* menu, bool saving) {
     menu->clear();
     for (int slot = 1; slot <= SaveSlotCount; ++slot) {
@@ -133,7 +171,7 @@ void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
   };
   QObject::connect(save, &QMenu::aboutToShow, save, [save, fill] { fill(save, true); });
   QObject::connect(load, &QMenu::aboutToShow, load, [load, fill] { fill(load, false); });
-  QAction* chooser = file->addAction("Slots...");
+  QAction* chooser = file->addAction(TMainFormEmu::tr("Slots..."));
   QObject::connect(chooser, &QAction::triggered, form, [form] { WithErrorReport([form] { ShowSlotChooser(form); }); });
 }
 
@@ -167,7 +205,7 @@ void ShowSlotChooser(TMainFormEmu* form) {
   });
   QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
     const int row = list->currentRow();
-    SaveSlot(slot());
+    WithErrorReport([&] { SaveSlot(slot()); });
     Fill(list);
     list->setCurrentRow(row);
   });
@@ -177,7 +215,7 @@ void ShowSlotChooser(TMainFormEmu* form) {
                                                ReadSlotInfo(slot()).name, &ok);
     if (!ok) return;
     const int row = list->currentRow();
-    RenameSlot(slot(), name);
+    WithErrorReport([&] { RenameSlot(slot(), name); });
     Fill(list);
     list->setCurrentRow(row);
   });

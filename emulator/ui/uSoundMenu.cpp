@@ -13,7 +13,7 @@
 #include "uWindowSettings.h"
 
 void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
-  form->MenuSound = tools->addAction("Sound");
+  form->MenuSound = tools->addAction(TMainFormEmu::tr("Sound"));
   form->MenuSound->setCheckable(true);
   form->MenuSound->setChecked(WindowSettings.Sound);
   // Its shortcut comes and goes with the other quick keys: while the machine
@@ -21,13 +21,13 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
   form->addAction(form->MenuSound);
   QObject::connect(form->MenuSound, &QAction::triggered, form, [form] {
     WindowSettings.Sound = !WindowSettings.Sound;
-    SaveSoundSetting();
+    WithErrorReport(SaveSoundSetting);
     UpdateSoundMenu(form);
   });
 
   // The real computer's 2.2222 MHz at the present frame rate; or its frame rate
   // and its RAM's wait states too. Ticking one again goes back to the default.
-  auto preset = [form, tools](const char* text, SpeedPreset chosen) {
+  auto preset = [form, tools](const QString& text, SpeedPreset chosen) {
     QAction* action = tools->addAction(text);
     action->setCheckable(true);
     QObject::connect(action, &QAction::triggered, form, [form, chosen] {
@@ -36,8 +36,8 @@ void BuildSoundMenu(TMainFormEmu* form, QMenu* tools) {
     });
     return action;
   };
-  form->MenuRealSpeed = preset("Real speed (2.22 MHz)", SpeedPreset::RealSpeed);
-  form->MenuRealMachine = preset("Real machine (48.8 frames/s, RAM wait states)", SpeedPreset::RealMachine);
+  form->MenuRealSpeed = preset(TMainFormEmu::tr("Real speed (2.22 MHz)"), SpeedPreset::RealSpeed);
+  form->MenuRealMachine = preset(TMainFormEmu::tr("Real machine (48.8 frames/s, RAM wait states)"), SpeedPreset::RealMachine);
 
   // The clock goes beside whatever the menu bar's corner shows already.
   QMenuBar* bar = form->menuBar();

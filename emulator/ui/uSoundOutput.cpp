@@ -4,7 +4,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <QSettings>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "sound/uAudioRenderer.h"
+#include "uSettingsFile.h"
 #include "uWindowSettings.h"
 
 namespace {
@@ -248,12 +248,9 @@ int SoundOutputQueuedMs() {
 }
 
 void LoadSoundSetting() {
-  const QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
-  WindowSettings.Sound = settings.value("Window/Sound", true).toBool();
+  WindowSettings.Sound = ReadSettings().value("Window/Sound", true).toBool();
 }
 
 void SaveSoundSetting() {
-  QSettings settings(QString::fromLocal8Bit(SettingsFilePath().c_str()), QSettings::IniFormat);
-  settings.setValue("Window/Sound", WindowSettings.Sound);
-  settings.sync();
+  ChangeSettings([](SettingsFile& f) { f.setValue("Window/Sound", WindowSettings.Sound); });
 }

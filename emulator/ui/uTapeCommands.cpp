@@ -118,7 +118,7 @@ bool TapeSaveRecordingCommand(const std::string& wavPath) {
 }
 
 void BuildTapeMenu(TMainFormEmu* form) {
-  QMenu* menu = form->menuBar()->addMenu("Tape");
+  QMenu* menu = form->menuBar()->addMenu(TMainFormEmu::tr("Tape"));
   auto entry = [form, menu](const QString& text, auto command) {
     QAction* action = menu->addAction(text);
     QObject::connect(action, &QAction::triggered, form, [command] {
@@ -127,7 +127,7 @@ void BuildTapeMenu(TMainFormEmu* form) {
     });
     return action;
   };
-  entry("Insert tape...", [] {
+  entry(TMainFormEmu::tr("Insert tape..."), [] {
     if (!MayDropTheRecording()) return;
     const QString path = AskTapeFileName(LastFolder);
     if (path.isEmpty()) return;
@@ -135,48 +135,51 @@ void BuildTapeMenu(TMainFormEmu* form) {
     if (TapeInsertCommand(NativePath(path))) TapeRecordingUnsaved = false;
   });
   menu->addSeparator();
-  entry("Play", TapePlay);
-  entry("Stop", TapeStop);
-  entry("Rewind", TapeRewind);
-  entry("Record", [] {
+  entry(TMainFormEmu::tr("Play"), TapePlay);
+  entry(TMainFormEmu::tr("Stop"), TapeStop);
+  entry(TMainFormEmu::tr("Rewind"), TapeRewind);
+  entry(TMainFormEmu::tr("Record"), [] {
     TapeRecord();
     TapeRecordingUnsaved = true;
   });
   menu->addSeparator();
-  entry("Save recording...", [] { SaveRecordingFromDialog(); });
-  entry("Eject", [] {
+  entry(TMainFormEmu::tr("Save recording..."), [] { SaveRecordingFromDialog(); });
+  entry(TMainFormEmu::tr("Eject"), [] {
     if (!MayDropTheRecording()) return;
     TapeEject();
     TapeRecordingUnsaved = false;
   });
   menu->addSeparator();
-  QAction* automatic = menu->addAction("Automatic play and stop");
+  QAction* automatic = menu->addAction(TMainFormEmu::tr("Automatic play and stop"));
   automatic->setCheckable(true);
   automatic->setChecked(TapeAutomatic());
   QObject::connect(automatic, &QAction::toggled, form, [](bool on) { TapeSetAutomatic(on); });
-  QAction* fast = menu->addAction("Fast load");
+  QAction* fast = menu->addAction(TMainFormEmu::tr("Fast load"));
   fast->setCheckable(true);
   fast->setChecked(TapeFastLoadOn());
   QObject::connect(fast, &QAction::toggled, form, [form](bool on) {
     TapeSetFastLoad(on);
     form->UpdateTurbo();
   });
-  QMenu* channels = menu->addMenu("Channel of a stereo recording");
+  QMenu* channels = menu->addMenu(TMainFormEmu::tr("Channel of a stereo recording"));
   auto* channelGroup = new QActionGroup(channels);
   for (TapeChannel c : {TapeChannel::Best, TapeChannel::Left, TapeChannel::Right, TapeChannel::Mix}) {
-    static const char* const Texts[] = {"Best (chosen by decoding)", "Left", "Right", "Mix of both"};
-    QAction* a = channels->addAction(Texts[static_cast<int>(c)]);
+    static const char* const Texts[] = {
+        QT_TRANSLATE_NOOP("TMainFormEmu", "Best (chosen by decoding)"),
+        QT_TRANSLATE_NOOP("TMainFormEmu", "Left"), QT_TRANSLATE_NOOP("TMainFormEmu", "Right"),
+        QT_TRANSLATE_NOOP("TMainFormEmu", "Mix of both")};
+    QAction* a = channels->addAction(TMainFormEmu::tr(Texts[static_cast<int>(c)]));
     a->setCheckable(true);
     a->setChecked(c == TapeChannelSetting());
     channelGroup->addAction(a);
     QObject::connect(a, &QAction::triggered, form, [c] { TapeSetChannel(c); });
   }
   // The files on the tape, each a place to go to.
-  QMenu* files = menu->addMenu("Files on the tape");
+  QMenu* files = menu->addMenu(TMainFormEmu::tr("Files on the tape"));
   QObject::connect(files, &QMenu::aboutToShow, form, [files, form] {
     files->clear();
     const std::vector<TapeFileEntry>& list = TapeFiles();
-    if (list.empty()) files->addAction("(none found)")->setEnabled(false);
+    if (list.empty()) files->addAction(TMainFormEmu::tr("(none found)"))->setEnabled(false);
     for (size_t i = 0; i < list.size(); ++i) {
       const TapeFileEntry& f = list[i];
       const uint64_t s = f.Start / TapeCyclesPerSecond;

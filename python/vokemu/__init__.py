@@ -129,6 +129,9 @@ _SIGNATURES = {
     "VokSetWatchpoint": (_i32, [_u16, _u32, _u8]),
     "VokClearWatchpoints": (None, []),
     "VokStopReason": (ctypes.c_char_p, []),
+    "VokStateSize": (_u32, []),
+    "VokSaveState": (_u32, [_bytes_in, _u32]),
+    "VokLoadState": (_u8, [_bytes_in, _u32]),
 }
 _REGISTERS8 = ("a", "b", "c", "d", "e", "h", "l", "f")
 _REGISTERS16 = ("sp", "pc", "bc", "de", "hl", "psw")
@@ -501,20 +504,31 @@ class Emulator:
             raise OSError(errno.EIO, self._reason(path) or "not written", os.fspath(path))
 
     def save_state(self) -> bytes:
-        """The whole machine as snapshot bytes, for load_state()."""
-        path = os.path.join(self.home, ".state.VokLVE")
-        self.save_snapshot(path)
-        try:
-            with open(path, "rb") as f:
-                return f.read()
-        finally:
-            os.unlink(path)
+        """The whole machine as bytes, for load_state(): it then runs on
+        exactly as it did after the save (no file is written)."""
+        size = _lib.VokStateSize()
+        buffer = ctypes.create_string_buffer(size)
+        written = _lib.VokSaveState(buffer, size)
+        if written == 0:
+            raise RuntimeError("the machine state was not saved: %s" % self._failure())
+        return buffer.raw[:written]
 
     def load_state(self, state: bytes) -> None:
-        """Put back a machine from save_state() (or any snapshot's bytes)."""
+        """Put back a machine from save_state() (or a snapshot file's bytes,
+        as earlier versions' save_state gave). Bytes that are neither raise
+        ValueError, and the machine stays as it was."""
+        data = bytes(state)
+        if data.startswith(b"VokLVEmu"):
+            self._load_snapshot_bytes(data)
+            return
+        _lib.VokClearError()
+        if not _lib.VokLoadState(data, len(data)):
+            raise ValueError("no machine state: %s" % (self._failure() or "refused"))
+
+    def _load_snapshot_bytes(self, data: bytes) -> None:
         path = os.path.join(self.home, ".state.VokLVE")
         with open(path, "wb") as f:
-            f.write(bytes(state))
+            f.write(data)
         try:
             self.load(path)
         except OSError as error:

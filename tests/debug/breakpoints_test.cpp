@@ -2,6 +2,7 @@
 // booted ROM.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/uExecuteLV.h"
@@ -94,25 +95,40 @@ TEST_F(Breakpoints, ABreakpointSetAfterAContinueStopsAtItsFirstArrival) {
   EXPECT_EQ(static_cast<uint8_t>(RgB), counted);
 }
 
-// A guest call stops at a breakpoint inside the code it runs, waits for the window
-// to resume it, and then finishes the routine.
-TEST_F(Breakpoints, AGuestCallStopsAtABreakpointAndGoesOnWhenResumed) {
+// A guest call ends at a breakpoint inside the code it runs once the window
+// has taken the stop; a call made there runs nothing until the machine is
+// resumed, and the next call then passes the breakpoint and finishes.
+TEST_F(Breakpoints, AGuestCallEndsAtABreakpointAndTheNextGoesOnOnceResumed) {
   LoadLoop();
   ToggleBreakpoint(0x0202);
   static std::vector<uint16_t> stops;
+  static std::vector<std::string> messages;
   stops.clear();
+  messages.clear();
   const CoreHookTable saved = CoreHooks;
   CoreHooks.ProcessMessages = [] {};
-  CoreHooks.WaitMessages = [] {  // the window: takes the stop, then continues
+  CoreHooks.WaitMessages = [] {  // the window: takes the stop and pauses
     if (DebugStopped) {
       stops.push_back(RgPC);
       DebugStopped = 0;
-      PrepareContinue();
+      Paused = 1;
+      DebuggerStopActive = true;
     }
   };
+  CoreHooks.ShowMessage = [](const std::string& text, MessageKind) { messages.push_back(text); };
   RgPC = 0x0200;
   QuickRunAndRetRgPC(0x0203);
+  EXPECT_EQ(stops, std::vector<uint16_t>{0x0202});
+  EXPECT_EQ(RgPC, 0x0202);
+  QuickRunAndRetRgPC(0x0203);  // at the stop: refused at once
+  EXPECT_EQ(RgPC, 0x0202);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("QuickRunAndRetRgPC: the machine stands at"), std::string::npos) << messages[0];
+  Paused = 0;  // resumed
+  PrepareContinue();
+  QuickRunAndRetRgPC(0x0203);
   CoreHooks = saved;
+  DebuggerStopActive = false;
   EXPECT_EQ(stops, std::vector<uint16_t>{0x0202});
   EXPECT_EQ(RgA, 14);
   EXPECT_EQ(RgPC, 0x0203);

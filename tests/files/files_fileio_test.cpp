@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,20 +69,23 @@ TEST(ReplaceFile, FailuresReachTheCallerAndKeepTheOldFile) {
     FileIoCalls calls;
     int error;
   };
-  const FileIoCalls real = RealFileIoCalls();
+  const auto with = [](auto change) {
+    FileIoCalls calls = RealFileIoCalls();
+    change(calls);
+    return calls;
+  };
   const Case cases[] = {
       {"full disk on write",
-       {[](int, const void*, size_t) -> long { return errno = ENOSPC, -1; }, real.fsync, real.rename},
+       with([](FileIoCalls& c) { c.write = [](int, const void*, size_t) -> long { return errno = ENOSPC, -1; }; }),
        ENOSPC},
       {"short writes, then nothing",
-       {[](int, const void*, size_t) -> long { return 0; }, real.fsync, real.rename},
-       ENOSPC},
-      {"broken disk on sync",
-       {real.write, [](int) { return errno = EIO, -1; }, real.rename},
-       EIO},
+       with([](FileIoCalls& c) { c.write = [](int, const void*, size_t) -> long { return 0; }; }), ENOSPC},
+      {"broken disk on sync", with([](FileIoCalls& c) { c.fsync = [](int) { return errno = EIO, -1; }; }), EIO},
       {"failed rename",
-       {real.write, real.fsync, [](const char*, const char*) { return errno = EXDEV, -1; }},
-       EXDEV},
+       with([](FileIoCalls& c) { c.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }), EXDEV},
+      {"no temporary file",
+       with([](FileIoCalls& c) { c.open = [](const char*, int, unsigned) { return errno = ENOSPC, -1; }; }),
+       ENOSPC},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -226,20 +230,25 @@ TEST(ReadBoundedFile, ReadsWhatCanBeUsedAndNamesTheFileOfEveryRefusal) {
   EXPECT_THROW(ReadBoundedFile("/dev/zero", out, 5000), IoError);
 }
 
-TEST(StaleTempFiles, OnlyOldFilesOfOurOwnNamingGo) {
+// Ours go at once unless a live save holds them; an earlier version's only
+// once they are old, for those took no lock.
+TEST(StaleTempFiles, OursGoAtOnceUnlessASaveHoldsThem) {
   TempDir dir;
-  for (const char* name : {".vokemu-save-abc123", "shot.png.vokemu-tmp", ".vokemu-save-fresh",
-                           "QuickSave.VokLVE", "vokemu-save-lookalike"})
+  for (const char* name : {".vokemu-save-abc123", "shot.png.vokemu-tmp", "fresh.vokemu-tmp",
+                           ".vokemu-save-held", "QuickSave.VokLVE", "vokemu-save-lookalike"})
     WriteBytes(dir / name, "x");
   ASSERT_EQ(mkdir((dir / ".vokemu-save-folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("QuickSave.VokLVE", (dir / ".vokemu-save-link").c_str()), 0);
   const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-  for (const char* name : {".vokemu-save-abc123", "shot.png.vokemu-tmp", "QuickSave.VokLVE",
-                           "vokemu-save-lookalike", ".vokemu-save-folder"})
-    ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), old, 0), 0);
-  EXPECT_EQ(RemoveStaleTempFiles(dir.path(), 600), 2);
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{".vokemu-save-folder", ".vokemu-save-fresh",
-                                                        "QuickSave.VokLVE", "vokemu-save-lookalike"}));
-  EXPECT_EQ(RemoveStaleTempFiles(dir / "missing", 600), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "shot.png.vokemu-tmp").c_str(), old, 0), 0);
+  const int held = open((dir / ".vokemu-save-held").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 2);
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::vector<std::string>{".vokemu-save-folder", ".vokemu-save-held", ".vokemu-save-link",
+                                      "QuickSave.VokLVE", "fresh.vokemu-tmp", "vokemu-save-lookalike"}));
+  close(held);
+  EXPECT_EQ(RemoveStaleTempFiles(dir / "missing"), 0);
 }
 
 TEST(ReplaceFile, BothWaysOfWritingLeaveOnlyTheTargetWithItsMode) {
@@ -263,15 +272,20 @@ TEST(ReplaceFile, BothWaysOfWritingLeaveOnlyTheTargetWithItsMode) {
 }
 
 namespace {
-// The names a save leaves in `dir` when it is killed inside its first write.
-std::vector<std::string> LeftByAKilledSave(const TempDir& dir, bool unnamed) {
+// The names a save leaves in `dir` when it is killed inside its first write,
+// or at its rename.
+std::vector<std::string> LeftByAKilledSave(const TempDir& dir, bool unnamed, bool atTheRename) {
   const pid_t child = fork();
   if (child == 0) {
     UnnamedTempFiles = unnamed;
-    FileIoSystem.write = [](int, const void*, size_t) -> long {
+    const auto kill = [](int, const void*, size_t) -> long {
       raise(SIGKILL);
       return -1;
     };
+    if (atTheRename)
+      FileIoSystem.rename = [](const char*, const char*) { return raise(SIGKILL); };
+    else
+      FileIoSystem.write = kill;
     Replace(dir / "shot.png", "never complete");
     _exit(0);
   }
@@ -282,22 +296,24 @@ std::vector<std::string> LeftByAKilledSave(const TempDir& dir, bool unnamed) {
 }
 }  // namespace
 
-// A save killed where the file system has unnamed files leaves nothing; one
-// killed on a file system without them leaves its temporary file, and the next
-// write into that folder, by any writer, takes it away once it is old.
-TEST(ReplaceFile, AKilledSaveLeavesNothingOrWhatTheNextWriteRemoves) {
+// A save killed in its write where the file system has unnamed files leaves
+// nothing; any other kill leaves one temporary file, which the next start (or
+// the next write into the folder) removes at once.
+TEST(ReplaceFile, AKilledSaveLeavesNothingOrWhatTheNextStartRemoves) {
   TempDir unnamedDir;
-  EXPECT_TRUE(LeftByAKilledSave(unnamedDir, true).empty());
-
+  EXPECT_TRUE(LeftByAKilledSave(unnamedDir, true, false).empty());
+  for (const auto& [unnamed, atTheRename] : {std::pair{false, false}, {true, true}, {false, true}}) {
+    TempDir dir;
+    const std::vector<std::string> left = LeftByAKilledSave(dir, unnamed, atTheRename);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(TempFilePrefix, 0), 0u) << left[0];
+    EXPECT_EQ(RemoveStaleTempFiles(dir.path()), 1);
+    EXPECT_TRUE(FolderNames(dir.path()).empty());
+  }
   TempDir dir;
-  const std::vector<std::string> left = LeftByAKilledSave(dir, false);
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].rfind(TempFilePrefix, 0), 0u) << left[0];
-  WriteBytes(dir / ".vokemu-save-recent", "a save under way");
-  const timespec old[2] = {{time(nullptr) - 11 * 60, 0}, {time(nullptr) - 11 * 60, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (dir / left[0]).c_str(), old, 0), 0);
+  LeftByAKilledSave(dir, false, false);
   Replace(dir / "other.txt", "next write");
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{".vokemu-save-recent", "other.txt"}));
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"other.txt"});
 }
 
 TEST(ReplaceFile, AFolderThatCannotBeSyncedKeepsTheSaveWithAWarning) {

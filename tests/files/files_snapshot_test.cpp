@@ -63,6 +63,19 @@ std::string Unpack(const std::string& stream, size_t values = std::string::npos,
   return out;
 }
 
+// A snapshot file without its extension block (the rest of the machine state,
+// which an older reader never looks at): the block is last, starts with
+// "VokState" and names its own length.
+std::string Body(const std::string& file) {
+  const size_t at = file.rfind("VokState");
+  EXPECT_NE(at, std::string::npos) << "no extension block";
+  if (at == std::string::npos || file.size() - at < 16) return file;
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(static_cast<uint8_t>(file[at + 12 + i])) << (8 * i);
+  EXPECT_EQ(length, file.size() - at) << "the block ends the file";
+  return file.substr(0, at);
+}
+
 // True when s has the shape of the pattern: 'd' stands for any digit.
 bool HasShape(const std::string& s, const std::string& pattern) {
   if (s.size() != pattern.size()) return false;
@@ -79,16 +92,16 @@ TEST(Snapshot, WrittenVersionsHaveTheirExactSizes) {
   BootMachine();
   FillMachinePattern(1);
   SaveToFile_(dir / "v1", 1, 0x01);
-  EXPECT_EQ(ReadBytes(dir / "v1.VokLVE").size(), 82197u);
+  EXPECT_EQ(Body(ReadBytes(dir / "v1.VokLVE")).size(), 82197u);
   SaveToFile_(dir / "v2", 1, 0x02);
-  const std::string v2 = ReadBytes(dir / "v2.VokLVE");
+  const std::string v2 = Body(ReadBytes(dir / "v2.VokLVE"));
   EXPECT_EQ(v2.size(), 65814u);
   EXPECT_EQ(v2[49161], 0x01) << "the number of the ROM in place";
   EXPECT_EQ(v2.compare(0, 9, "VokLVEmu\x02"), 0);
 
   MainMemory[0xC123] ^= 0x5A;  // an unknown ROM is stored whole
   SaveToFile_(dir / "v2rom", 1, 0x02);
-  const std::string v2rom = ReadBytes(dir / "v2rom.VokLVE");
+  const std::string v2rom = Body(ReadBytes(dir / "v2rom.VokLVE"));
   EXPECT_EQ(v2rom.size(), 82198u);
   EXPECT_EQ(v2rom[49161], 0x00);
 }
@@ -122,7 +135,7 @@ TEST(Snapshot, LayoutsHoldTheirFieldsInOrder) {
     if (c.changedRom) MainMemory[0xC000] ^= 0xFF;
     SaveToFile_(dir / "s", 1, c.version);
     if (c.changedRom) MainMemory[0xC000] ^= 0xFF;
-    const std::string file = ReadBytes(dir / "s.VokLVE");
+    const std::string file = Body(ReadBytes(dir / "s.VokLVE"));
     ASSERT_GE(file.size(), 9u);
     EXPECT_EQ(file.substr(0, 9), std::string("VokLVEmu") + static_cast<char>(c.version));
     const bool packed = c.version >= 0x31;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -95,6 +96,100 @@ TEST(HeadlessOutputs, AFullDiskKeepsTheOldScreenshotAndFails) {
   EXPECT_EQ(ReadBytes(shot), "the old picture");
   EXPECT_EQ(ReadBytes(tty), "the old text");
   EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"shot.png", "tty.txt"}));
+}
+
+namespace {
+std::unique_ptr<QProcess> StartProgram(const QString& program, const QStringList& arguments, const std::string& home,
+                                       const std::vector<std::pair<QString, QString>>& extraEnv) {
+  auto process = std::make_unique<QProcess>();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VOKEMU_HOME", Q(home));
+  for (const auto& [name, value] : extraEnv) env.insert(name, value);
+  process->setProcessEnvironment(env);
+  process->start(program, arguments);
+  return process;
+}
+}  // namespace
+
+// Each system call of each writer of the headless runner and the assembler
+// fails in turn, with EIO and with ENOSPC: the old file stays whole, the run
+// fails with the file's name, and no temporary file is left. A failed naming
+// of the unnamed file is no failure: the named way takes over.
+TEST(HeadlessOutputs, EachStepOfEverySaveFailingInTurnKeepsTheOldFileAndFails) {
+  TempDir home, out, source;
+  WriteBytes(source / "prog.asm", " .org 9000h\n mvi a,1\n ret\n .end\n");
+  struct Writer {
+    const char* program;
+    QStringList arguments;
+    std::string target;
+  };
+  const Writer writers[] = {
+      {VOKEMU_EXE, {"--headless", "--frames", "3", "--screenshot", Q(out / "shot.png")}, out / "shot.png"},
+      {VOKEMU_EXE, {"--headless", "--frames", "3", "--tty", Q(out / "tty.txt")}, out / "tty.txt"},
+      {LVASM_EXE, {"-o", Q(out / "prog.bin"), Q(source / "prog.asm")}, out / "prog.bin"},
+  };
+  for (const Writer& w : writers)
+    for (const char* call : {"open", "write", "fsync", "linkat", "rename"})
+      for (const int error : {EIO, ENOSPC})
+        for (int nth = 1;; ++nth) {
+          WriteBytes(w.target, "the old file");
+          auto process = StartProgram(w.program, w.arguments, home.path(),
+                                      {{"LD_PRELOAD", VOKTEST_FAILWRITE},
+                                       {"VOKTEST_FAIL_CALL", call},
+                                       {"VOKTEST_FAIL_FOLDER", Q(out.path())},
+                                       {"VOKTEST_FAIL_NTH", QString::number(nth)},
+                                       {"VOKTEST_FAIL_ERRNO", QString::number(error)},
+                                       {"ASAN_OPTIONS", AsanOptionsWithPreload()}});
+          const Outcome run = Finish(*process);
+          const std::string what = w.target + ": " + call + " #" + std::to_string(nth) + " " + std::strerror(error);
+          ASSERT_TRUE(run.exitedNormally) << what << run.errors;
+          if (!Mentions(run, "vokfailwrite: failed")) {
+            EXPECT_GT(nth, 1) << what << ": the writer never made the call";
+            EXPECT_EQ(run.exitCode, 0) << what << run.errors;
+            break;
+          }
+          if (std::string(call) == "linkat") {
+            EXPECT_EQ(run.exitCode, 0) << what << run.errors;
+            EXPECT_NE(ReadBytes(w.target), "the old file") << what;
+          } else {
+            EXPECT_EQ(run.exitCode, 1) << what << run.errors;
+            EXPECT_EQ(ReadBytes(w.target), "the old file") << what;
+            EXPECT_TRUE(Mentions(run, w.target)) << what << run.errors;
+          }
+          for (const std::string& name : FolderNames(out.path()))
+            EXPECT_NE(name.rfind(".vokemu-save-", 0), 0u) << what << ": " << name << " left";
+          ASSERT_LT(nth, 10) << what;
+        }
+}
+
+// A run killed at any step of its save leaves the old file whole and at most
+// one temporary file of its own naming (where the file system has unnamed
+// files, only when killed between the naming and the rename); the next save
+// into that folder removes it at once.
+TEST(HeadlessOutputs, ARunKilledInItsSaveLeavesWhatTheNextSaveRemoves) {
+  TempDir home, out;
+  const std::string shot = out / "shot.png";
+  const QStringList arguments{"--headless", "--frames", "3", "--screenshot", Q(shot)};
+  for (const char* call : {"open", "write", "fsync", "linkat", "rename"}) {
+    WriteBytes(shot, "the old file");
+    auto process = StartVokemu(arguments, home.path(),
+                               {{"LD_PRELOAD", VOKTEST_FAILWRITE},
+                                {"VOKTEST_FAIL_CALL", call},
+                                {"VOKTEST_FAIL_FOLDER", Q(out.path())},
+                                {"VOKTEST_FAIL_ERRNO", "kill"},
+                                {"ASAN_OPTIONS", AsanOptionsWithPreload()}});
+    const Outcome killed = Finish(*process);
+    EXPECT_FALSE(killed.exitedNormally) << call;
+    EXPECT_EQ(ReadBytes(shot), "the old file") << call;
+    const std::vector<std::string> left = FolderNames(out.path());
+    EXPECT_LE(left.size(), 2u) << call;
+    if (std::string(call) == "open" || std::string(call) == "write" || std::string(call) == "fsync") {
+      EXPECT_EQ(left, std::vector<std::string>{"shot.png"}) << call << ": an unnamed file leaves nothing";
+    }
+    const Outcome next = RunVokemu(arguments, home.path());
+    EXPECT_EQ(next.exitCode, 0) << call << next.errors;
+    EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"shot.png"}) << call;
+  }
 }
 
 // The output is in place when only its folder's sync fails: a warning, and

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/uI8080.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
@@ -183,7 +183,9 @@ TEST_F(Keys, BackspaceWhilePausedRewindsAndTheMachineRunsOnFromThere) {
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Backspace, 22);
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Backspace, 22, Qt::NoModifier, true);  // held
   EXPECT_EQ(RewindPosition(), 2);
-  EXPECT_EQ(MainMemory[0x9000], now - 2);
+  // The pause point is kept as the newest state: the first step reaches the
+  // newest of the ring (taken within the last half second), the second the one before.
+  EXPECT_EQ(MainMemory[0x9000], now - 1);
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0);  // no key reached the Lvov
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Delete, 119);
   ASSERT_EQ(Paused, 0);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,21 +58,25 @@ std::unique_ptr<QProcess> StartWindowProgram(const std::string& home, const QStr
 }
 }  // namespace
 
+// Those of our naming go at the start at once, however fresh, unless a live
+// save holds its file's lock; an earlier version's only once they are old.
 TEST_F(FaultyProgramFolder, TemporaryFilesOfCutOffSavesAreClearedAway) {
   VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("AutoSave"));
-  for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "shot.png.vokemu-tmp",
-                           ".vokemu-save-fresh", "keep.VokLVE"})
+  fs::create_directories(Home("Slots"));
+  for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "Slots/.vokemu-save-Ij56Kl",
+                           "shot.png.vokemu-tmp", "new.png.vokemu-tmp", ".vokemu-save-held", "keep.VokLVE"})
     WriteBytes(Home(name), "x");
-  for (const char* name : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "shot.png.vokemu-tmp",
-                           "keep.VokLVE"})
-    MakeOld(Home(name));
+  for (const char* name : {"shot.png.vokemu-tmp", "keep.VokLVE"}) MakeOld(Home(name));
+  const int held = open(Home(".vokemu-save-held").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
   StartWindow();
-  EXPECT_FALSE(fs::exists(Home(".vokemu-save-Ab12Cd")));
-  EXPECT_FALSE(fs::exists(Home("AutoSave/.vokemu-save-Ef34Gh")));
-  EXPECT_FALSE(fs::exists(Home("shot.png.vokemu-tmp")));
-  EXPECT_TRUE(fs::exists(Home(".vokemu-save-fresh"))) << "perhaps a save under way";
-  EXPECT_TRUE(fs::exists(Home("keep.VokLVE")));
+  close(held);
+  for (const char* gone : {".vokemu-save-Ab12Cd", "AutoSave/.vokemu-save-Ef34Gh", "Slots/.vokemu-save-Ij56Kl",
+                           "shot.png.vokemu-tmp"})
+    EXPECT_FALSE(fs::exists(Home(gone))) << gone;
+  for (const char* kept : {".vokemu-save-held", "new.png.vokemu-tmp", "keep.VokLVE"})
+    EXPECT_TRUE(fs::exists(Home(kept))) << kept;
 }
 
 TEST_F(FaultyProgramFolder, AFolderPipeOrHugeFileAsTheGamesIndexIsReportedWithItsName) {

@@ -133,15 +133,17 @@ function assertSamePicture(actual, expected, what) {
 // ---- the page
 
 // The page in a fresh browser; `options` may name a device to emulate, a site
-// folder other than the build's, and a script to run before the page's own.
+// folder other than the build's, a script to run before the page's own, and
+// the browser's language.
 async function withPage(query, body, options = {}) {
+  const locale = options.locale || 'en-US';
   const server = await serve(options.site || env.VOKEMU_WEB_SITE, 0);
   const browser = await chromium.launch({
     executablePath: env.VOKEMU_CHROMIUM,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'],
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', `--lang=${locale}`],
   });
   try {
-    const context = await browser.newContext({ acceptDownloads: true, ...(options.device || {}) });
+    const context = await browser.newContext({ acceptDownloads: true, locale, ...(options.device || {}) });
     if (options.init) await context.addInitScript(options.init);
     const base = `http://127.0.0.1:${server.address().port}/`;
     const page = await context.newPage();
@@ -527,6 +529,52 @@ const cases = {
       await page.waitForFunction(() => /larger than 1000000 bytes/.test(document.getElementById('status').textContent));
       assert.equal(await page.evaluate(() => window.vokemu.module.HEAPU8.length), memory, 'the memory did not grow');
     }, { site });
+  },
+
+  // A Ukrainian browser gets the page in Ukrainian; the selector switches it
+  // to English, with no Cyrillic left but the machine's keys and the file's
+  // own name, which is shown as written.
+  async languages() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vokemu-web-'));
+    const bad = path.join(dir, 'гра.lvt');
+    fs.writeFileSync(bad, '10 PRINT 1\n');
+    const text = (page, id) => page.evaluate((i) => document.getElementById(i).textContent, id);
+    const refusal = async (page) => {
+      await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+      await page.setInputFiles('#file', bad);
+      await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+      return text(page, 'status');
+    };
+    await withPage('?manual', async (page) => {
+      assert.equal(await page.evaluate(() => document.documentElement.lang), 'uk');
+      assert.equal(await text(page, 'open'), 'Відкрити…');
+      assert.equal(await text(page, 'pause'), 'Пауза');
+      assert.match(await refusal(page), /^Не вдалося завантажити гра\.lvt: це не образ стрічки/);
+      await page.fill('#pastetext', 'A'.repeat(48001));
+      await page.click('#pastego');
+      await page.waitForFunction(() => /48000/.test(document.getElementById('status').textContent));
+      assert.equal(await text(page, 'status'), 'Довжина тексту понад 48000 символів!');
+
+      await page.selectOption('#language', 'en');
+      assert.equal(await text(page, 'open'), 'Open…');
+      assert.match(await refusal(page), /^Cannot load гра\.lvt: it is not a tape image/);
+      const shown = await page.evaluate(() => {
+        const keyboard = document.getElementById('keyboard');
+        const language = document.getElementById('language');
+        let all = document.title;
+        const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT);
+        for (let el = walk.currentNode; el; el = walk.nextNode()) {
+          if (keyboard.contains(el) || language.contains(el)) continue;
+          for (const child of el.childNodes) if (child.nodeType === 3) all += ' ' + child.textContent;
+          if (el.title) all += ' ' + el.title;
+        }
+        return all;
+      });
+      assert.doesNotMatch(shown.replaceAll('гра.lvt', ''), /[\u0400-\u04FF]/, shown);
+      await open();
+      assert.equal(await text(page, 'open'), 'Open…', 'the choice is kept');
+    }, { locale: 'uk' });
+    fs.rmSync(dir, { recursive: true, force: true });
   },
 
   // The page runs by its own clock; a reload comes back to the same machine.

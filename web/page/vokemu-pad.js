@@ -2,6 +2,7 @@
 // page, both bound to Lvov keys as the desktop window binds its gamepad
 // (the cursor keys, Space, Enter), rebindable and kept in the browser.
 import { BindableKeys } from './vokemu-keys.js';
+import { t } from './vokemu-language.js';
 
 // The desktop's controls and their default keys (Windows virtual-key codes).
 export const PadControls = ['Up', 'Down', 'Left', 'Right', 'A', 'B', 'Start'];
@@ -103,15 +104,20 @@ export class PadKeys {
 }
 
 const Arrows = { Up: '▲', Down: '▼', Left: '◀', Right: '▶' };
+// The directions' names on the page; A, B and Start keep the gamepad's names,
+// and the touch pad's fire keys are read out as such.
+const DirectionTexts = { Up: 'WebPadUp', Down: 'WebPadDown', Left: 'WebPadLeft', Right: 'WebPadRight' };
+const ControlTexts = { ...DirectionTexts, A: 'WebFireA', B: 'WebFireB' };
 
 // The touch pad: a direction pad and the A and B fire keys, each a button of
 // its own, so several fingers may hold several at once.
 export function buildTouchPad(box, pad) {
-  const make = (control, text, label) => {
+  const make = (control, text) => {
     const b = document.createElement('button');
     b.className = 'pad-' + control.toLowerCase();
     b.textContent = text;
-    b.setAttribute('aria-label', label);
+    b.dataset.label = ControlTexts[control];
+    b.setAttribute('aria-label', t(ControlTexts[control]));
     b.tabIndex = -1;
     const on = (e) => {
       e.preventDefault();
@@ -132,11 +138,11 @@ export function buildTouchPad(box, pad) {
   };
   const cross = document.createElement('div');
   cross.className = 'dpad';
-  for (const c of ['Up', 'Left', 'Right', 'Down']) cross.appendChild(make(c, Arrows[c], c));
+  for (const c of ['Up', 'Left', 'Right', 'Down']) cross.appendChild(make(c, Arrows[c]));
   const fire = document.createElement('div');
   fire.className = 'fire';
-  fire.appendChild(make('B', 'B', 'Fire B'));
-  fire.appendChild(make('A', 'A', 'Fire A'));
+  fire.appendChild(make('B', 'B'));
+  fire.appendChild(make('A', 'A'));
   box.append(cross, fire);
 }
 
@@ -145,7 +151,14 @@ export function buildBindingForm(box, pad) {
   const selects = {};
   for (const c of PadControls) {
     const label = document.createElement('label');
-    label.textContent = c + ' ';
+    const name = document.createElement('span');
+    if (DirectionTexts[c]) {
+      name.dataset.text = DirectionTexts[c];
+      name.textContent = t(DirectionTexts[c]);
+    } else {
+      name.textContent = c;
+    }
+    label.append(name, ' ');
     const select = document.createElement('select');
     select.id = 'bind-' + c.toLowerCase();
     for (const { label: name, vk } of BindableKeys) {
@@ -164,7 +177,8 @@ export function buildBindingForm(box, pad) {
   };
   const reset = document.createElement('button');
   reset.id = 'bindreset';
-  reset.textContent = 'Defaults';
+  reset.dataset.text = 'WebDefaults';
+  reset.textContent = t('WebDefaults');
   reset.addEventListener('click', () => {
     pad.reset();
     show();

@@ -3,6 +3,7 @@
 import createVokemu from './vokemu.js';
 import { virtualKeyOf, ScreenKeyLayouts } from './vokemu-keys.js';
 import { putSnapshot, getSnapshot } from './vokemu-store.js';
+import { t, applyTexts, languageSelector, languageNumber } from './vokemu-language.js';
 import { PadKeys, buildTouchPad, buildBindingForm } from './vokemu-pad.js';
 
 const FrameMs = 20;            // the machine's own 50 frames a second
@@ -26,6 +27,8 @@ const canvas = $('screen');
 const ctx = canvas.getContext('2d', { alpha: false });
 const image = ctx.createImageData(256, 256);
 const decoder1251 = new TextDecoder('windows-1251');
+// The module's messages are UTF-8, so file names come out as written.
+const decoderUtf8 = new TextDecoder('utf-8');
 
 let M = null;
 let paused = false;
@@ -71,6 +74,24 @@ function snapshotBytes() {
   return size > 0 ? resultBytes(size) : null;
 }
 
+// The whole machine state (no file in between): what the page keeps to resume
+// and in its slots. Records kept by earlier versions of the page are .VokLVE
+// files and load as files.
+function stateBytes() {
+  const size = M._vok_save_state();
+  return size > 0 ? resultBytes(size) : null;
+}
+
+const StateMagic = new TextEncoder().encode('VokState');
+function isState(bytes) {
+  return bytes.length >= StateMagic.length && StateMagic.every((b, i) => bytes[i] === b);
+}
+
+function loadRecord(bytes, name) {
+  if (!isState(bytes)) return loadBytes(bytes, name);
+  return withBytes(bytes, (p, n) => M._vok_load_state(p, n)) === 1;
+}
+
 // ---- picture
 
 function draw(full) {
@@ -97,7 +118,7 @@ async function startAudio() {
     if (!capture) M._vok_sound_start(context.sampleRate);
     if (context.state !== 'running') await context.resume();
   } catch (e) {
-    status('No sound: ' + e.message, true);
+    status(t('WebNoSound', e.message), true);
   }
 }
 
@@ -128,7 +149,7 @@ function pasteSound() {
 function setMuted(on) {
   muted = on;
   localStorage.setItem('vokemu-muted', on ? '1' : '0');
-  $('mute').textContent = on ? 'Sound: off' : 'Sound: on';
+  $('mute').textContent = on ? t('WebSoundOff') : t('WebSoundOn');
   if (audio && audio.node) audio.node.port.postMessage('flush');
 }
 
@@ -150,7 +171,7 @@ function pasteTick() {
   const total = M._vok_paste_total();
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
-  status(pasting() ? `Typing: ${done} of ${total} characters` : `Typed ${total} characters`);
+  status(pasting() ? t('WebTyping', done, total) : t('WebTyped', total));
   if (!pasting()) saveSoon();
 }
 
@@ -184,7 +205,7 @@ function tick(time) {
 
 function setPaused(on) {
   paused = on;
-  $('pause').textContent = on ? 'Resume' : 'Pause';
+  $('pause').textContent = on ? t('WebResume') : t('WebPause');
   if (on) releaseHeldKeys();
   owed = 0;
   lastTime = null;
@@ -195,7 +216,7 @@ function setPaused(on) {
 async function autoSave() {
   lastAutoSave = Date.now();
   if (!M || pasting()) return;
-  const bytes = snapshotBytes();
+  const bytes = stateBytes();
   if (bytes) await putSnapshot('auto', bytes);
 }
 
@@ -209,21 +230,21 @@ function saveSoon() {
 }
 
 async function quickSave(slot) {
-  const bytes = snapshotBytes();
+  const bytes = stateBytes();
   if (!bytes) return;
   await putSnapshot('slot' + slot, bytes);
-  status(`Saved in slot ${slot}`);
+  status(t('WebSaved', slot));
 }
 
 async function quickLoad(slot) {
   const record = await getSnapshot('slot' + slot);
   if (!record) {
-    status(`Slot ${slot} is empty`, true);
+    status(t('WebSlotEmpty', slot), true);
     return;
   }
-  if (loadBytes(record.bytes, `slot${slot}.VokLVE`)) {
+  if (loadRecord(record.bytes, `slot${slot}.VokLVE`)) {
     draw(true);
-    status(`Loaded slot ${slot}`);
+    status(t('WebSlotLoaded', slot));
   }
 }
 
@@ -257,7 +278,7 @@ function sizeLimit(name, intoDeck) {
 
 function refuseSize(name, size, limit) {
   if (size <= limit) return false;
-  status(`${name}: the file is larger than ${limit} bytes`, true);
+  status(t('WebTooLarge', name, limit), true);
   return true;
 }
 
@@ -274,11 +295,11 @@ async function openBytes(bytes, name, intoDeck) {
     await insertSound(bytes, name);
   } else if (intoDeck && isTapeImage(bytes)) {
     const ok = withString(name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(`${name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+    if (ok) status(t('WebInDeck', name));
     updateTapeStatus();
   } else if (loadBytes(bytes, name)) {
     draw(true);
-    status(`Loaded ${name}`);
+    status(t('WebLoaded', name));
     saveSoon();
   }
   canvas.focus();
@@ -291,7 +312,7 @@ async function insertSound(bytes, name) {
   try {
     buffer = await context.decodeAudioData(bytes.buffer.slice(0));
   } catch (e) {
-    status(`${name}: not a sound file the browser can read`, true);
+    status(t('WebNotSound', name), true);
     return;
   }
   if (refuseSize(name, buffer.length, M._vok_limit(2))) return;
@@ -303,20 +324,20 @@ async function insertSound(bytes, name) {
   const ok = withString(name, (np) =>
     withBytes(new Uint8Array(mono.buffer), (p) =>
       M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
-  if (ok) status(`${name} is in the deck: CLOAD or BLOAD in BASIC starts it`);
+  if (ok) status(t('WebInDeck', name));
   updateTapeStatus();
 }
 
 function updateTapeStatus() {
   const n = M._vok_tape_status();
-  const text = n ? decoder1251.decode(resultBytes(n)) : 'no tape';
+  const text = n ? decoder1251.decode(resultBytes(n)) : t('WebNoTape');
   if ($('tapestatus').textContent !== text) $('tapestatus').textContent = text;
 }
 
 // A file of this site by its address, read no further than its limit allows.
 async function fetchBytes(url, name, limit) {
   const response = await fetch(url);
-  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  if (!response.ok) throw new Error(t('WebFetchFailed', name, `${response.status} ${response.statusText}`));
   const told = Number(response.headers.get('Content-Length'));
   if (told && refuseSize(name, told, limit)) return null;
   const reader = response.body.getReader();
@@ -467,15 +488,24 @@ function toggleFullscreen() {
 
 // The core's messages: 0 information, 1 warning, 2 error.
 function onMessage(bytes, kind) {
-  status(decoder1251.decode(bytes), kind !== 0);
+  status(decoderUtf8.decode(bytes), kind !== 0);
 }
 
 async function start() {
+  applyTexts();
   M = await createVokemu({ onVokMessage: onMessage });
+  M._vok_set_language(languageNumber());
   M._vok_start();
   // The ROM's start-up in slices, each a short task.
   while (M._vok_start_rom(StartSliceCycles) > 0) await nextTask();
   pad = new PadKeys((vk, down) => M._vok_key(vk, down ? 1 : 0));
+  languageSelector($('language'), () => {
+    M._vok_set_language(languageNumber());
+    setMuted(muted);
+    $('pause').textContent = paused ? t('WebResume') : t('WebPause');
+    updateTapeStatus();
+    fitScreen();
+  });
   draw(true);
   setMuted(muted);
   await nextTask();
@@ -484,19 +514,19 @@ async function start() {
   if (!fresh && !manual) {
     try {
       const record = await getSnapshot('auto');
-      if (record && loadBytes(record.bytes, 'auto.VokLVE')) {
+      if (record && loadRecord(record.bytes, 'auto.VokLVE')) {
         draw(true);
-        status('Resumed where you left off');
+        status(t('WebResumed'));
       }
     } catch (e) {
-      status('The kept snapshot could not be read: ' + e.message, true);
+      status(t('WebKeptUnreadable', e.message), true);
     }
   }
   const tape = params.get('tape');
   if (tape) {
     // Only a file of this site: a relative path without a scheme or host.
     const url = new URL(tape, location.href);
-    if (url.origin !== location.origin) status(`${tape}: only this site's files are loaded`, true);
+    if (url.origin !== location.origin) status(t('WebOtherSite', tape), true);
     else await fetchAndLoad(url.href, tape).catch((e) => status(e.message, true));
   }
   lastAutoSave = Date.now();
@@ -656,9 +686,9 @@ function registerWorker() {
   if (!('serviceWorker' in navigator)) return;
   const hadWorker = Boolean(navigator.serviceWorker.controller);
   navigator.serviceWorker.addEventListener('controllerchange', () => {
-    if (hadWorker) status('A new version is ready: reload the page to start it');
+    if (hadWorker) status(t('WebNewVersion'));
   });
-  navigator.serviceWorker.register('vokemu-sw.js').catch((e) => status('Offline use is off: ' + e.message, true));
+  navigator.serviceWorker.register('vokemu-sw.js').catch((e) => status(t('WebOfflineOff', e.message), true));
 }
 
-start().catch((e) => status('The emulator could not start: ' + e.message, true));
+start().catch((e) => status(t('WebStartFailed', e.message), true));

@@ -1,5 +1,6 @@
 // Snapshots kept in the browser (IndexedDB): the automatic one the page
-// resumes from, and the quick slots. Each record is the .VokLVE file's bytes.
+// resumes from, and the quick slots. Each record is a machine state's bytes
+// (a .VokLVE file's in records kept by earlier versions).
 const DbName = 'vokemu';
 const StoreName = 'snapshots';
 

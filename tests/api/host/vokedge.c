@@ -222,6 +222,86 @@ static void CallsFromAnotherThread(void) {
   CHECK(Said("mAbout", VOKEMU_MESSAGE_ERROR));
 }
 
+/* Two threads that both begin before InitDLL: the first to call owns the
+ * library, the other's calls are refused and share nothing with it (the file
+ * buffers had no lock: a sanitizer build saw the two overwrite each other). */
+static pthread_barrier_t Together;
+static int Loaded[2], Refused[2];
+static void* Loader(void* which) {
+  const int me = (int)(intptr_t)which;
+  pthread_barrier_wait(&Together);
+  for (int i = 0; i < 50; ++i) {
+    SaveToFile_("shared.VokLVE", 1, 0x31);
+    if (LoadFromFile("shared.VokLVE"))
+      ++Loaded[me];
+    else if (strstr(VokLastError(), "thread") != NULL)
+      ++Refused[me];
+  }
+  return NULL;
+}
+
+static void ThreadsBeforeStart(void) {
+  pthread_t t[2];
+  pthread_barrier_init(&Together, NULL, 2);
+  for (int i = 0; i < 2; ++i) pthread_create(&t[i], NULL, Loader, (void*)(intptr_t)i);
+  for (int i = 0; i < 2; ++i) pthread_join(t[i], NULL);
+  /* One thread did all its work, the other none of it. */
+  CHECK((Loaded[0] == 50 && Refused[1] == 50) || (Loaded[1] == 50 && Refused[0] == 50));
+  /* The main thread came later: refused too. */
+  CHECK(!LoadFromFile("shared.VokLVE"));
+  CHECK(strstr(VokLastError(), "thread") != NULL);
+}
+
+/* A guest call while the machine stands at a watchpoint's or breakpoint's stop
+ * returns at once with its message instead of waiting for a resume nobody
+ * gives; resumed, the calls run again, and a stop inside a running call ends
+ * that call. The test runner's time limit catches a call that waits. */
+static void GuestCallsAtAStop(void) {
+  Start();
+  Listen();
+  CHECK(VokSetWatchpoint(0, 65536, 3) == 1);
+  VokStepFrames(2);
+  CHECK(strncmp(VokStopReason(), "watchpoint", 10) == 0);
+  const uint16_t pc = GetRgPC();
+  static const struct {
+    const char* name;
+    void (*call)(void);
+  } calls[] = {
+      {"RunAndRetCom", NULL}, {"QuickRunAndRetCom", NULL}, {"RunAndRetRgPC", NULL},
+      {"QuickRunAndRetRgPC", NULL}, {"CallInMemLV", NULL}, {"RunInMemLV", NULL},
+  };
+  for (size_t i = 0; i < sizeof calls / sizeof calls[0]; ++i) {
+    const int before = MessageCount;
+    const uint16_t sp = GetRgSP();
+    switch (i) {
+      case 0: RunAndRetCom(1); break;
+      case 1: LibraryRun(1000); break;
+      case 2: RunAndRetRgPC(0x0000); break;
+      case 3: QuickRunAndRetRgPC(0x0000); break;
+      case 4: CallInMemLV(0x9000); break;
+      default: RunInMemLV(0x9000); break;
+    }
+    CHECK(MessageCount == before + 1);
+    CHECK(Said(calls[i].name, VOKEMU_MESSAGE_ERROR));
+    CHECK(Said("the machine stands at watchpoint", VOKEMU_MESSAGE_ERROR));
+    CHECK(GetRgPC() == pc && GetRgSP() == sp); /* nothing ran, nothing pushed */
+  }
+  VokClearWatchpoints();
+  SetPause(0);
+  const int before = MessageCount;
+  LibraryRun(1000);
+  CHECK(MessageCount == before);
+  CHECK(GetRgPC() != pc);
+  /* A breakpoint inside a running call: the call ends there. */
+  QuickResetCompAndRetRgPCD7D9();
+  CHECK(VokSetBreakpoint(0xD7D9, NULL) == 1);
+  LibraryRun(100000000);
+  CHECK(GetRgPC() == 0xD7D9);
+  CHECK(strncmp(VokStopReason(), "breakpoint D7D9", 15) == 0);
+  VokClearBreakpoints();
+  SetPause(0);
+}
+
 /* A host's key tap (held for some instructions, then let go) types one
  * character, not a row of repeats: the release reaches the matrix at once. */
 static void KeyTapTypesOnce(void) {
@@ -284,6 +364,7 @@ int main(int argc, char** argv) {
       {"stderr", NoHandlerWritesToStandardError}, {"before-start", CallsBeforeStart},
       {"thread", CallsFromAnotherThread},  {"key-tap", KeyTapTypesOnce},
       {"own-calls", OwnCallsStayInside},   {"start-again", StartAgainAfterClose},
+      {"threads-before-start", ThreadsBeforeStart}, {"guest-call-at-stop", GuestCallsAtAStop},
   };
   if (argc < 2) {
     fprintf(stderr, "usage: vokedge CASE\n");

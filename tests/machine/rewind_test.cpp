@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uI8080.h"
-#include "core/uRewind.h"
+#include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "files/uLoadFromFile.h"
 #include "vok_test_support.h"
@@ -48,7 +48,10 @@ TEST(Rewind, TenSecondsBackIsTheMachineAsItWasThen) {
   EXPECT_EQ(RewindPosition(), 0);
   while (RewindStepBack()) {
   }
-  EXPECT_EQ(RewindPosition(), 20);  // the oldest
+  EXPECT_EQ(RewindPosition(), 21);  // the oldest, behind the pause point kept on top
+  while (RewindStepForward()) {
+  }
+  EXPECT_EQ(RewindPosition(), 0);
 }
 
 TEST(Rewind, TheRingHoldsSixtySecondsAndNoMore) {
@@ -64,5 +67,6 @@ TEST(Rewind, TheRingHoldsSixtySecondsAndNoMore) {
   int steps = 0;
   while (RewindStepBack()) ++steps;
   EXPECT_EQ(steps, RewindDepth - 1);
-  EXPECT_EQ(MainMemory[0x8000], static_cast<uint8_t>(5000 / RewindEveryFrames - RewindDepth));
+  // The pause point went on top of the full ring and its oldest state went.
+  EXPECT_EQ(MainMemory[0x8000], static_cast<uint8_t>(5000 / RewindEveryFrames - RewindDepth + 1));
 }

@@ -1,8 +1,8 @@
-// Rewind: a ring of whole-machine states taken every half second of emulated
-// frames, 60 seconds deep, that the window steps back through while paused.
-// Memory: RewindDepth states of about 82 KB (memories, ports, registers, the
-// keyboard lines), 9.9 MB in all, taken once at the first recording. Taking a
-// state is one copy of those bytes every RewindEveryFrames frames.
+// Rewind: a ring of whole-machine states (uMachineState) taken every half
+// second of emulated frames, 60 seconds deep, that the window steps back
+// through while paused. Memory: RewindDepth states of about 88 KB, 10.6 MB in
+// all, each buffer allocated at its first use and reused. Taking a state is
+// one pass over those bytes every RewindEveryFrames frames.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ constexpr int RewindDepth = 120;       // 60 seconds
 void RewindRecordFrame();
 
 // One step further back (true), or false at the oldest state. The first step
-// goes to the state before the newest, which is where the machine stands.
+// keeps the machine as it stands (the pause point) as the newest state, so
+// stepping forward again comes back to exactly where it was.
 bool RewindStepBack();
 // One step forward again, towards the newest state.
 bool RewindStepForward();

@@ -1,0 +1,291 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU">
+<context>
+    <name>TMainFormEmu</name>
+    <message>
+        <source>As the system</source>
+        <translation>Как в системе</translation>
+    </message>
+    <message>
+        <source>The original program's texts</source>
+        <translation>Тексты оригинальной программы</translation>
+    </message>
+    <message>
+        <source>Messages change at once, the menus at the next start</source>
+        <translation>Сообщения меняются сразу, меню — после перезапуска</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <source>ReOpen</source>
+        <translation>Открыть снова</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Недавние файлы</translation>
+    </message>
+    <message>
+        <source>Assemble and run…</source>
+        <translation>Ассемблировать и запустить…</translation>
+    </message>
+    <message>
+        <source>Load labels…</source>
+        <translation>Загрузить метки…</translation>
+    </message>
+    <message>
+        <source>QuickOpen</source>
+        <translation>Быстрое открытие</translation>
+    </message>
+    <message>
+        <source>QuickSave</source>
+        <translation>Быстрое сохранение</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Сохранить снимок...</translation>
+    </message>
+    <message>
+        <source>Save screenshot...</source>
+        <translation>Сохранить снимок экрана...</translation>
+    </message>
+    <message>
+        <source>Generate to KOS</source>
+        <translation>Создать программу для KolibriOS</translation>
+    </message>
+    <message>
+        <source>Full Reset CPU</source>
+        <translation>Полный сброс процессора</translation>
+    </message>
+    <message>
+        <source>Quick Reset CPU</source>
+        <translation>Быстрый сброс процессора</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Выход</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Инструменты</translation>
+    </message>
+    <message>
+        <source>Graphic mode</source>
+        <translation>Графический режим</translation>
+    </message>
+    <message>
+        <source>Screen Drawing</source>
+        <translation>Отрисовка экрана</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>По таймеру</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard (1)</source>
+        <translation>Вставить из буфера обмена (1)</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard (2)</source>
+        <translation>Вставить из буфера обмена (2)</translation>
+    </message>
+    <message>
+        <source>SaveTo...</source>
+        <translation>Сохранить как...</translation>
+    </message>
+    <message>
+        <source>Assembler</source>
+        <translation>Ассемблер</translation>
+    </message>
+    <message>
+        <source>Registers and flags</source>
+        <translation>Регистры и флаги</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Память</translation>
+    </message>
+    <message>
+        <source>Breakpoints</source>
+        <translation>Точки останова</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>Стек</translation>
+    </message>
+    <message>
+        <source>Trace</source>
+        <translation>Трассировка</translation>
+    </message>
+    <message>
+        <source>Step	F7</source>
+        <translation>Шаг	F7</translation>
+    </message>
+    <message>
+        <source>Step over	F8</source>
+        <translation>Шаг с обходом	F8</translation>
+    </message>
+    <message>
+        <source>Step out	Shift+F8</source>
+        <translation>Шаг наружу	Shift+F8</translation>
+    </message>
+    <message>
+        <source>Run to cursor	F4</source>
+        <translation>Выполнить до курсора	F4</translation>
+    </message>
+    <message>
+        <source>Continue	F5</source>
+        <translation>Продолжить	F5</translation>
+    </message>
+    <message>
+        <source>Rewind (Backspace while paused)</source>
+        <translation>Назад во времени (Backspace во время паузы)</translation>
+    </message>
+    <message>
+        <source>Key mapping...</source>
+        <translation>Раскладка клавиш...</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Настройки...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавиатура</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О программе</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>Fullscreen (Menu key; F11 while paused)</source>
+        <translation>Во весь экран (клавиша Menu; F11 во время паузы)</translation>
+    </message>
+    <message>
+        <source>Integer scaling</source>
+        <translation>Целое масштабирование</translation>
+    </message>
+    <message>
+        <source>Turbo (or hold Scroll Lock)</source>
+        <translation>Турбо (или держите Scroll Lock)</translation>
+    </message>
+    <message>
+        <source>(none yet)</source>
+        <translation>(пока нет)</translation>
+    </message>
+    <message>
+        <source>Save slot</source>
+        <translation>Сохранить в слот</translation>
+    </message>
+    <message>
+        <source>Load slot</source>
+        <translation>Восстановить из слота</translation>
+    </message>
+    <message>
+        <source>Slots...</source>
+        <translation>Слоты...</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Звук</translation>
+    </message>
+    <message>
+        <source>Real speed (2.22 MHz)</source>
+        <translation>Настоящая скорость (2,22 МГц)</translation>
+    </message>
+    <message>
+        <source>Real machine (48.8 frames/s, RAM wait states)</source>
+        <translation>Настоящая машина (48,8 кадра/с, ожидание памяти)</translation>
+    </message>
+    <message>
+        <source>Tape</source>
+        <translation>Кассета</translation>
+    </message>
+    <message>
+        <source>Insert tape...</source>
+        <translation>Вставить кассету...</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Воспроизвести</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Перемотать</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Записать</translation>
+    </message>
+    <message>
+        <source>Save recording...</source>
+        <translation>Сохранить запись...</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>Извлечь</translation>
+    </message>
+    <message>
+        <source>Automatic play and stop</source>
+        <translation>Автоматический пуск и остановка</translation>
+    </message>
+    <message>
+        <source>Fast load</source>
+        <translation>Быстрая загрузка</translation>
+    </message>
+    <message>
+        <source>Channel of a stereo recording</source>
+        <translation>Канал стереозаписи</translation>
+    </message>
+    <message>
+        <source>Best (chosen by decoding)</source>
+        <translation>Лучший (по декодированию)</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Левый</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Правый</translation>
+    </message>
+    <message>
+        <source>Mix of both</source>
+        <translation>Смесь обоих</translation>
+    </message>
+    <message>
+        <source>Files on the tape</source>
+        <translation>Файлы на кассете</translation>
+    </message>
+    <message>
+        <source>(none found)</source>
+        <translation>(ничего не найдено)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,291 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="uk_UA">
+<context>
+    <name>TMainFormEmu</name>
+    <message>
+        <source>As the system</source>
+        <translation>Як у системі</translation>
+    </message>
+    <message>
+        <source>The original program's texts</source>
+        <translation>Тексти оригінальної програми</translation>
+    </message>
+    <message>
+        <source>Messages change at once, the menus at the next start</source>
+        <translation>Повідомлення змінюються одразу, меню — після перезапуску</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Мова</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Відкрити</translation>
+    </message>
+    <message>
+        <source>ReOpen</source>
+        <translation>Відкрити знову</translation>
+    </message>
+    <message>
+        <source>Recent files</source>
+        <translation>Недавні файли</translation>
+    </message>
+    <message>
+        <source>Assemble and run…</source>
+        <translation>Асемблювати й запустити…</translation>
+    </message>
+    <message>
+        <source>Load labels…</source>
+        <translation>Завантажити мітки…</translation>
+    </message>
+    <message>
+        <source>QuickOpen</source>
+        <translation>Швидке відкриття</translation>
+    </message>
+    <message>
+        <source>QuickSave</source>
+        <translation>Швидке збереження</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Зберегти знімок...</translation>
+    </message>
+    <message>
+        <source>Save screenshot...</source>
+        <translation>Зберегти знімок екрана...</translation>
+    </message>
+    <message>
+        <source>Generate to KOS</source>
+        <translation>Створити програму для KolibriOS</translation>
+    </message>
+    <message>
+        <source>Full Reset CPU</source>
+        <translation>Повне скидання процесора</translation>
+    </message>
+    <message>
+        <source>Quick Reset CPU</source>
+        <translation>Швидке скидання процесора</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Вихід</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Інструменти</translation>
+    </message>
+    <message>
+        <source>Graphic mode</source>
+        <translation>Графічний режим</translation>
+    </message>
+    <message>
+        <source>Screen Drawing</source>
+        <translation>Малювання екрана</translation>
+    </message>
+    <message>
+        <source>Timer</source>
+        <translation>За таймером</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard (1)</source>
+        <translation>Вставити з буфера обміну (1)</translation>
+    </message>
+    <message>
+        <source>Paste from Clipboard (2)</source>
+        <translation>Вставити з буфера обміну (2)</translation>
+    </message>
+    <message>
+        <source>SaveTo...</source>
+        <translation>Зберегти як...</translation>
+    </message>
+    <message>
+        <source>Assembler</source>
+        <translation>Асемблер</translation>
+    </message>
+    <message>
+        <source>Registers and flags</source>
+        <translation>Регістри й прапорці</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>Пам’ять</translation>
+    </message>
+    <message>
+        <source>Breakpoints</source>
+        <translation>Точки зупину</translation>
+    </message>
+    <message>
+        <source>Stack</source>
+        <translation>Стек</translation>
+    </message>
+    <message>
+        <source>Trace</source>
+        <translation>Трасування</translation>
+    </message>
+    <message>
+        <source>Step	F7</source>
+        <translation>Крок	F7</translation>
+    </message>
+    <message>
+        <source>Step over	F8</source>
+        <translation>Крок із обходом	F8</translation>
+    </message>
+    <message>
+        <source>Step out	Shift+F8</source>
+        <translation>Крок назовні	Shift+F8</translation>
+    </message>
+    <message>
+        <source>Run to cursor	F4</source>
+        <translation>Виконати до курсора	F4</translation>
+    </message>
+    <message>
+        <source>Continue	F5</source>
+        <translation>Продовжити	F5</translation>
+    </message>
+    <message>
+        <source>Rewind (Backspace while paused)</source>
+        <translation>Назад у часі (Backspace під час паузи)</translation>
+    </message>
+    <message>
+        <source>Key mapping...</source>
+        <translation>Розкладка клавіш...</translation>
+    </message>
+    <message>
+        <source>Settings...</source>
+        <translation>Налаштування...</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Довідка</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>Клавіатура</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Про програму</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Вигляд</translation>
+    </message>
+    <message>
+        <source>Fullscreen (Menu key; F11 while paused)</source>
+        <translation>На весь екран (клавіша Menu; F11 під час паузи)</translation>
+    </message>
+    <message>
+        <source>Integer scaling</source>
+        <translation>Ціле масштабування</translation>
+    </message>
+    <message>
+        <source>Turbo (or hold Scroll Lock)</source>
+        <translation>Турбо (або тримайте Scroll Lock)</translation>
+    </message>
+    <message>
+        <source>(none yet)</source>
+        <translation>(поки немає)</translation>
+    </message>
+    <message>
+        <source>Save slot</source>
+        <translation>Зберегти в слот</translation>
+    </message>
+    <message>
+        <source>Load slot</source>
+        <translation>Відновити зі слота</translation>
+    </message>
+    <message>
+        <source>Slots...</source>
+        <translation>Слоти...</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Звук</translation>
+    </message>
+    <message>
+        <source>Real speed (2.22 MHz)</source>
+        <translation>Справжня швидкість (2,22 МГц)</translation>
+    </message>
+    <message>
+        <source>Real machine (48.8 frames/s, RAM wait states)</source>
+        <translation>Справжня машина (48,8 кадру/с, очікування пам’яті)</translation>
+    </message>
+    <message>
+        <source>Tape</source>
+        <translation>Касета</translation>
+    </message>
+    <message>
+        <source>Insert tape...</source>
+        <translation>Вставити касету...</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Відтворити</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>Перемотати</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Записати</translation>
+    </message>
+    <message>
+        <source>Save recording...</source>
+        <translation>Зберегти запис...</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>Вийняти</translation>
+    </message>
+    <message>
+        <source>Automatic play and stop</source>
+        <translation>Автоматичний пуск і зупинка</translation>
+    </message>
+    <message>
+        <source>Fast load</source>
+        <translation>Швидке завантаження</translation>
+    </message>
+    <message>
+        <source>Channel of a stereo recording</source>
+        <translation>Канал стереозапису</translation>
+    </message>
+    <message>
+        <source>Best (chosen by decoding)</source>
+        <translation>Найкращий (за декодуванням)</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Лівий</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Правий</translation>
+    </message>
+    <message>
+        <source>Mix of both</source>
+        <translation>Суміш обох</translation>
+    </message>
+    <message>
+        <source>Files on the tape</source>
+        <translation>Файли на касеті</translation>
+    </message>
+    <message>
+        <source>(none found)</source>
+        <translation>(нічого не знайдено)</translation>
+    </message>
+</context>
+</TS>
