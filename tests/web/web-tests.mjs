@@ -438,8 +438,9 @@ const cases = {
     }, { init });
   },
 
-  // After a first visit the service worker has the site: a reload with the
-  // network off starts the page. A new build (a new worker) replaces the cache.
+  // After a first visit the service worker has the site and the page can be
+  // installed: a reload with the network off starts the page. A new build (a
+  // new worker) replaces the cache.
   async offline() {
     const site = siteCopy();
     await withPage('?fresh', async (page, open, { context }) => {
@@ -450,6 +451,12 @@ const cases = {
       });
       const first = await version();
       assert.equal(first.length, 1, `one cache: ${first}`);
+      // Installable as an app: Chromium finds nothing missing (manifest, icons, worker).
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      // The test's browser profile is a private one, where nothing installs.
+      const missing = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+      assert.deepEqual(missing, [], 'installable');
       await context.setOffline(true);
       await open();
       await page.waitForTimeout(300);
@@ -545,7 +552,7 @@ const cases = {
       await page.waitForFunction(() => document.getElementById('status').textContent !== '');
       return text(page, 'status');
     };
-    await withPage('?manual', async (page) => {
+    await withPage('?manual', async (page, open) => {
       assert.equal(await page.evaluate(() => document.documentElement.lang), 'uk');
       assert.equal(await text(page, 'open'), 'Відкрити…');
       assert.equal(await text(page, 'pause'), 'Пауза');
