@@ -62,6 +62,15 @@ web_packages() {
   fi
 }
 
+# The debug adapter's test client (@vscode/debugadapter-testsupport), exactly
+# as its lock file says.
+dap_packages() {
+  if [ ! -f tests/dap/node_modules/.package-lock.json ] ||
+     ! cmp -s tests/dap/package-lock.json tests/dap/node_modules/.vokemu-lock; then
+    (cd tests/dap && npm ci --no-audit --no-fund >/dev/null && cp package-lock.json node_modules/.vokemu-lock)
+  fi
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -98,6 +107,7 @@ case "$cmd" in
     web_build >build-web/build.log 2>&1 &
     web_job=$!
     web_packages
+    dap_packages
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
     if ! wait "$web_job"; then

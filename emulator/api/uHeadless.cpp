@@ -27,6 +27,7 @@
 #include "input/uPaste.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
+#include "dap/uDapServer.h"
 #include "uAsmRun.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
@@ -273,6 +274,7 @@ int StartWithoutWindow(const std::vector<std::string>& args, ProgramOptions& opt
     std::fputs(ProgramVersion(), stdout);
     return 0;
   }
+  if (options.Dap) return RunDapOnStdio();
   if (options.Headless) return RunHeadless(options);
   return -1;
 }

@@ -23,7 +23,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Tape, RecordTape, Force, Asm, RealMachine, Channel
+  PasteVariant, Keys, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -45,6 +45,7 @@ constexpr CommandOption Options[] = {
     {"real-machine", 0, false, RealMachine},
     {"channel", 0, true, Channel},
     {"asm", 0, true, Asm},
+    {"dap", 0, false, Dap},
 };
 
 // Qt's own options (qt6options(7)) reach the window untouched; the ones that
@@ -98,11 +99,12 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   bool needsHeadless = false;
   const std::vector<std::string> own = TakeQtOptions(args, options.QtArgs);
   auto take = [&](int id, const std::string& value, std::string& why) -> bool {
-    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel;
+    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel && id != Dap;
     switch (id) {
       case Help: options.Help = true; break;
       case Version: options.Version = true; break;
       case Headless: options.Headless = true; break;
+      case Dap: options.Dap = true; break;
       case Frames:
         if (!ParseFrames(value, options.Frames)) {
           why = "--frames needs a whole number of frames, 0 or more";
@@ -159,6 +161,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     error = "--paste and --paste-file exclude each other";
     return false;
   }
+  if (options.Dap && (options.Headless || needsHeadless || !options.Rest.empty())) {
+    error = "--dap takes no other option and no file: the client's launch request names the program";
+    return false;
+  }
   if (options.Headless && options.Rest.size() >= 2) {
     // A usage error, as a wrong option is.
     error = CommandLineRefusalText(options.Rest);
@@ -197,6 +203,8 @@ const char* ProgramUsage() {
          "  --headless          run without a window: start, paste, run the frames, exit;\n"
          "                      writes no snapshots and resumes none\n"
          "  --frames N          frames to run with --headless (default 500)\n"
+         "  --dap               serve the Debug Adapter Protocol on standard input and\n"
+         "                      output, without a window (VS Code: see the README)\n"
          "  --paste TEXT        type TEXT after the start (\\r, \\n or a newline is Enter)\n"
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --paste-variant V   2 (default): each key waits for the ROM's echo and its\n"

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/uI8080.h"
+#include "uDebugSymbols.h"
 
 namespace {
 // Postfix code: a non-negative entry below 0x10000 is a number; the rest are
@@ -84,34 +85,48 @@ class Parser {
     And();
     while (error_.empty() && Eat("||")) { And(); Emit(OpOr); }
   }
+  // The ranks of C, loosest first: || && | ^ & (== !=) (< <= > >=) (+ -) unary.
   void And() {
-    Compare();
-    while (error_.empty() && Eat("&&")) { Compare(); Emit(OpAnd); }
-  }
-  void Compare() {
     BitOr();
-    static const struct { const char* token; Op op; } ops[] = {
-        {"==", OpEq}, {"!=", OpNe}, {"<=", OpLe}, {">=", OpGe}, {"<", OpLt}, {">", OpGt}};
-    for (const auto& o : ops) {
-      if (error_.empty() && Eat(o.token)) {
-        BitOr();
-        Emit(o.op);
-        return;
-      }
-    }
+    while (error_.empty() && Eat("&&")) { BitOr(); Emit(OpAnd); }
   }
   void BitOr() {
+    BitXor();
+    while (error_.empty() && Eat("|")) { BitXor(); Emit(OpBitOr); }
+  }
+  void BitXor() {
     BitAnd();
+    while (error_.empty() && Eat("^")) { BitAnd(); Emit(OpXor); }
+  }
+  void BitAnd() {
+    Equality();
+    while (error_.empty() && Eat("&")) { Equality(); Emit(OpBitAnd); }
+  }
+  void Equality() {
+    Relation();
     for (;;) {
       if (!error_.empty()) return;
-      if (Eat("|")) { BitAnd(); Emit(OpBitOr); }
-      else if (Eat("^")) { BitAnd(); Emit(OpXor); }
+      if (Eat("==")) { Relation(); Emit(OpEq); }
+      else if (Eat("!=")) { Relation(); Emit(OpNe); }
       else return;
     }
   }
-  void BitAnd() {
+  void Relation() {
     Sum();
-    while (error_.empty() && Eat("&")) { Sum(); Emit(OpBitAnd); }
+    static const struct { const char* token; Op op; } ops[] = {
+        {"<=", OpLe}, {">=", OpGe}, {"<", OpLt}, {">", OpGt}};
+    for (;;) {
+      bool any = false;
+      for (const auto& o : ops) {
+        if (error_.empty() && Eat(o.token)) {
+          Sum();
+          Emit(o.op);
+          any = true;
+          break;
+        }
+      }
+      if (!any) return;
+    }
   }
   void Sum() {
     Unary();
@@ -122,51 +137,71 @@ class Parser {
       else return;
     }
   }
-  void Unary() {
+  // Returns the operand's width in bits: 8 for A..L, F and a byte [x], so that
+  // ~ complements within it (~A==AA holds for A=55).
+  int Unary() {
     if (++depth_ > 64) {
       Fail("condition nested too deeply");
-      return;
+      return 16;
     }
+    int width = 16;
     if (Eat("!")) { Unary(); Emit(OpNot); }
-    else if (Eat("~")) { Unary(); Emit(OpCompl); }
+    else if (Eat("~")) {
+      width = Unary();
+      Emit(OpCompl);
+      if (width == 8) {
+        Emit(0xFF);
+        Emit(OpBitAnd);
+      }
+    }
     else if (Eat("-")) { Unary(); Emit(OpNeg); }
-    else Primary();
+    else width = Primary();
     --depth_;
+    return width;
   }
-  void Primary() {
+  int Primary() {
     Skip();
     if (Eat("(")) {
       Or();
       if (!Eat(")")) Fail("missing \")\"");
-      return;
+      return 16;
     }
     if (Eat("[")) {
       Or();
       if (!Eat("]")) Fail("missing \"]\"");
       Emit(OpMem);
-      return;
+      return 8;
     }
     if (Eat("#")) {
       Number(10);
-      return;
+      return 16;
     }
     size_t end = pos_;
-    while (end < s_.size() && std::isalnum(static_cast<unsigned char>(s_[end]))) ++end;
-    std::string word = s_.substr(pos_, end - pos_);
+    while (end < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[end])) || s_[end] == '_' || s_[end] == '.'))
+      ++end;
+    const std::string written = s_.substr(pos_, end - pos_);
+    std::string word = written;
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (word.empty()) {
       if (pos_ < s_.size()) Unexpected();
       else Fail("a value is missing");
-      return;
+      return 16;
     }
     for (int i = 0; i < RegisterNameCount; ++i) {
       if (word == RegisterNames[i]) {
         pos_ = end;
         Emit(OpRegBase - i);
-        return;
+        return i <= 7 ? 8 : 16;
       }
     }
+    // A label of the program stands for its address ([Score]==3).
+    if (const DebugSymbol* label = FindDebugSymbol(written)) {
+      pos_ = end;
+      Emit(label->Address);
+      return 16;
+    }
     Number(16);
+    return 16;
   }
   void Number(int base) {
     Skip();
@@ -192,7 +227,7 @@ class Parser {
     if (!ok) {
       std::string what = "\"";
       what.append(s_, pos_, end - pos_);
-      what += "\" is neither a register nor a number up to FFFF";
+      what += "\" is neither a register, a label nor a number up to FFFF";
       Fail(what);
       return;
     }

@@ -2,8 +2,10 @@
 // "A==3", "HL>=9000", "[BE1D]&80", "B!=0 && [HL]==C3". Numbers are hexadecimal
 // ("0x" or a trailing "h" allowed; "#12" is decimal); the names A B C D E H L F
 // and BC DE HL SP PC are registers, so the hexadecimal number B is written 0B.
-// [x] is the byte at x as the processor reads it. Operators, loosest first:
-// || && == != < <= > >= | ^ & + - and the unary ! ~ -; a value other than 0 is true.
+// [x] is the byte at x as the processor reads it; a label of the program
+// (uDebugSymbols.h) stands for its address ("[Score]==3"). Operators rank as in
+// C, loosest first: || && | ^ & (== !=) (< <= > >=) (+ -) and the unary ! ~ -;
+// ~ of an 8-bit register or a byte keeps 8 bits. A value other than 0 is true.
 #pragma once
 
 #include <cstdint>

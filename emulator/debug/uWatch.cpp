@@ -1,12 +1,15 @@
 #include "uWatch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "uAsmListing.h"
 #include "uBreakpoints.h"
+#include "uDebugAddress.h"
+#include "uDebugSymbols.h"
 #include "uMemoryAccess.h"
 
 std::string StopReason;
@@ -58,6 +61,67 @@ bool SetBreakpoint(uint16_t address, const std::string& condition, std::string& 
   Entries[address] = std::move(entry);
   SyncMap(address, true);
   return true;
+}
+
+bool SetBreakpointAt(const std::string& where, const std::string& condition, std::string& error) {
+  const std::optional<uint16_t> address = ResolveDebugAddress(where, error);
+  if (!address) return false;
+  if (!SetBreakpoint(*address, condition, error)) return false;
+  // A plain address stays where it is; a label or a line follows its program.
+  error.clear();
+  if (!IsPlainAddress(where)) Entries[*address].where = where;
+  return true;
+}
+
+int ReResolveBreakpoints() {
+  Adopt();
+  std::vector<BreakpointEntry> moved;
+  for (auto it = Entries.begin(); it != Entries.end();) {
+    if (it->second.where.empty()) {
+      ++it;
+      continue;
+    }
+    std::string error;
+    const std::optional<uint16_t> now = ResolveDebugAddress(it->second.where, error);
+    if (now && *now == it->first) {
+      // Labels in the condition may have moved too.
+      std::string text = it->second.condition.text;
+      ParseStopCondition(text, it->second.condition, error);
+      ++it;
+      continue;
+    }
+    moved.push_back(it->second);
+    SyncMap(it->first, false);
+    it = Entries.erase(it);
+  }
+  int lost = 0;
+  for (BreakpointEntry& e : moved) {
+    std::string error;
+    const std::optional<uint16_t> now = ResolveDebugAddress(e.where, error);
+    if (!now) {
+      ++lost;
+      continue;
+    }
+    StopCondition condition;
+    if (!ParseStopCondition(e.condition.text, condition, error)) condition = e.condition;
+    e.address = *now;
+    e.condition = std::move(condition);
+    Entries[*now] = e;
+    SyncMap(*now, e.enabled);
+  }
+  return lost;
+}
+
+bool IsPlainAddress(const std::string& text) {
+  size_t from = 0, to = text.size();
+  while (from < to && text[from] == ' ') ++from;
+  while (to > from && text[to - 1] == ' ') --to;
+  if (to - from > 2 && text[from] == '0' && (text[from + 1] == 'x' || text[from + 1] == 'X')) from += 2;
+  else if (to - from > 1 && (text[to - 1] == 'h' || text[to - 1] == 'H')) --to;
+  if (to <= from || to - from > 4) return false;
+  for (size_t i = from; i < to; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return !FindDebugSymbol(text.substr(from, to - from));
 }
 
 void ClearBreakpointEntries() { Entries.clear(); }
@@ -119,6 +183,14 @@ bool BreakpointTakes(uint16_t address) {
   if (EvaluateStopCondition(entry.condition) == 0) return false;
   ++entry.hits;
   StopReason = "breakpoint " + HexText(address, 4);
+  if (const auto place = DebugLabelBefore(address)) {
+    StopReason += ' ';
+    StopReason += place->Name;
+    if (place->Offset) {
+      StopReason += '+';
+      AppendHex(StopReason, place->Offset, place->Offset > 0xFF ? 4 : place->Offset > 0xF ? 2 : 1);
+    }
+  }
   if (!entry.condition.Empty()) StopReason += " (" + entry.condition.text + ")";
   return true;
 }

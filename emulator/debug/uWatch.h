@@ -16,6 +16,9 @@ struct BreakpointEntry {
   bool enabled = true;
   uint32_t hits = 0;
   StopCondition condition;
+  // What the user named it by when that was a label or a source line
+  // ("Draw+2", "game.asm:40"): it is found there again after a rebuild.
+  std::string where;
 };
 
 enum WatchKind : uint8_t { WatchRead = 1, WatchWrite = 2, WatchReadWrite = 3 };
@@ -31,6 +34,15 @@ constexpr size_t MaxWatchpoints = 16;
 // Sets (or replaces) a breakpoint with a condition; false with the reason when
 // the condition is not one (nothing changes then).
 bool SetBreakpoint(uint16_t address, const std::string& condition, std::string& error);
+// The same at an address field's text (uDebugAddress.h): a label or a line is
+// kept with the breakpoint.
+bool SetBreakpointAt(const std::string& where, const std::string& condition, std::string& error);
+// After the program was rebuilt: every breakpoint set by label or line moves
+// to where that names now (its condition's labels too). Returns how many
+// could not be placed (their name is gone); they are dropped.
+int ReResolveBreakpoints();
+// "8000", "0x8000", "8000h" that names no label.
+bool IsPlainAddress(const std::string& text);
 void RemoveBreakpoint(uint16_t address);
 void ClearBreakpointEntries();  // with ClearBreakpoints
 void EnableBreakpoint(uint16_t address, bool enabled);

@@ -11,7 +11,10 @@
 #include <QVBoxLayout>
 
 #include "core/uProgramFolder.h"
+#include "core/uRunCycles.h"
 #include "uAsmRun.h"
+#include "uAssembler.h"
+#include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"
 #include "video/uScreen.h"
@@ -58,23 +61,48 @@ void TAsmMessagesForm::ShowMessages(const QString& title, const QString& text) {
   raise();
 }
 
+bool AsmRunResetsMachine = true;
+
+namespace {
+void AssembleAndRun(const QString& chosen) {
+  // A clean run: nothing of the last run's screen and memory is left to hide
+  // a bug, unless the user asked to load into the running machine. A source
+  // that does not assemble leaves the machine as it was.
+  std::string source, error;
+  if (AsmRunResetsMachine && ReadSourceFile(NativePath(chosen), source, error)) {
+    AsmOptions options;
+    options.ReadFile = ReadSourceFile;
+    if (Assemble(NativePath(chosen), source, options).Ok()) ResetAndStartRom();
+  }
+  const AsmRunOutcome outcome = AssembleAndLoad(NativePath(chosen));
+  if (outcome.Loaded) {
+    KeepBreakpointsForRebuild();
+    RefreshScreen();
+  }
+  if (!outcome.Messages.empty()) {
+    QString text;
+    for (const std::string& m : outcome.Messages) text += QString::fromLocal8Bit(m.c_str()) + "\n";
+    const QString name = QFileInfo(chosen).fileName();
+    const QString title = outcome.Loaded ? name + ": assembled with warnings"
+                                         : name + QString(": %1 error(s), nothing loaded").arg(outcome.Errors);
+    if (!AsmMessagesForm) AsmMessagesForm = new TAsmMessagesForm(MainFormEmu);
+    AsmMessagesForm->ShowMessages(title, text);
+  } else if (AsmMessagesForm) {
+    AsmMessagesForm->hide();  // an earlier run's messages no longer hold
+  }
+}
+}  // namespace
+
 void AssembleAndRunCommand() {
   InPauseBracket([] {
     const QString chosen = AskSourceFileName(PathText(ProgramFolder), LastSource);
     if (chosen.isEmpty()) return;
     LastSource = chosen;
-    const AsmRunOutcome outcome = AssembleAndLoad(NativePath(chosen));
-    if (outcome.Loaded) RefreshScreen();
-    if (!outcome.Messages.empty()) {
-      QString text;
-      for (const std::string& m : outcome.Messages) text += QString::fromLocal8Bit(m.c_str()) + "\n";
-      const QString name = QFileInfo(chosen).fileName();
-      const QString title = outcome.Loaded ? name + ": assembled with warnings"
-                                           : name + QString(": %1 error(s), nothing loaded").arg(outcome.Errors);
-      if (!AsmMessagesForm) AsmMessagesForm = new TAsmMessagesForm(MainFormEmu);
-      AsmMessagesForm->ShowMessages(title, text);
-    } else if (AsmMessagesForm) {
-      AsmMessagesForm->hide();  // an earlier run's messages no longer hold
-    }
+    AssembleAndRun(chosen);
   });
+}
+
+void RebuildAndRunCommand() {
+  if (LastSource.isEmpty()) return AssembleAndRunCommand();
+  InPauseBracket([] { AssembleAndRun(LastSource); });
 }

@@ -9,7 +9,13 @@
 
 class QPlainTextEdit;
 
+// The machine is reset first (the ROM started again, the breakpoints kept)
+// unless AsmRunResetsMachine is off: then the program is loaded into the
+// running machine, as before.
 void AssembleAndRunCommand();
+// The same source again without asking (Ctrl+B); asks when there was none.
+void RebuildAndRunCommand();
+extern bool AsmRunResetsMachine;
 
 // The source dialog, replaceable so that the command can run without a person;
 // returns the chosen path, or an empty text when cancelled.

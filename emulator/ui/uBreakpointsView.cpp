@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "debug/uBreakpoints.h"
+#include "debug/uDebugAddress.h"
 #include "debug/uWatch.h"
 #include "uAsmView.h"
 #include "uDebugFonts.h"
@@ -17,7 +18,6 @@
 TBreakpointsForm* BreakpointsForm = nullptr;
 
 namespace {
-QString Hex4(uint32_t v) { return QString("%1").arg(v & 0xFFFF, 4, 16, QChar('0')).toUpper(); }
 
 QTableWidget* MakeTable(QWidget* parent, const QStringList& headers) {
   auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -86,7 +86,7 @@ TBreakpointsForm::TBreakpointsForm() {
   // The Enabled column's box switches the breakpoint.
   connect(Breakpoints, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (refreshing_ || item->column() != 1) return;
-    const uint address = Breakpoints->item(item->row(), 0)->text().toUInt(nullptr, 16);
+    const uint address = Breakpoints->item(item->row(), 0)->data(Qt::UserRole).toUInt();
     EnableBreakpoint(static_cast<uint16_t>(address), item->checkState() == Qt::Checked);
     RefreshListing();
   });
@@ -103,7 +103,11 @@ void TBreakpointsForm::RefreshList() {
   Breakpoints->setRowCount(static_cast<int>(list.size()));
   for (int r = 0; r < static_cast<int>(list.size()); ++r) {
     const BreakpointEntry& e = list[static_cast<size_t>(r)];
-    Breakpoints->setItem(r, 0, new QTableWidgetItem(Hex4(e.address)));
+    // By its label when the program has one there: "Draw+2 (8012)".
+    auto* place = new QTableWidgetItem(QString::fromStdString(DebugAddressText(e.address)));
+    place->setData(Qt::UserRole, static_cast<uint>(e.address));
+    if (!e.where.empty()) place->setToolTip(QString::fromStdString("set at " + e.where + ", found there after a rebuild"));
+    Breakpoints->setItem(r, 0, place);
     auto* enabled = new QTableWidgetItem;
     enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     enabled->setCheckState(e.enabled ? Qt::Checked : Qt::Unchecked);
@@ -115,7 +119,7 @@ void TBreakpointsForm::RefreshList() {
   Watches->setRowCount(static_cast<int>(watches.size()));
   for (int r = 0; r < static_cast<int>(watches.size()); ++r) {
     const Watchpoint& w = watches[static_cast<size_t>(r)];
-    Watches->setItem(r, 0, new QTableWidgetItem(Hex4(w.start)));
+    Watches->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(DebugAddressText(w.start))));
     Watches->setItem(r, 1, new QTableWidgetItem(QString::number(w.length, 16).toUpper()));
     Watches->setItem(r, 2, new QTableWidgetItem(KindText(w.kind)));
   }
@@ -127,14 +131,8 @@ bool TBreakpointsForm::AddFromText(const QString& text, QString& error) {
   const qsizetype space = trimmed.indexOf(' ');
   const QString addressText = space < 0 ? trimmed : trimmed.left(space);
   const QString condition = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
-  bool ok = false;
-  const uint address = addressText.toUInt(&ok, 16);
-  if (!ok || address > 0xFFFF) {
-    error = "\"" + addressText + "\" is not an address (0000 to FFFF)";
-    return false;
-  }
   std::string why;
-  if (!SetBreakpoint(static_cast<uint16_t>(address), condition.toStdString(), why)) {
+  if (!SetBreakpointAt(addressText.toStdString(), condition.toStdString(), why)) {
     error = QString::fromStdString(why);
     return false;
   }
@@ -145,18 +143,21 @@ bool TBreakpointsForm::AddFromText(const QString& text, QString& error) {
 
 bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
   const QStringList parts = text.simplified().split(' ');
-  bool okStart = false, okLength = false;
-  const uint start = parts.value(0).toUInt(&okStart, 16);
+  bool okLength = false;
+  std::string why;
+  const std::optional<uint16_t> at = ResolveDebugAddress(parts.value(0).toStdString(), why);
+  const bool okStart = at.has_value();
+  const uint start = at.value_or(0);
   const uint length = parts.size() > 1 ? parts[1].toUInt(&okLength, 16) : 1;
   if (parts.size() == 1) okLength = true;
   const QString kindText = parts.size() > 2 ? parts[2].toLower() : QStringLiteral("w");
   const uint8_t kind = kindText == "r" ? WatchRead : kindText == "w" ? WatchWrite
                        : kindText == "rw" ? WatchReadWrite : 0;
   if (!okStart || start > 0xFFFF || !okLength || kind == 0 || parts.size() > 3) {
-    error = "write: START [LENGTH [r|w|rw]], in hexadecimal, e.g. 9000 10 w";
+    error = okStart ? "write: START [LENGTH [r|w|rw]], the length in hexadecimal, e.g. 9000 10 w or Sprite 8 rw"
+                    : QString::fromStdString(why);
     return false;
   }
-  std::string why;
   if (!AddWatchpoint(static_cast<uint16_t>(start), length, kind, why)) {
     error = QString::fromStdString(why);
     return false;
@@ -168,7 +169,8 @@ bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
 void TBreakpointsForm::AddCommand() {
   bool ok = false;
   const QString text = QInputDialog::getText(this, "Add breakpoint",
-                                             "Address and condition (hexadecimal), e.g. C000 or 0105 A==3:",
+                                             "Address (hexadecimal, a label, label+offset or file.asm:line) and a condition,\n"
+                                             "e.g. C000, Draw+2, game.asm:40 or 0105 A==3:",
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return;
   QString error;
@@ -178,7 +180,7 @@ void TBreakpointsForm::AddCommand() {
 void TBreakpointsForm::AddWatchCommand() {
   bool ok = false;
   const QString text = QInputDialog::getText(this, "Add watchpoint",
-                                             "Start, length and r, w or rw (hexadecimal), e.g. 9000 10 w:",
+                                             "Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w:",
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return;
   QString error;
@@ -188,7 +190,7 @@ void TBreakpointsForm::AddWatchCommand() {
 void TBreakpointsForm::RemoveSelected() {
   const int row = Breakpoints->currentRow();
   if (row < 0) return;
-  RemoveBreakpoint(static_cast<uint16_t>(Breakpoints->item(row, 0)->text().toUInt(nullptr, 16)));
+  RemoveBreakpoint(static_cast<uint16_t>(Breakpoints->item(row, 0)->data(Qt::UserRole).toUInt()));
   RefreshList();
   RefreshListing();
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QPointer>
+#include <cstdint>
 #include <iterator>
 
 #include "core/uI8080.h"
@@ -31,6 +32,7 @@ uint32_t SeenLoaded = 0;
 uint32_t SeenSymbols = 0;
 uint32_t SymbolsLoadedWith = 0;  // FilesLoadedCount when the labels came
 bool Watching = false;  // the counters above were read once
+uint32_t BreakpointsKeptWith = UINT32_MAX;  // FilesLoadedCount of a rebuild that keeps them
 
 constexpr uint16_t KeyF2 = 0x71, KeyF4 = 0x73, KeyF5 = 0x74, KeyF7 = 0x76, KeyF8 = 0x77;
 constexpr uint16_t KeyG = 0x47;
@@ -96,7 +98,8 @@ void FollowReplacedMachine() {
       if (!DebugSymbols.empty()) ClearDebugSymbols();
       if (!DebugLines.Ranges.empty()) ClearDebugLines();
     }
-    if (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0) {
+    // A rebuild (Assemble and run) keeps them: KeepBreakpointsForRebuild moved them.
+    if (BreakpointsKeptWith != FilesLoadedCount && (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0)) {
       ClearBreakpoints();
       ShowDebugInfo("Breakpoints cleared: another file was loaded");
       RefreshBreakpointsView();
@@ -252,6 +255,13 @@ bool DebugKey(uint16_t key, uint8_t shift) {
 }
 
 void UpdateDebugMenu() { UpdateDebugCommands(true); }
+
+void KeepBreakpointsForRebuild() {
+  BreakpointsKeptWith = FilesLoadedCount;
+  const int lost = ReResolveBreakpoints();
+  RefreshBreakpointsView();
+  if (lost > 0) ShowDebugInfo(QString("%1 breakpoint(s) dropped: their label or line is gone").arg(lost));
+}
 
 bool LoadLabelsFrom(const QString& path) {
   std::string error;

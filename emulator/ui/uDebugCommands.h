@@ -28,6 +28,10 @@ void RefreshDebugViews();
 void LoadLabelsCommand();
 bool LoadLabelsFrom(const QString& path);
 
+// After "Assemble and run..." loaded the rebuilt program: the breakpoints stay,
+// those set by label or source line move to where those are now.
+void KeepBreakpointsForRebuild();
+
 // The debugger's menu items: enabled while paused, ticked while their window shows.
 void UpdateDebugMenu();
 

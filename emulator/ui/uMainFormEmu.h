@@ -88,6 +88,8 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuQuickSave = nullptr;
   QAction* MenuSave = nullptr;
   QAction* MenuAssembleAndRun = nullptr;
+  QAction* MenuRebuildAndRun = nullptr;
+  QAction* MenuAsmRunResets = nullptr;
   QAction* MenuGenerateToKOS = nullptr;
   QAction* MenuAssembler = nullptr;
   QAction* MenuRegistersAndFlags = nullptr;

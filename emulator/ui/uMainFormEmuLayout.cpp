@@ -237,6 +237,12 @@ void TMainFormEmu::BuildMenu() {
   connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
   MenuAssembleAndRun =
       entry(MenuFile, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuRebuildAndRun = entry(MenuFile, tr("Rebuild and run"), [] { WithErrorReport(RebuildAndRunCommand); });
+  MenuRebuildAndRun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  MenuAsmRunResets = entry(MenuFile, tr("Assemble and run resets the machine"),
+                           [this] { AsmRunResetsMachine = MenuAsmRunResets->isChecked(); });
+  MenuAsmRunResets->setCheckable(true);
+  MenuAsmRunResets->setChecked(AsmRunResetsMachine);
   MenuLoadLabels = entry(MenuFile, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
   MenuFile->addSeparator();
   MenuQuickOpen = entry(MenuFile, tr("QuickOpen"), mQuickOpen);

@@ -6,6 +6,7 @@
 #include "uFormGenerateToKOS.h"
 #include "uMainFormEmu.h"
 #include "core/uHostBoundary.h"
+#include "debug/uDebugAddress.h"
 
 uint8_t AsmViewMode = 0;
 uint8_t MemoryViewMode = 0;
@@ -23,12 +24,14 @@ void CreateToolWindows(bool withKosDialog) {
 
 std::optional<uint16_t> AskGoToAddress(QWidget* parent) {
   bool ok = false;
-  const QString text = QInputDialog::getText(parent, "Go to address", "Address (hexadecimal):",
+  const QString text = QInputDialog::getText(parent, "Go to address",
+                                             "Address (hexadecimal), a label, label+offset or file.asm:line:",
                                              QLineEdit::Normal, QString(), &ok);
-  if (!ok) return std::nullopt;
-  const uint address = text.trimmed().toUInt(&ok, 16);
-  if (!ok || address > 0xFFFF) return std::nullopt;
-  return static_cast<uint16_t>(address);
+  if (!ok || text.trimmed().isEmpty()) return std::nullopt;
+  std::string error;
+  const std::optional<uint16_t> address = ResolveDebugAddress(text.toStdString(), error);
+  if (!address) ShowUserMessage(QString::fromStdString(error), MessageKind::Warning);
+  return address;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "debug/uMemoryAccess.h"
 #include "debug/uOpcodeLengths.h"
 #include "debug/uStopCondition.h"
+#include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
 #include "files/uLoadFromFile.h"
 #include "vok_test_support.h"
@@ -62,7 +63,14 @@ TEST_F(Watch, ConditionsReadRegistersAndMemory) {
       {"b != 0 && [hl]==0C3h", 1}, {"A==3 || B==0", 1}, {"!(A==3)", 0},  {"SP==0xAFC1", 1},
       {"(A+1)*0==0", -1},   {"F&40", 0x40},         {"~A&FF", 0xFC},     {"#10==0A", 1},
       {"A-4<0", 1},         {"", 1},                {"   ", 1},          {"0B==B", 0},
+      // C's ranks: ^ binds tighter than |, & than ^, == than &, < than ==
+      {"1|2^3", 1},         {"2|1==1", 3},          {"6&3^1", 3},        {"1<2==1", 1},
+      // ~ keeps an 8-bit register or byte within 8 bits, a pair within 16
+      {"~A==FC", 1},        {"~[BE1D]==7E", 1},     {"~HL==6FFA", 1},    {"~(A)==FFFC", 1},
+      // a label stands for its address
+      {"[Flags]==81", 1},   {"HL==Here+5", 1},
   };
+  SetDebugSymbols({{"Flags", 0xBE1D}, {"Here", 0x9000}});
   for (const auto& c : cases) {
     StopCondition parsed;
     std::string error;
@@ -74,6 +82,7 @@ TEST_F(Watch, ConditionsReadRegistersAndMemory) {
     ASSERT_TRUE(ok) << c.text << ": " << error;
     EXPECT_EQ(EvaluateStopCondition(parsed), c.value) << c.text;
   }
+  ClearDebugSymbols();
   // Wrong conditions say why, and change nothing.
   for (const char* bad : {"A==", "[HL", "(A", "XYZ==1", "10000", "A==3 )", "A=3"}) {
     StopCondition parsed;

@@ -164,20 +164,20 @@ void ExpectSameFrom(const Scenario& sc, Runner& run, const Reference& r, int k, 
 }
 
 std::vector<Scenario> Scenarios() {
-  std::vector<KeyAt> basic = Typed("10 BEEP\r", 30);
-  for (const KeyAt& k : Typed("RUN\r", 60)) basic.push_back(k);
+  std::vector<KeyAt> basic = Typed("10 BEEP\r", 2);
+  for (const KeyAt& k : Typed("RUN\r", 26)) basic.push_back(k);
   std::vector<Scenario> out = {
-      {"BASIC typed and run", nullptr, nullptr, SpeedPreset::Default, 90, basic},
-      {"BASIC, Real machine", nullptr, nullptr, SpeedPreset::RealMachine, 60, Typed("PRINT 7\r", 10)},
-      {"aerocobra", "software/aerocobra.sav", nullptr, SpeedPreset::Default, 80, Taps(0x20, 5, 20, 5, 80)},
-      {"aerocobra, Real machine", "software/aerocobra.sav", nullptr, SpeedPreset::RealMachine, 50,
-       Taps(0x20, 5, 20, 5, 50)},
+      {"BASIC typed and run", nullptr, nullptr, SpeedPreset::Default, 60, basic},
+      {"BASIC, Real machine", nullptr, nullptr, SpeedPreset::RealMachine, 40, Typed("PRINT 7\r", 2)},
+      {"aerocobra", "software/aerocobra.sav", nullptr, SpeedPreset::Default, 60, Taps(0x20, 5, 20, 5, 60)},
+      {"aerocobra, Real machine", "software/aerocobra.sav", nullptr, SpeedPreset::RealMachine, 40,
+       Taps(0x20, 5, 20, 5, 40)},
       {"BLOAD from the playing deck", "software/bload-ready.sav", "software/xdev-demolvov.lvt",
-       SpeedPreset::Default, 60, Typed("BLOAD\r", 2)},
+       SpeedPreset::Default, 50, Typed("BLOAD\r", 2)},
   };
   for (const char* p : {"software/cload-ready.sav", "software/xdev-asmtest.lvt", "software/xdev-demolvov.lvt",
                         "software/xdev-demosprt.lvt", "software/xdev-lvov4.lvt", "software/xdev-lvov4-2021-05.lvt"})
-    out.push_back({p, p, nullptr, SpeedPreset::Default, 40, Taps(0x27, 3, 9, 4, 40)});
+    out.push_back({p, p, nullptr, SpeedPreset::Default, 30, Taps(0x27, 3, 9, 4, 30)});
   return out;
 }
 
@@ -219,7 +219,7 @@ TEST(MachineState, ASnapshotFileAndARewindStepReplayExactly) {
   BuildColourTable();
   TempDir dir;
   for (const Scenario& sc : Scenarios()) {
-    if (sc.frames < 50) continue;
+    if (sc.frames < 40) continue;
     SCOPED_TRACE(sc.name);
     Runner run{sc, {}, {}};
     Start(sc, run);

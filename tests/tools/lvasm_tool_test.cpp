@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// The program of the README's "Writing a Lvov program", as a reader copies it.
-std::string ReadmeExample() {
+// The program of a README section, as a reader copies it.
+std::string ReadmeExample(const char* heading = "## Writing a Lvov program") {
   const std::string readme = Text(ReadBytes(fs::path(VOKEMU_SOURCE_DIR) / "README.md"));
-  const size_t section = readme.find("## Writing a Lvov program");
+  const size_t section = readme.find(heading);
   const size_t from = readme.find("```asm\n", section);
   const size_t to = readme.find("```\n", from + 7);
   if (section == std::string::npos || from == std::string::npos || to == std::string::npos) return "";
@@ -91,6 +91,34 @@ TEST(LvasmTool, TheReadmeExampleAssemblesLoadsAndRuns) {
   EXPECT_TRUE(std::equal(videoBefore.begin(), videoBefore.end(), VideoMemory));
   ASSERT_NE(FindDebugSymbol("Next"), nullptr);  // as the README names its address
   EXPECT_EQ(FindDebugSymbol("Next")->Address, 0x8015);
+}
+
+// The README's game: assembled from the README, run on the ROM with Right held
+// as the player would hold it; the bar goes right and catches the first star.
+TEST(LvasmTool, TheReadmeGameReadsKeysAndCatches) {
+  const std::string source = ReadmeExample("### A small game");
+  ASSERT_NE(source, "") << "no game in the README";
+  TempFolder dir;
+  WriteText(dir / "catch.asm", source);
+  ClearDebugSymbols();
+  CoreHooks = CoreHookTable{};
+  ResetAndStartRom();
+  const AsmRunOutcome outcome = AssembleAndLoad((dir / "catch.asm").string());
+  ASSERT_TRUE(outcome.Loaded) << (outcome.Messages.empty() ? "" : outcome.Messages[0]);
+  EXPECT_TRUE(outcome.Messages.empty());
+  const DebugSymbol* score = FindDebugSymbol("Score");
+  const DebugSymbol* player = FindDebugSymbol("PlayerX");
+  ASSERT_TRUE(score && player);
+  KeyboardLines[8 + 3] = 0x01;  // Right: extra line 3, bit 0
+  for (int frame = 0; frame < 300; ++frame) RunCycles(45511);
+  KeyboardLines[8 + 3] = 0;
+  EXPECT_EQ(ReadMemory(player->Address), 62);
+  EXPECT_EQ(ReadMemory(score->Address), 1);
+  // The bar on row 240, columns 62 and 63, in colour 3; nothing left of it.
+  EXPECT_EQ(VideoMemory[240 * 64 + 62], 0xFF);
+  EXPECT_EQ(VideoMemory[240 * 64 + 63], 0xFF);
+  EXPECT_EQ(VideoMemory[240 * 64 + 30], 0x00);
+  ClearDebugSymbols();
 }
 
 TEST(LvasmTool, AWrongSourceIsReportedWholeAndWritesNothing) {

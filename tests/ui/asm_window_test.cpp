@@ -5,11 +5,15 @@
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <cstring>
 #include <vector>
 
 #include "core/uI8080.h"
+#include "debug/uBreakpoints.h"
 #include "debug/uDebugSymbols.h"
+#include "debug/uWatch.h"
+#include "ui/uBreakpointsView.h"
 #include "ui/uAsmCommands.h"
 #include "ui_test_support.h"
 
@@ -86,6 +90,57 @@ TEST_F(AssembleAndRun, ErrorsAreListedAsCopyableTextAndNothingIsLoaded) {
   AskSourceFileName = dialog;
   EXPECT_FALSE(AsmMessagesForm->isVisible());
   EXPECT_EQ(RgPC, 0x9000);
+}
+
+// The debugger speaks the program's names: breakpoints set by label and by
+// source line, listed by label, kept and moved when the source is rebuilt
+// (Rebuild and run, on a reset machine), and a condition naming a label.
+TEST_F(AssembleAndRun, BreakpointsByLabelAndLineSurviveARebuild) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  BootMachine();
+  ClearBreakpoints();
+  WriteBytes(Home("game.asm"), Program);
+  SourceAnswer = QString::fromStdString(Home("game.asm"));
+  const auto dialog = AskSourceFileName;
+  AskSourceFileName = AnswerSource;
+  form->MenuAssembleAndRun->trigger();
+  AskSourceFileName = dialog;
+  ASSERT_EQ(RgPC, 0x9000);
+  MainMemory[0x9200] = 0x77;  // left by "the last run": the reset clears it
+
+  form->MenuBreakpoints->trigger();
+  ASSERT_NE(BreakpointsForm, nullptr);
+  QString error;
+  ASSERT_TRUE(BreakpointsForm->AddFromText("Loop", error)) << error.toStdString();
+  ASSERT_TRUE(BreakpointsForm->AddFromText("game.asm:5 [Target]==2A", error)) << error.toStdString();
+  EXPECT_FALSE(BreakpointsForm->AddFromText("Nowhere+1", error));
+  EXPECT_EQ(error.toStdString(), "\"Nowhere\" is no label");
+  EXPECT_FALSE(BreakpointsForm->AddFromText("game.asm:1", error));
+  EXPECT_EQ(error.toStdString(), "line 1 of game.asm holds no code");
+  QTableWidget* table = BreakpointsForm->Breakpoints;
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(0, 0)->text(), "Start+2 (9002)");
+  EXPECT_EQ(table->item(1, 0)->text(), "Loop (9005)");
+
+  // Two bytes more at the start: both breakpoints move with their names.
+  WriteBytes(Home("game.asm"), std::string(Program).replace(std::string(Program).find("Start:  mvi"), 11,
+                                                            "Start:  nop\n        nop\n        mvi"));
+  form->MenuRebuildAndRun->trigger();
+  EXPECT_EQ(MainMemory[0x9200], 0);  // a clean run
+  EXPECT_EQ(RgPC, 0x9000);
+  EXPECT_EQ(BreakpointAt[0x9005], 0);
+  EXPECT_EQ(BreakpointAt[0x9007], 1);  // Loop
+  EXPECT_EQ(BreakpointAt[0x9002], 0);
+  EXPECT_EQ(BreakpointAt[0x9001], 1);  // line 5: now the second nop
+  ASSERT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->item(1, 0)->text(), "Loop (9007)");
+
+  // Run: the condition with its label holds once the byte is stored.
+  for (int frame = 0; frame < 3 && !DebuggerStopActive; ++frame) form->TimerMainTimer();
+  EXPECT_EQ(StopReason, "breakpoint 9007 Loop");
+  delete BreakpointsForm;
+  ClearBreakpoints();
 }
 
 TEST(AssembleHeadless, AsmAssemblesAndRunsOrReportsEveryError) {

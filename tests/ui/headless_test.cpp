@@ -201,6 +201,11 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   EXPECT_FALSE(ParseProgramOptions({"--colour"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--screenshot", "a.png"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--headless", "--paste", "x", "--paste-file", "y"}, o, error));
+  // The debug adapter's launch request names the program: --dap stands alone.
+  ASSERT_TRUE(ParseProgramOptions({"--dap"}, o, error));
+  EXPECT_TRUE(o.Dap);
+  EXPECT_FALSE(ParseProgramOptions({"--dap", "game.asm"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--dap", "--headless"}, o, error));
 
   // The window takes the tape channel too.
   ASSERT_TRUE(ParseProgramOptions({"--channel", "right", "game.wav"}, o, error));

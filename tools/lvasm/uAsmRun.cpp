@@ -7,7 +7,7 @@
 #include "uAsmOutput.h"
 #include "uAssembler.h"
 
-AsmRunOutcome AssembleAndLoad(const std::string& sourcePath) {
+AsmRunOutcome AssembleAndLoad(const std::string& sourcePath, const std::vector<std::string>& includePaths) {
   AsmRunOutcome outcome;
   std::string source, error;
   if (!ReadSourceFile(sourcePath, source, error)) {
@@ -17,6 +17,7 @@ AsmRunOutcome AssembleAndLoad(const std::string& sourcePath) {
   }
   AsmOptions options;
   options.ReadFile = ReadSourceFile;
+  options.IncludePaths = includePaths;
   const AsmResult result = Assemble(sourcePath, source, options);
   for (const AsmMessage& m : result.Messages) outcome.Messages.push_back(m.Format());
   outcome.Errors = result.ErrorCount;

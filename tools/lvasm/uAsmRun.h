@@ -16,7 +16,7 @@ struct AsmRunOutcome {
   int Errors = 0;
 };
 
-AsmRunOutcome AssembleAndLoad(const std::string& sourcePath);
+AsmRunOutcome AssembleAndLoad(const std::string& sourcePath, const std::vector<std::string>& includePaths = {});
 
 // Labels for the debugger from a file: a symbol file of lvasm -s ("NAME ADDR"
 // lines), or else a source (a tapedasm listing, say) whose symbols are taken

@@ -40,6 +40,14 @@
         <translation>Ассемблировать и запустить…</translation>
     </message>
     <message>
+        <source>Rebuild and run</source>
+        <translation>Пересобрать и запустить</translation>
+    </message>
+    <message>
+        <source>Assemble and run resets the machine</source>
+        <translation>«Ассемблировать и запустить» сбрасывает машину</translation>
+    </message>
+    <message>
         <source>Load labels…</source>
         <translation>Загрузить метки…</translation>
     </message>

@@ -40,6 +40,14 @@
         <translation>Асемблювати й запустити…</translation>
     </message>
     <message>
+        <source>Rebuild and run</source>
+        <translation>Перебудувати й запустити</translation>
+    </message>
+    <message>
+        <source>Assemble and run resets the machine</source>
+        <translation>«Асемблювати й запустити» скидає машину</translation>
+    </message>
+    <message>
         <source>Load labels…</source>
         <translation>Завантажити мітки…</translation>
     </message>

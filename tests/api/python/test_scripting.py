@@ -175,6 +175,65 @@ class Scripting(unittest.TestCase):
             emu.load_state(b"no machine")
 
     @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
+    def test_a_loaded_state_replays_the_game_exactly(self):
+        emu.load(os.path.join(SOFTWARE, "aerocobra.sav"))
+        emu.step_frames(30)
+        emu.press("space", frames=5)
+        saved = emu.save_state()
+
+        def machine(state):
+            # The state without the frame counter: the hosted window's own
+            # timer counts frames by the host's clock too, to pace the paced
+            # calls, whether or not the machine runs them.
+            at = 16
+            while at < len(state):
+                tag, length = state[at:at + 4], int.from_bytes(state[at + 4:at + 8], "little")
+                if tag == b"TIME":
+                    counters = at + 8 + 12
+                    return state[:counters] + bytes(16) + state[counters + 16:]
+                at += 8 + length
+            return state
+
+        def play():
+            # Five frames with a key held and let go: the state and picture of each.
+            out = []
+            for name in ("right", None, "left", None, None):
+                if name:
+                    emu.press(name, frames=1)
+                else:
+                    emu.step_frames(1)
+                out.append((machine(emu.save_state()), emu.screen()))
+            return out
+
+        straight = play()
+        for k in range(0, 21, 4):
+            with self.subTest(run_on=k):
+                emu.step_frames(k)
+                emu.load_state(saved)
+                self.assertEqual(emu.save_state(), saved)
+                self.assertTrue(play() == straight)
+        # Loads over loads do not drift.
+        emu.load_state(saved)
+        for _ in range(5):
+            emu.load_state(emu.save_state())
+        self.assertTrue(play() == straight)
+        # The bytes of a snapshot file, as save_state gave them before, still load.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "s.VokLVE")
+            emu.load_state(saved)
+            emu.save_snapshot(path)
+            with open(path, "rb") as f:
+                snapshot = f.read()
+        emu.step_frames(3)
+        emu.load_state(snapshot)
+        self.assertEqual(emu.save_state(), saved)
+        # A state cut short is refused and leaves the machine as it was.
+        before = emu.save_state()
+        with self.assertRaises(ValueError):
+            emu.load_state(saved[:-1])
+        self.assertEqual(emu.save_state(), before)
+
+    @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
     def test_a_game_answers_a_key_through_the_frame_loop(self):
         emu.load(os.path.join(SOFTWARE, "aerocobra.sav"))
         emu.step_frames(50)

@@ -1,0 +1,3 @@
+#!/bin/sh
+# VS Code starts the debug adapter through this: vokemu from the PATH.
+exec vokemu --dap
