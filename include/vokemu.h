@@ -329,6 +329,12 @@ VOKEMU_API uint8_t GetPorts(uint8_t index);         /* 159 */
  * HL SP PC, [x] a byte of memory, operators || && == != < <= > >= | ^ & + - ! ~).
  * 1 when set; 0 when the condition is not one (a warning message says why). */
 VOKEMU_API int VokSetBreakpoint(uint16_t address, const char* condition);
+/* The same at a place named as the debugger's address fields name one: a
+ * hexadecimal address, a label of the program's debug information or symbols
+ * ("Draw"), a label with an offset ("Draw+2") or a source line ("game.asm:40").
+ * A breakpoint set by label or line follows it when the program is rebuilt in
+ * the window. 1 when set; 0 when the place or the condition is not one. */
+VOKEMU_API int VokSetBreakpointAt(const char* where, const char* condition);
 VOKEMU_API void VokClearBreakpoint(uint16_t address);
 VOKEMU_API void VokClearBreakpoints(void);
 /* Watches length bytes from start (1..65536, wrapping) for reads (kind 1),

@@ -19,6 +19,14 @@ int VokSetBreakpoint(uint16_t address, const char* condition) {
   return 0;
 }
 
+int VokSetBreakpointAt(const char* where, const char* condition) {
+  if (!HostCallAllowed("VokSetBreakpointAt", false)) return 0;
+  std::string error;
+  if (SetBreakpointAt(TextArg(where), TextArg(condition), error)) return 1;
+  HookShowMessage("breakpoint: " + error, MessageKind::Warning);
+  return 0;
+}
+
 void VokClearBreakpoint(uint16_t address) {
   if (HostCallAllowed("VokClearBreakpoint", false)) RemoveBreakpoint(address);
 }

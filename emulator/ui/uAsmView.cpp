@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
@@ -111,7 +112,7 @@ void TAsmListingModel::RefreshRows(int first, int last) {
 
 TAsmViewForm::TAsmViewForm() {
   AsmViewForm = this;
-  setWindowTitle("Assembler");
+  setWindowTitle(TMainFormEmu::tr("Assembler"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setFont(DebugFont(false));
   resize(321, 432);
@@ -164,7 +165,14 @@ TAsmViewForm::~TAsmViewForm() {
 
 void TAsmViewForm::N1Click() {
   AssFromTo(0x0000, 0xFFFF);
-  ScrollToPc();
+  ShowPcRow();
+}
+
+// The program counter's row selected and in the middle of the view, also once
+// the fresh listing is laid out (a scroll right after a reload can be lost).
+void TAsmViewForm::ShowPcRow() {
+  GoToAddress(RgPC);
+  QTimer::singleShot(0, this, [this] { ScrollToPc(); });
 }
 
 void TAsmViewForm::Relist() {
@@ -231,7 +239,7 @@ void TAsmViewForm::AssFromTo(int first, int last) {
   Model->BeginReload();
   ::AssFromTo(first, last, ShowProgress, RgPC);
   Model->EndReload();
-  setWindowTitle("Assemler");
+  setWindowTitle(TMainFormEmu::tr("Assemler"));
 }
 
 int TAsmViewForm::SelectedAddress() const {
@@ -301,6 +309,11 @@ void TAsmViewForm::showEvent(QShowEvent* event) {
     move(main.center() - QPoint(width() / 2, height() / 2));
   }
   QMainWindow::showEvent(event);
+  // Opened on a paused machine: the code where it stands, not an empty list.
+  if (Paused && AsmListingCount == 0) {
+    AssFromTo(0x0000, 0xFFFF);
+    ShowPcRow();
+  }
 }
 
 void TAsmViewForm::closeEvent(QCloseEvent* event) {

@@ -43,6 +43,7 @@ class TAsmViewForm : public QMainWindow {
   // The marks of the shown rows again, and the row of RgPC brought into view.
   void RefreshMarks(bool showPcRow);
   void ScrollToPc();
+  void ShowPcRow();
   // Lists memory again, keeping the selected address.
   void Relist();
   // The labels changed: the rows show them, the first column fits them.

@@ -45,17 +45,17 @@ void RefreshListing() {
 
 TBreakpointsForm::TBreakpointsForm() {
   BreakpointsForm = this;
-  setWindowTitle("Breakpoints");
+  setWindowTitle(TMainFormEmu::tr("Breakpoints"));
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   resize(380, 320);
 
   Breakpoints = MakeTable(this, {"Address", "Enabled", "Hits", "Condition"});
   Watches = MakeTable(this, {"Start", "Length", "Kind"});
-  ButtonAdd = new QPushButton("Add...", this);
-  ButtonRemove = new QPushButton("Remove", this);
-  ButtonClear = new QPushButton("Clear all", this);
-  ButtonAddWatch = new QPushButton("Add watchpoint...", this);
-  ButtonClearWatches = new QPushButton("Clear watchpoints", this);
+  ButtonAdd = new QPushButton(TMainFormEmu::tr("Add..."), this);
+  ButtonRemove = new QPushButton(TMainFormEmu::tr("Remove"), this);
+  ButtonClear = new QPushButton(TMainFormEmu::tr("Clear all"), this);
+  ButtonAddWatch = new QPushButton(TMainFormEmu::tr("Add watchpoint..."), this);
+  ButtonClearWatches = new QPushButton(TMainFormEmu::tr("Clear watchpoints"), this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Breakpoints, 3);
@@ -64,7 +64,7 @@ TBreakpointsForm::TBreakpointsForm() {
   buttons->addWidget(ButtonRemove);
   buttons->addWidget(ButtonClear);
   layout->addLayout(buttons);
-  layout->addWidget(new QLabel("Watchpoints (the machine stops after the access):", this));
+  layout->addWidget(new QLabel(TMainFormEmu::tr("Watchpoints (the machine stops after the access):"), this));
   layout->addWidget(Watches, 2);
   auto* watchButtons = new QHBoxLayout;
   watchButtons->addWidget(ButtonAddWatch);

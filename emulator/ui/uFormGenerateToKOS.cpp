@@ -64,7 +64,7 @@ QPixmap KosPicture() {
 }
 
 TFormGenerateToKOS::TFormGenerateToKOS(QWidget* parent) : QDialog(parent) {
-  setWindowTitle("Generate to KOS");
+  setWindowTitle(TMainFormEmu::tr("Generate to KOS"));
   setModal(true);
   QFont tahoma("Tahoma");
   tahoma.setPointSize(8);
@@ -75,12 +75,12 @@ TFormGenerateToKOS::TFormGenerateToKOS(QWidget* parent) : QDialog(parent) {
   img1->setAlignment(Qt::AlignCenter);
   img1->setPixmap(KosPicture().scaled(153, 137, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-  lbl2 = new QLabel("Tacts in block (Speed):", this);
+  lbl2 = new QLabel(TMainFormEmu::tr("Tacts in block (Speed):"), this);
   se1 = new QSpinBox(this);
   se1->setRange(1, 999999);  // six characters at most
   se1->setSingleStep(10);
   se1->setValue(43500);
-  btn3 = new QPushButton("Default", this);
+  btn3 = new QPushButton(TMainFormEmu::tr("Default"), this);
 
   grp1 = new QGroupBox("Graphic mode:", this);
   rb1 = new QRadioButton("256x256", grp1);
@@ -102,19 +102,19 @@ TFormGenerateToKOS::TFormGenerateToKOS(QWidget* parent) : QDialog(parent) {
     connect(b, &QRadioButton::clicked, this, [this, b] { rbSliderClick(b); });
   }
 
-  lbl1 = new QLabel("Delay:", this);
+  lbl1 = new QLabel(TMainFormEmu::tr("Delay:"), this);
   se3 = new QSpinBox(this);
   se3->setRange(1, 999);  // three characters at most
   se3->setValue(2);
   lbl1->setEnabled(false);
   se3->setEnabled(false);
 
-  btn1 = new QPushButton("Create", this);
+  btn1 = new QPushButton(TMainFormEmu::tr("Create"), this);
   QFont bold = btn1->font();
   bold.setBold(true);
   btn1->setFont(bold);
   btn1->setDefault(true);
-  btn2 = new QPushButton("Cancel", this);
+  btn2 = new QPushButton(TMainFormEmu::tr("Cancel"), this);
   connect(btn3, &QPushButton::clicked, this, [this] { btn3Click(); });
   connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
   connect(btn2, &QPushButton::clicked, this, [this] { btn2Click(); });
@@ -173,7 +173,7 @@ void TFormGenerateToKOS::btn1Click() {
     return;
   }
   accept();
-  ShowInformation("Written: " + LastWritten);
+  ShowInformation(TMainFormEmu::tr("Written: %1").arg(LastWritten));
 }
 
 void TFormGenerateToKOS::btn2Click() { reject(); }

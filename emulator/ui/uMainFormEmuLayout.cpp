@@ -184,17 +184,17 @@ void TMainFormEmu::BuildToolBar() {
   ComboBoxGames->setEnabled(false);
   ToolBar->addWidget(ComboBoxGames);
   LabelGames = label("*", 15);
-  LabelGames->setToolTip("Click to enable the games list");
+  LabelGames->setToolTip(TMainFormEmu::tr("Click to enable the games list"));
   ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
   // What each control does, for a player who does not know the original.
-  ToolButtonOpen->setToolTip("Open a tape image, memory dump or snapshot");
-  ToolButtonFullResetCPU->setToolTip("Full reset (the machine before it is kept in OnReset.VokLVE)");
-  ToolButtonQuickResetCPU->setToolTip("Reset and start BASIC");
-  ToolButtonPause->setToolTip("Pause and resume (Pause or Delete)");
-  ToolExit->setToolTip("Close the emulator (the machine is kept for the next start)");
-  for (TClickLabel* l : {LabelFPS, Label2FPS}) l->setToolTip("Click to change the frames a second");
-  for (TClickLabel* l : {LabelFreq, Label2FREQ}) l->setToolTip("Click to change the processor cycles a frame");
+  ToolButtonOpen->setToolTip(TMainFormEmu::tr("Open a tape image, memory dump or snapshot"));
+  ToolButtonFullResetCPU->setToolTip(TMainFormEmu::tr("Full reset (the machine before it is kept in OnReset.VokLVE)"));
+  ToolButtonQuickResetCPU->setToolTip(TMainFormEmu::tr("Reset and start BASIC"));
+  ToolButtonPause->setToolTip(TMainFormEmu::tr("Pause and resume (Pause or Delete)"));
+  ToolExit->setToolTip(TMainFormEmu::tr("Close the emulator (the machine is kept for the next start)"));
+  for (TClickLabel* l : {LabelFPS, Label2FPS}) l->setToolTip(TMainFormEmu::tr("Click to change the frames a second"));
+  for (TClickLabel* l : {LabelFreq, Label2FREQ}) l->setToolTip(TMainFormEmu::tr("Click to change the processor cycles a frame"));
 
   connect(LabelFPS, &TClickLabel::clicked, this,
           [this] { WithErrorReport([this] { LabelFPSClick(); }); });

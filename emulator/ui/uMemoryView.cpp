@@ -121,7 +121,7 @@ void TMemoryDumpModel::SetEditMode(bool on) {
 
 TMemoryViewForm::TMemoryViewForm() {
   MemoryViewForm = this;
-  setWindowTitle("Memory");
+  setWindowTitle(TMainFormEmu::tr("Memory"));
   setWindowFlag(Qt::Window, true);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setFont(DebugFont(false));
@@ -168,7 +168,7 @@ TMemoryViewForm::TMemoryViewForm() {
   goTo->setShortcutContext(Qt::WindowShortcut);
   connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
   addAction(goTo);
-  goTo->setText("Go to address...");
+  goTo->setText(TMainFormEmu::tr("Go to address..."));
   ActionEditMode = new QAction("Edit memory", this);
   ActionEditMode->setCheckable(true);
   ActionEditMode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));

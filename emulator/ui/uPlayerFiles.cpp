@@ -99,7 +99,7 @@ void SaveScreenshotCommand() {
   if (path.isEmpty()) return;
   QString error;
   if (SaveScreenshot(MainFormEmu, path, asShown, error))
-    ShowUserMessage("Saved " + path, MessageKind::Information);
+    ShowUserMessage(TMainFormEmu::tr("Saved %1").arg(path), MessageKind::Information);
   else
     ShowUserMessage(error, MessageKind::Error);
 }

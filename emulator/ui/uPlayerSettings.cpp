@@ -180,7 +180,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   const PlayerSettings now = CurrentPlayerSettings(form);
   QDialog dialog(form);
   dialog.setObjectName("SettingsDialog");
-  dialog.setWindowTitle("Settings");
+  dialog.setWindowTitle(TMainFormEmu::tr("Settings"));
   auto* layout = new QFormLayout(&dialog);
 
   auto* mode = new QComboBox(&dialog);
@@ -190,7 +190,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   mode->setCurrentIndex(mode->count() - 1);
   for (int i = 0; i < GraphicModeCount; ++i)
     if (GraphicModes[i].width == now.ModeWidth && GraphicModes[i].height == now.ModeHeight) mode->setCurrentIndex(i);
-  layout->addRow("Graphic mode", mode);
+  layout->addRow(TMainFormEmu::tr("Graphic mode"), mode);
 
   auto check = [&dialog, layout](const char* name, const QString& text, bool on) {
     auto* box = new QCheckBox(text, &dialog);
@@ -199,9 +199,9 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     layout->addRow(box);
     return box;
   };
-  QCheckBox* integer = check("IntegerScaling", "Integer scaling", now.IntegerScaling);
-  QCheckBox* real = check("RealSpeed", "Real speed (2.22 MHz)", now.RealSpeed);
-  QCheckBox* machine = check("RealMachine", "Real machine (48.8 frames/s, RAM wait states)", now.RealMachine);
+  QCheckBox* integer = check("IntegerScaling", TMainFormEmu::tr("Integer scaling"), now.IntegerScaling);
+  QCheckBox* real = check("RealSpeed", TMainFormEmu::tr("Real speed (2.22 MHz)"), now.RealSpeed);
+  QCheckBox* machine = check("RealMachine", TMainFormEmu::tr("Real machine (48.8 frames/s, RAM wait states)"), now.RealMachine);
   // One speed preset at a time; neither is the default timing.
   QObject::connect(real, &QCheckBox::toggled, machine, [machine](bool on) {
     if (on) machine->setChecked(false);
@@ -209,20 +209,20 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   QObject::connect(machine, &QCheckBox::toggled, real, [real](bool on) {
     if (on) real->setChecked(false);
   });
-  QCheckBox* sound = check("Sound", "Sound", now.Sound);
+  QCheckBox* sound = check("Sound", TMainFormEmu::tr("Sound"), now.Sound);
   auto* volume = new QSlider(Qt::Horizontal, &dialog);
   volume->setObjectName("Volume");
   volume->setRange(0, 100);
   volume->setValue(now.Volume);
-  layout->addRow("Volume", volume);
-  QCheckBox* intr = check("IntrBLBS", "Intr BL/BS (BLOAD and BSAVE use the BloadBsave folder)", now.IntrBLBS);
-  QCheckBox* autoSave = check("AutoSnapshots", "A snapshot every minute (AutoSave.VokLVE)", now.AutoSnapshots);
-  QCheckBox* resume = check("Resume", "Resume where the last run ended", now.Resume);
+  layout->addRow(TMainFormEmu::tr("Volume"), volume);
+  QCheckBox* intr = check("IntrBLBS", TMainFormEmu::tr("Intr BL/BS (BLOAD and BSAVE use the BloadBsave folder)"), now.IntrBLBS);
+  QCheckBox* autoSave = check("AutoSnapshots", TMainFormEmu::tr("A snapshot every minute (AutoSave.VokLVE)"), now.AutoSnapshots);
+  QCheckBox* resume = check("Resume", TMainFormEmu::tr("Resume where the last run ended"), now.Resume);
   auto* paste = new QComboBox(&dialog);
   paste->setObjectName("PasteVariant");
   paste->addItems({"1: keys paced by time", "2: each key waits for the ROM (never loses one)"});
   paste->setCurrentIndex(now.PasteVariant - 1);
-  layout->addRow("Paste (Ctrl+V while paused)", paste);
+  layout->addRow(TMainFormEmu::tr("Paste (Ctrl+V while paused)"), paste);
 
   // The language: the system's, or one chosen; the menus follow at the next start.
   auto* language = new QComboBox(&dialog);
@@ -244,7 +244,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
     keys[i] = new QKeySequenceEdit(now.*HostKeyEntries[i].key, &dialog);
     keys[i]->setObjectName(QString("Key") + HostKeyEntries[i].name);
-    keys[i]->setToolTip("A host key for the job, besides the built-in one; it no longer reaches the Lvov");
+    keys[i]->setToolTip(TMainFormEmu::tr("A host key for the job, besides the built-in one; it no longer reaches the Lvov"));
     layout->addRow(labels[i], keys[i]);
   }
   // The gamepad's controls: the host key each presses on the Lvov.

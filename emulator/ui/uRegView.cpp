@@ -75,7 +75,7 @@ void TRegisterPanel::paintEvent(QPaintEvent* event) {
 
 TRegViewForm::TRegViewForm() {
   RegViewForm = this;
-  setWindowTitle("Registers And Flags");
+  setWindowTitle(TMainFormEmu::tr("Registers And Flags"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);

@@ -178,7 +178,7 @@ void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
 void ShowSlotChooser(TMainFormEmu* form) {
   QDialog dialog(form);
   dialog.setObjectName("SlotChooser");
-  dialog.setWindowTitle("Save slots");
+  dialog.setWindowTitle(TMainFormEmu::tr("Save slots"));
   auto* layout = new QVBoxLayout(&dialog);
   auto* list = new QListWidget(&dialog);
   list->setObjectName("Slots");

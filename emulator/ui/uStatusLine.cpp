@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "texts/uTextCatalogue.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
@@ -84,7 +85,8 @@ QList<KeyHelpRow> KeyboardHelpRows() {
 QString StatusLineText() {
   // Short: it shares the menu bar with the menus of a 256-pixel-wide window.
   QStringList parts;
-  parts << ((ReadMemory(KeyModeByteAddress) & 0x80) ? QString::fromUtf8("РУС") : QString("LAT"));
+  parts << QString::fromStdString(Text((ReadMemory(KeyModeByteAddress) & 0x80) ? TextId::KeyModeCyrillic
+                                                                              : TextId::KeyModeLatin));
   if (Paused)
     parts << "PAUSED, Del=resume";
   else if (Turbo)
@@ -109,7 +111,7 @@ void UpdateStatusLine() {
   }
   const bool overlay = Form->IsFullscreen() && Paused != 0;
   if (overlay) {
-    Overlay->setText("PAUSED  -  Del resumes, Menu leaves fullscreen");
+    Overlay->setText(TMainFormEmu::tr("PAUSED  -  Del resumes, Menu leaves fullscreen"));
     Overlay->adjustSize();
     Overlay->move(12, 12);
     Overlay->raise();
@@ -152,7 +154,7 @@ void BuildStatusLine(TMainFormEmu* form) {
 
 void ShowKeyboardHelp(TMainFormEmu* form) {
   QDialog dialog(form);
-  dialog.setWindowTitle("Keyboard");
+  dialog.setWindowTitle(TMainFormEmu::tr("Keyboard"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(
       "What each host key types on the Lvov, by its place on the keyboard. Ctrl switches the Lvov\n"
@@ -181,7 +183,7 @@ void (*KeyMappingHook)(QDialog* dialog) = nullptr;
 void ShowKeyMapping(TMainFormEmu* form) {
   QDialog dialog(form);
   dialog.setObjectName("KeyMapping");
-  dialog.setWindowTitle("Key mapping");
+  dialog.setWindowTitle(TMainFormEmu::tr("Key mapping"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(
       "The Lvov matrix key each host key presses, as MatrixCode (hex): high byte line and bit of the\n"

@@ -40,7 +40,7 @@ UnsavedRecordingAnswer BoxUnsavedRecording() {
 
 bool SaveRecordingFromDialog() {
   if (GetTapeState() == TapeState::Empty) {
-    ShowUserMessage("There is no tape to save.", MessageKind::Warning);
+    ShowUserMessage(TMainFormEmu::tr("There is no tape to save."), MessageKind::Warning);
     return false;
   }
   QString path = AskRecordingFileName(LastFolder);

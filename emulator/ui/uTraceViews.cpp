@@ -31,7 +31,7 @@ QPlainTextEdit* MakeLines(QWidget* parent) {
 
 TStackViewForm::TStackViewForm() {
   StackViewForm = this;
-  setWindowTitle("Stack");
+  setWindowTitle(TMainFormEmu::tr("Stack"));
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   Lines = MakeLines(this);
   auto* layout = new QVBoxLayout(this);
@@ -55,11 +55,11 @@ void TStackViewForm::RefreshStack() {
 
 TTraceForm::TTraceForm() {
   TraceForm = this;
-  setWindowTitle("Trace");
+  setWindowTitle(TMainFormEmu::tr("Trace"));
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
   Lines = MakeLines(this);
-  ButtonSave = new QPushButton("Save...", this);
-  auto* clear = new QPushButton("Clear", this);
+  ButtonSave = new QPushButton(TMainFormEmu::tr("Save..."), this);
+  auto* clear = new QPushButton(TMainFormEmu::tr("Clear"), this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Lines);
   auto* buttons = new QHBoxLayout;

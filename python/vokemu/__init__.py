@@ -124,6 +124,7 @@ _SIGNATURES = {
     "GetInfo": (None, [_text_out]),
     "SetInfo": (None, [_text]),
     "VokSetBreakpoint": (_i32, [_u16, _text]),
+    "VokSetBreakpointAt": (_i32, [_text, _text]),
     "VokClearBreakpoint": (None, [_u16]),
     "VokClearBreakpoints": (None, []),
     "VokSetWatchpoint": (_i32, [_u16, _u32, _u8]),
@@ -642,11 +643,18 @@ class Emulator:
                             _check_range("height", height, 1, 4096))
 
     # ---- debugger
-    def set_breakpoint(self, address: int, condition: str = "") -> None:
+    def set_breakpoint(self, address, condition: str = "") -> None:
         """Stop before the instruction at address, when the condition holds
         ("A==3", "HL>=9000", "[BE1D]&80"; hexadecimal numbers). The machine then
-        pauses; step_frames and guest calls end there. ValueError for a
-        condition that is not one."""
+        pauses; step_frames and guest calls end there. The address may also be
+        a text as the debugger's fields take it: a label ("Draw"), a label with
+        an offset ("Draw+2"), a source line ("game.asm:40") or hexadecimal
+        digits. ValueError for a place or a condition that is not one."""
+        if isinstance(address, str):
+            if not _lib.VokSetBreakpointAt(address.encode("utf-8", errors="replace"),
+                                           condition.encode("cp1251", errors="replace")):
+                raise ValueError("breakpoint at %s: %s" % (address, self._failure() or condition))
+            return
         address = _check_range("address", address, 0, 0xFFFF)
         if not _lib.VokSetBreakpoint(address, condition.encode("cp1251", errors="replace")):
             raise ValueError("breakpoint at %04X: %s" % (address, self._failure() or condition))

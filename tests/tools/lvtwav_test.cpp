@@ -126,7 +126,7 @@ TEST(LvtwavCommandLine, DamagedFilesAreReportedAndKeptOnlyOnRequest) {
   EXPECT_EQ(ReadBytes(dir / "kept.lvt"), good);
   const Bytes kept = ReadBytes(dir / "kept.damaged.lvt");
   ASSERT_EQ(kept.size(), hit.size());
-  EXPECT_NE(r.Err.find("damaged bytes at offsets "), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("damaged bytes are at offsets "), std::string::npos) << r.Err;
 
   // Only the damaged file on the tape: nothing written, status 1.
   const std::vector<int16_t> alone(samples.begin() + static_cast<long>(static_cast<double>(second) * 44100 / TapeCyclesPerSecond),
@@ -159,9 +159,9 @@ TEST(LvtwavCommandLine, ExistingImagesAreReplacedOnlyWhenForcedAndTheInputNever)
 
   r = Lvtwav({"--force", "one.wav", "o.lvt"}, dir);
   EXPECT_EQ(r.ExitStatus, 0) << r.Err;
-  EXPECT_EQ(r.Err, "lvtwav: one.wav: file \"Lvov4 \", 302 bytes at 7 s, level -4 dB, whole\n"
-                   "lvtwav: wrote o.lvt\nlvtwav: removed o-1.lvt (an earlier run's)\n"
-                   "lvtwav: removed o-2.lvt (an earlier run's)\n");
+  EXPECT_EQ(r.Err, "lvtwav: one.wav: file \"Lvov4 \", 302 bytes at 7 s, level -4 dB, whole.\n"
+                   "lvtwav: Wrote o.lvt.\nlvtwav: Removed o-1.lvt, left by an earlier run.\n"
+                   "lvtwav: Removed o-2.lvt, left by an earlier run.\n");
   EXPECT_EQ(ReadBytes(dir / "o.lvt"), Real("xdev-lvov4.lvt"));
   EXPECT_FALSE(fs::exists(dir / "o-1.lvt"));
   EXPECT_EQ(ReadBytes(dir / "o-notes.lvt"), old);
@@ -174,7 +174,7 @@ TEST(LvtwavCommandLine, ExistingImagesAreReplacedOnlyWhenForcedAndTheInputNever)
         std::vector<std::string>{"--force", "in.lvt", "in.lvt"}}) {
     r = Lvtwav(arguments, dir);
     EXPECT_EQ(r.ExitStatus, 1) << arguments[1];
-    EXPECT_NE(r.Err.find("the file this run loaded is never written over"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("never written over"), std::string::npos) << r.Err;
   }
   EXPECT_EQ(ReadBytes(dir / "rec.lvt"), recording);
   EXPECT_EQ(ReadBytes(dir / "in.lvt"), Real("xdev-lvov4.lvt"));

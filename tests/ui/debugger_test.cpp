@@ -95,6 +95,26 @@ class Debugger : public WindowTest {
 
 // ---------------------------------------------------------------- assembler view
 
+// Opened on a paused machine the listing shows the code at the program
+// counter at once; "ReAssmebling" lists again and comes back to that row.
+TEST_F(Debugger, TheListingOpensAtTheProgramCounter) {
+  VOK_SKIP_WITHOUT_ROM();
+  BootAndPause();
+  AsmListingCount = 0;
+  SetAsmView(1);
+  ProcessEvents();
+  ASSERT_GT(AsmListingCount, 0);
+  const int pcRow = AsmRowStartingAt(RgPC);
+  ASSERT_GE(pcRow, 0);
+  EXPECT_EQ(AsmViewForm->StringGridAss->currentIndex().row(), pcRow);
+  AsmViewForm->StringGridAss->scrollToTop();
+  AsmViewForm->StringGridAss->setCurrentIndex(AsmViewForm->Model->index(0, 0));
+  AsmViewForm->N1->trigger();
+  ProcessEvents();
+  EXPECT_EQ(AsmViewForm->StringGridAss->currentIndex().row(), AsmRowStartingAt(RgPC));
+  EXPECT_GT(AsmViewForm->StringGridAss->rowAt(0), 0) << "still at 0000";
+}
+
 TEST_F(Debugger, AssemblerListsTheRom) {
   VOK_SKIP_WITHOUT_ROM();
   BootMachine();

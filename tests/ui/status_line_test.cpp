@@ -34,7 +34,7 @@ TEST_F(StatusLine, ShowsTheAlphabetPauseTurboAndTheWindowsKeys) {
   EXPECT_TRUE(Shown(form).startsWith("LAT")) << Shown(form).toStdString();
   EXPECT_TRUE(Shown(form).contains("Del=pause"));
   MainMemory[KeyModeByteAddress] = 0x80;  // the ROM's Cyrillic mode
-  EXPECT_TRUE(Shown(form).startsWith(QString::fromUtf8("РУС")));
+  EXPECT_TRUE(Shown(form).startsWith("RUS")) << Shown(form).toStdString();  // in English
   SetPause(1);
   EXPECT_TRUE(Shown(form).contains("PAUSED"));
   SetPause(0);

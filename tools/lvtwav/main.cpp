@@ -17,6 +17,7 @@
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
 #include "uToolFiles.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -46,10 +47,12 @@ int FailWith(const std::string& message) {
   return 1;
 }
 
-void Wrote(const std::string& path) { std::fprintf(stderr, "lvtwav: wrote %s\n", path.c_str()); }
+void Wrote(const std::string& path) {
+  std::fprintf(stderr, "lvtwav: %s\n", Text(TextId::LvtwavWrote, {path}).c_str());
+}
 
 int ImageToSound(const std::string& bytes, const std::string& in, const std::string& out) {
-  if (IsSameFile(in, out)) return FailWith(out + ": the file this run loaded is never written over");
+  if (IsSameFile(in, out)) return FailWith(Text(TextId::LvtwavSameFile, {out}));
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(bytes, tape, error)) return FailWith(in + ": " + error);
@@ -90,24 +93,25 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
   for (const TapeFile& f : decoded.Files) {
     char level[32];
     std::snprintf(level, sizeof level, "%.0f dB", TapeSoundLevelDb(sound, chosen, f.Start, f.End));
-    std::string line = in + ": file " + f.Name + ", " + std::to_string(f.Image.size() - 16) + " bytes at " +
-                       std::to_string(f.Start / TapeCyclesPerSecond) + " s, level " + level;
-    if (f.Damaged.empty())
-      line += ", whole";
-    else if (!keepDamaged)
-      line += ": damaged from byte " + std::to_string(f.Damaged[0]) + ", not written (--keep-damaged keeps it)";
+    const TextId what = f.Damaged.empty() ? TextId::LvtwavFileWhole
+                        : keepDamaged     ? TextId::LvtwavFileKept
+                                          : TextId::LvtwavFileDamaged;
+    const std::string line =
+        Text(what, {in, f.Name, std::to_string(f.Image.size() - 16),
+                    std::to_string(f.Start / TapeCyclesPerSecond), level,
+                    f.Damaged.empty() ? std::string() : std::to_string(f.Damaged[0])});
     std::fprintf(stderr, "lvtwav: %s\n", line.c_str());
   }
   if (!decoded.Images.empty()) {
     const std::vector<std::string> removed = WriteTapeImages(base, decoded.Images, true);
     for (const std::string& path : TapeImagePaths(base, decoded.Images.size())) Wrote(path);
     for (const std::string& path : removed)
-      std::fprintf(stderr, "lvtwav: removed %s (an earlier run's)\n", path.c_str());
+      std::fprintf(stderr, "lvtwav: %s\n", Text(TextId::LvtwavRemoved, {path}).c_str());
   }
   for (size_t i = 0; i < damaged.size(); ++i) {
     ReplaceFile(damagedPaths[i], damaged[i]->Image.data(), damaged[i]->Image.size());
-    std::fprintf(stderr, "lvtwav: wrote %s, damaged bytes at offsets %s\n", damagedPaths[i].c_str(),
-                 Offsets(damaged[i]->Damaged).c_str());
+    std::fprintf(stderr, "lvtwav: %s\n",
+                 Text(TextId::LvtwavWroteDamaged, {damagedPaths[i], Offsets(damaged[i]->Damaged)}).c_str());
   }
   return decoded.Images.empty() && damaged.empty() ? 1 : 0;
 }
@@ -157,13 +161,13 @@ int main(int argc, char** argv) {
   try {
     std::string bytes;
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
-      return FailWith(in + ": no such file");
+      return FailWith(Text(TextId::LoadFailed, {in, Text(TextId::ReasonNotFound)}));
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
     return SoundToImages(bytes, in, out, force, keepDamaged, channel);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {
-    return FailWith(in + ": not enough memory to convert it");
+    return FailWith(Text(TextId::LvtwavNoMemory, {in}));
   } catch (const std::exception& e) {
     return FailWith(in + ": " + e.what());
   }

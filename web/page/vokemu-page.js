@@ -493,6 +493,7 @@ function onMessage(bytes, kind) {
 
 async function start() {
   applyTexts();
+  $('pause').textContent = t('WebPause');
   M = await createVokemu({ onVokMessage: onMessage });
   M._vok_set_language(languageNumber());
   M._vok_start();

@@ -295,5 +295,149 @@
         <source>(none found)</source>
         <translation>(ничего не найдено)</translation>
     </message>
+    <message>
+        <source>Assemler</source>
+        <translation>Ассемблер</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Добавить...</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Clear all</source>
+        <translation>Очистить все</translation>
+    </message>
+    <message>
+        <source>Add watchpoint...</source>
+        <translation>Добавить точку наблюдения...</translation>
+    </message>
+    <message>
+        <source>Clear watchpoints</source>
+        <translation>Очистить точки наблюдения</translation>
+    </message>
+    <message>
+        <source>Watchpoints (the machine stops after the access):</source>
+        <translation>Точки наблюдения (машина останавливается после обращения):</translation>
+    </message>
+    <message>
+        <source>Tacts in block (Speed):</source>
+        <translation>Тактов в блоке (скорость):</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>По умолчанию</translation>
+    </message>
+    <message>
+        <source>Delay:</source>
+        <translation>Задержка:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Создать</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Written: %1</source>
+        <translation>Записано: %1</translation>
+    </message>
+    <message>
+        <source>Click to enable the games list</source>
+        <translation>Щёлкните, чтобы включить список игр</translation>
+    </message>
+    <message>
+        <source>Open a tape image, memory dump or snapshot</source>
+        <translation>Открыть образ ленты, дамп памяти или снимок</translation>
+    </message>
+    <message>
+        <source>Full reset (the machine before it is kept in OnReset.VokLVE)</source>
+        <translation>Полный сброс (машина перед ним сохраняется в OnReset.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Reset and start BASIC</source>
+        <translation>Сбросить и запустить BASIC</translation>
+    </message>
+    <message>
+        <source>Pause and resume (Pause or Delete)</source>
+        <translation>Пауза и продолжение (Pause или Delete)</translation>
+    </message>
+    <message>
+        <source>Close the emulator (the machine is kept for the next start)</source>
+        <translation>Закрыть эмулятор (машина сохраняется до следующего запуска)</translation>
+    </message>
+    <message>
+        <source>Click to change the frames a second</source>
+        <translation>Щёлкните, чтобы изменить число кадров в секунду</translation>
+    </message>
+    <message>
+        <source>Click to change the processor cycles a frame</source>
+        <translation>Щёлкните, чтобы изменить число тактов процессора за кадр</translation>
+    </message>
+    <message>
+        <source>Go to address...</source>
+        <translation>Перейти к адресу...</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Сохранено %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Громкость</translation>
+    </message>
+    <message>
+        <source>Intr BL/BS (BLOAD and BSAVE use the BloadBsave folder)</source>
+        <translation>Intr BL/BS (BLOAD и BSAVE работают с папкой BloadBsave)</translation>
+    </message>
+    <message>
+        <source>A snapshot every minute (AutoSave.VokLVE)</source>
+        <translation>Снимок каждую минуту (AutoSave.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Resume where the last run ended</source>
+        <translation>Продолжать с места, где закончился последний запуск</translation>
+    </message>
+    <message>
+        <source>Paste (Ctrl+V while paused)</source>
+        <translation>Вставка (Ctrl+V во время паузы)</translation>
+    </message>
+    <message>
+        <source>A host key for the job, besides the built-in one; it no longer reaches the Lvov</source>
+        <translation>Клавиша компьютера для этого действия, кроме встроенной; до «Львова» она больше не доходит</translation>
+    </message>
+    <message>
+        <source>Registers And Flags</source>
+        <translation>Регистры и флаги</translation>
+    </message>
+    <message>
+        <source>Save slots</source>
+        <translation>Слоты сохранения</translation>
+    </message>
+    <message>
+        <source>PAUSED  -  Del resumes, Menu leaves fullscreen</source>
+        <translation>ПАУЗА  -  Del продолжает, Menu выходит из полноэкранного режима</translation>
+    </message>
+    <message>
+        <source>Key mapping</source>
+        <translation>Раскладка клавиш</translation>
+    </message>
+    <message>
+        <source>There is no tape to save.</source>
+        <translation>Нет кассеты, которую можно сохранить.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
 </context>
 </TS>

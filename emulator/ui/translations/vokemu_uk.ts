@@ -295,5 +295,149 @@
         <source>(none found)</source>
         <translation>(нічого не знайдено)</translation>
     </message>
+    <message>
+        <source>Assemler</source>
+        <translation>Асемблер</translation>
+    </message>
+    <message>
+        <source>Add...</source>
+        <translation>Додати...</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Вилучити</translation>
+    </message>
+    <message>
+        <source>Clear all</source>
+        <translation>Очистити все</translation>
+    </message>
+    <message>
+        <source>Add watchpoint...</source>
+        <translation>Додати точку спостереження...</translation>
+    </message>
+    <message>
+        <source>Clear watchpoints</source>
+        <translation>Очистити точки спостереження</translation>
+    </message>
+    <message>
+        <source>Watchpoints (the machine stops after the access):</source>
+        <translation>Точки спостереження (машина зупиняється після звернення):</translation>
+    </message>
+    <message>
+        <source>Tacts in block (Speed):</source>
+        <translation>Тактів у блоці (швидкість):</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Типово</translation>
+    </message>
+    <message>
+        <source>Delay:</source>
+        <translation>Затримка:</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Створити</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Written: %1</source>
+        <translation>Записано: %1</translation>
+    </message>
+    <message>
+        <source>Click to enable the games list</source>
+        <translation>Клацніть, щоб увімкнути список ігор</translation>
+    </message>
+    <message>
+        <source>Open a tape image, memory dump or snapshot</source>
+        <translation>Відкрити образ стрічки, дамп пам’яті або знімок</translation>
+    </message>
+    <message>
+        <source>Full reset (the machine before it is kept in OnReset.VokLVE)</source>
+        <translation>Повне скидання (машина перед ним зберігається в OnReset.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Reset and start BASIC</source>
+        <translation>Скинути й запустити BASIC</translation>
+    </message>
+    <message>
+        <source>Pause and resume (Pause or Delete)</source>
+        <translation>Пауза й продовження (Pause або Delete)</translation>
+    </message>
+    <message>
+        <source>Close the emulator (the machine is kept for the next start)</source>
+        <translation>Закрити емулятор (машина зберігається до наступного запуску)</translation>
+    </message>
+    <message>
+        <source>Click to change the frames a second</source>
+        <translation>Клацніть, щоб змінити кількість кадрів за секунду</translation>
+    </message>
+    <message>
+        <source>Click to change the processor cycles a frame</source>
+        <translation>Клацніть, щоб змінити кількість тактів процесора за кадр</translation>
+    </message>
+    <message>
+        <source>Go to address...</source>
+        <translation>Перейти до адреси...</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Збережено %1</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Налаштування</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Гучність</translation>
+    </message>
+    <message>
+        <source>Intr BL/BS (BLOAD and BSAVE use the BloadBsave folder)</source>
+        <translation>Intr BL/BS (BLOAD і BSAVE працюють із текою BloadBsave)</translation>
+    </message>
+    <message>
+        <source>A snapshot every minute (AutoSave.VokLVE)</source>
+        <translation>Знімок щохвилини (AutoSave.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Resume where the last run ended</source>
+        <translation>Продовжувати з місця, де закінчився останній запуск</translation>
+    </message>
+    <message>
+        <source>Paste (Ctrl+V while paused)</source>
+        <translation>Вставлення (Ctrl+V під час паузи)</translation>
+    </message>
+    <message>
+        <source>A host key for the job, besides the built-in one; it no longer reaches the Lvov</source>
+        <translation>Клавіша комп’ютера для цієї дії, крім вбудованої; до «Львова» вона вже не доходить</translation>
+    </message>
+    <message>
+        <source>Registers And Flags</source>
+        <translation>Регістри й прапорці</translation>
+    </message>
+    <message>
+        <source>Save slots</source>
+        <translation>Слоти збереження</translation>
+    </message>
+    <message>
+        <source>PAUSED  -  Del resumes, Menu leaves fullscreen</source>
+        <translation>ПАУЗА  -  Del продовжує, Menu виходить з повного екрана</translation>
+    </message>
+    <message>
+        <source>Key mapping</source>
+        <translation>Розкладка клавіш</translation>
+    </message>
+    <message>
+        <source>There is no tape to save.</source>
+        <translation>Немає касети, яку можна зберегти.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистити</translation>
+    </message>
 </context>
 </TS>

@@ -115,7 +115,17 @@ class Debugger(unittest.TestCase):
         emu.step_frames(3)
         self.assertEqual((emu.pc, emu.a), (0x9001, 0x10))
         self.assertEqual(emu.stop_reason, "breakpoint 9001 (A==10)")
+        # The place as the debugger's fields take it: here hexadecimal text.
+        emu.clear_breakpoints()
+        emu.pc = 0x9000
+        emu.a = 0
+        emu.set_breakpoint("9001h", "A==3")
+        emu.pause(False)  # the stop above paused it
+        emu.step_frames(3)
+        self.assertEqual((emu.pc, emu.a), (0x9001, 0x03))
         for bad in [lambda: emu.set_breakpoint(0x9001, "A=="),
+                    lambda: emu.set_breakpoint("NoSuchLabel"),
+                    lambda: emu.set_breakpoint("game.asm:12"),
                     lambda: emu.set_breakpoint(0x10000),
                     lambda: emu.set_breakpoint(0x9001, "A==\u2603"),
                     lambda: emu.set_watchpoint(0x9000, 1, "x"),
