@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/uCodePage1251.h"
+#include "uCodePage1251.h"
 
 namespace {
 std::mutex Lock;  // guards everything below, for refusals from other threads
