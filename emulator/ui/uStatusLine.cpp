@@ -21,6 +21,7 @@
 #include "uCp1251.h"
 #include "uFrameRiders.h"
 #include "uKeyboardHelp.h"
+#include "uDialogFit.h"
 #include "uMainFormEmu.h"
 
 namespace {
@@ -190,7 +191,7 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   table->horizontalHeader()->setStretchLastSection(true);
   table->resizeColumnsToContents();
   layout->addWidget(table);
-  dialog.resize(board->sizeHint().width() + 24, 820);
+  FitDialogToScreen(dialog, QSize(board->sizeHint().width() + 24, 820), form);
   dialog.exec();
 }
 
@@ -254,7 +255,7 @@ void ShowKeyMapping(TMainFormEmu* form) {
       dialog.accept();
     });
   });
-  dialog.resize(420, 600);
+  FitDialogToScreen(dialog, QSize(420, 600), form);
   if (KeyMappingHook)
     KeyMappingHook(&dialog);
   else
