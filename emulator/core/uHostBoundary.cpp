@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 std::mutex Lock;  // guards everything below, for refusals from other threads
@@ -109,8 +110,7 @@ bool HostCallAllowed(const char* name, bool needsFrontEnd) {
   }
   ShowWaitingMessages();
   if (needsFrontEnd && !CoreHooks.ProcessMessages) {
-    HookShowMessage(std::string(name) + ": the emulator is not started (call InitDLL first)",
-                    MessageKind::Error);
+    HookShowMessage(Text1251(TextId::LibraryNotStarted, {name}), MessageKind::Error);
     return false;
   }
   return true;
