@@ -6,6 +6,7 @@
 #   ./dev.sh pgo                      a profile-guided Release build in build-pgo/
 #   ./dev.sh web-build                the browser page into build-web/site/ (emscripten)
 #   ./dev.sh web                      build the page and serve it on http://127.0.0.1:8080
+#   ./dev.sh debian                   the +dfsg tarball, its Debian packages (tests run) and lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -15,6 +16,7 @@ PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
           python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip nlohmann-json3-dev
+          licensecheck debhelper dh-python devscripts fakeroot retroarch retroarch-dev
           emscripten chromium nodejs npm)
 # The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
 # an i686 cross compiler elsewhere.
@@ -99,6 +101,18 @@ case "$cmd" in
     web_build
     exec node web/serve.mjs build-web/site 8080
     ;;
+  debian)
+    # As a distribution builds: the tarball without the ROM images, unpacked,
+    # built and tested by dpkg-buildpackage, its packages checked by lintian.
+    install_missing
+    out=$(mktemp -d)
+    tarball=$(debian/make-dfsg-tarball.sh "$out" | tail -1)
+    tar -xf "$tarball" -C "$out"
+    src=$(find "$out" -mindepth 1 -maxdepth 1 -type d | head -1)
+    (cd "$src" && DEB_BUILD_OPTIONS="parallel=$JOBS" dpkg-buildpackage -us -uc -b)
+    lintian --pedantic --fail-on error,warning "$out"/*.changes
+    echo "Packages in $out"
+    ;;
   test)
     install_missing
     # 0. The browser page, whose tests (label web) run with the first pass. Its
@@ -123,8 +137,9 @@ case "$cmd" in
     rmdir "$empty"
     # 2. Everything once more, the window too, under the address and
     #    undefined-behaviour sanitizers (the front end offscreen); the long
-    #    exerciser runs are left to the first pass, and so are the Python binding
-    #    and the installed tree (an interpreter cannot load a sanitized library).
+    #    exerciser runs are left to the first pass, and so are the Python binding,
+    #    the installed tree and RetroArch (a program built without the sanitizers
+    #    cannot load a sanitized library).
     #    This build is also the one a distribution makes: without the ROM
     #    images compiled in. First without them anywhere (the tests that need
     #    them say so and are skipped, none fails), then with them in a folder
@@ -133,11 +148,11 @@ case "$cmd" in
     norom_home=$(mktemp -d)
     (unset VOKEMU_ROM_DIR; XDG_DATA_HOME=$norom_home QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install)
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch')
     rm -rf "$norom_home"
     VOKEMU_ROM_DIR="$ROOT/emulator/core" QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE install
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch'
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).
@@ -150,7 +165,7 @@ case "$cmd" in
     echo "All tests passed."
     ;;
   *)
-    sed -n '2,7p' "$0"
+    sed -n '2,8p' "$0"
     exit 2
     ;;
 esac

@@ -11,12 +11,20 @@ using namespace voktest;
 namespace fs = std::filesystem;
 
 namespace {
+// The image in the source tree, or in the shared folder where the source has none.
 const std::string SourceRom(int n) {
-  return std::string(VOKEMU_SOURCE_DIR) + "/emulator/core/" + RomFileName(n);
+  const std::string source = std::string(VOKEMU_SOURCE_DIR) + "/emulator/core/" + RomFileName(n);
+  return fs::exists(source) ? source : SharedPath("roms/" + RomFileName(n));
 }
 }  // namespace
 
+#define SKIP_WITHOUT_SOURCE_ROM()                                                       \
+  if (!fs::exists(SourceRom(1)))                                                       \
+  GTEST_SKIP() << "needs " << RomFileName(1) << " in " VOKEMU_SOURCE_DIR "/emulator/core/ or " \
+               << SharedDir() << "/roms/"
+
 TEST(RomImages, AreReadFromTheFirstFolderThatHasThemAndTheMainOneIsNeeded) {
+  SKIP_WITHOUT_SOURCE_ROM();
   TempDir empty, roms, odd;
   fs::copy_file(SourceRom(1), roms / RomFileName(1));
   std::string error;

@@ -11,7 +11,10 @@ Rewrite the corpus only for a change that is meant to change what the machine
 does, and say so in the commit. basic-v02.VokLVE and basic-v32.VokLVE are the
 paste-plot program 150 frames into its run, saved through the library as
 snapshot variants 0x02 and 0x32: files of the older formats, which must keep
-restoring as they do. Exit status: 0 all match, 1 a difference (each
+restoring as they do. The 0x02 file holds all 64 KB of memory; where it held
+copies of the ROM's bytes those were replaced with bytes of our own (the ROM
+images stay out of every other file of the tree), so its run shows what that
+memory makes the machine do, no longer the plot. Exit status: 0 all match, 1 a difference (each
 run that differs is named), 77 the shared programs are not there (skipped).
 """
 

@@ -6,6 +6,8 @@
 set -euo pipefail
 vokemu=$1
 roms=$2
+# A source without the images (a distribution's) may name them elsewhere.
+if [ ! -f "$roms/lvov-v1.rom" ] && [ -n "${VOKEMU_ROM_DIR:-}" ]; then roms=$VOKEMU_ROM_DIR; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -21,6 +23,11 @@ VOKEMU_HOME="$work/home" QT_QPA_PLATFORM=offscreen "$vokemu" --headless --frames
 grep -q 'lvov-v1.rom' "$work/err" || fail "the message names no ROM: $(cat "$work/err")"
 grep -qF "$work/home/" "$work/err" || fail "the message names no folder: $(cat "$work/err")"
 grep -qF "$work/xdg/vokemu/roms/" "$work/err" || fail "the message names no user folder: $(cat "$work/err")"
+
+if [ ! -f "$roms/lvov-v1.rom" ]; then
+  echo "without ROMs ok; no lvov-v1.rom in $roms to start BASIC with (set VOKEMU_ROM_DIR)"
+  exit 0
+fi
 
 # A folder named by VOKEMU_ROM_DIR, then the user's data folder.
 mkdir "$work/named"

@@ -82,10 +82,12 @@ std::vector<ImageCase> Cases() {
   for (const fs::path& p : SoftwareTapeImages()) {
     cases.push_back({"software_" + p.stem().string(), [p] { return ReadBytes(p); }});
   }
+  // The ROM as a program: from the shared folder, which a source without the
+  // images (a distribution's) may still have beside it.
   cases.push_back({"rom_C000_to_FFFF", [] {
-                     return TapeImage(0xC000, 0xFFFF, 0xC000, ReadBytes(VOKEMU_SOURCE_DIR "/emulator/core/lvov-v1.rom"),
+                     return TapeImage(0xC000, 0xFFFF, 0xC000, ReadBytes(SharedPath("roms/lvov-v1.rom")),
                                       "ROM   ");
-                   }});
+                   }, true});
   for (const char* com : {"8080PRE.COM", "TST8080.COM", "TST8080-1793.COM", "CPUTEST.COM", "8080EXM.COM"}) {
     cases.push_back({std::string("cpu_") + com, [com] {
                        const Bytes program = ReadBytes(SharedPath(std::string("cpu-tests/") + com));

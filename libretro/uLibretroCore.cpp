@@ -1,0 +1,450 @@
+// The PK-01 Lvov as a libretro core: RetroArch (or any libretro front end)
+// loads this library, hands it content and input, and takes back the picture
+// and the speaker's sound frame by frame. Rewind, run-ahead and netplay rest
+// on the machine state, which restores the machine exactly.
+#include <libretro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/uBIOS.h"
+#include "core/uHooks.h"
+#include "core/uI8080.h"
+#include "core/uMachineSpeed.h"
+#include "core/uProgramFolder.h"
+#include "core/uRamWaits.h"
+#include "core/uRunCycles.h"
+#include "core/uSpeaker.h"
+#include "files/uBloadBsave.h"
+#include "files/uLoadFromFile.h"
+#include "files/uLoadRefusal.h"
+#include "input/uCodePage1251.h"
+#include "input/uKeyQueue.h"
+#include "input/uKeyboard.h"
+#include "input/uPaste.h"
+#include "machine/uMachineState.h"
+#include "texts/uTextCatalogue.h"
+#include "sound/uAudioRenderer.h"
+#include "tape/uTapeDeck.h"
+#include "uLibretroKeys.h"
+#include "video/uScreen.h"
+
+namespace {
+
+retro_environment_t Environment;
+retro_video_refresh_t VideoRefresh;
+retro_audio_sample_t AudioSample;
+retro_audio_sample_batch_t AudioBatch;
+retro_input_poll_t InputPoll;
+retro_input_state_t InputState;
+retro_log_printf_t LogPrintf;
+
+constexpr int SampleRate = 48000;
+AudioRenderer Renderer;
+std::vector<int16_t> Mono, Stereo;
+
+// The machine as the front end asked for it in the core options.
+int RomVariant = 1;
+SpeedPreset Timing = SpeedPreset::Default;
+uint8_t PadKeys[4] = {0x20, 0x0D, 0x1B, 0x20};  // B, A, Y, X
+bool PadDown[16] = {};
+bool Booted = false;
+
+void Log(retro_log_level level, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (LogPrintf)
+    LogPrintf(level, "%s", text);
+  else
+    std::fprintf(stderr, "%s", text);
+}
+
+// The machine's messages (Windows-1251) go to the front end's log and, for
+// errors and warnings, on screen.
+void ShowMessage(const std::string& text1251, MessageKind kind) {
+  const std::string text = Utf8FromCp1251(text1251);
+  Log(kind == MessageKind::Error ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "vokemu: %s\n", text.c_str());
+  if (Environment && kind != MessageKind::Information) {
+    retro_message message{text.c_str(), 180};
+    Environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+  }
+}
+
+const char* Variable(const char* key) {
+  retro_variable variable{key, nullptr};
+  if (Environment && Environment(RETRO_ENVIRONMENT_GET_VARIABLE, &variable)) return variable.value;
+  return nullptr;
+}
+
+bool Same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// Reads the options; returns true when the machine must start again (a ROM).
+bool ReadOptions() {
+  int rom = 1;
+  const char* value = Variable("vokemu_rom");
+  if (Same(value, "v2")) rom = 2;
+  if (Same(value, "v3")) rom = 3;
+  const bool romChanged = rom != RomVariant;
+  RomVariant = rom;
+
+  SpeedPreset timing = SpeedPreset::Default;
+  value = Variable("vokemu_timing");
+  if (Same(value, "real speed")) timing = SpeedPreset::RealSpeed;
+  if (Same(value, "real machine")) timing = SpeedPreset::RealMachine;
+  if (timing != Timing || !Booted) {
+    Timing = timing;
+    SetSpeedPreset(timing);
+    ApplyFreqPerFrame();
+  }
+  const char* pads[4] = {"vokemu_pad_b", "vokemu_pad_a", "vokemu_pad_y", "vokemu_pad_x"};
+  for (int i = 0; i < 4; ++i)
+    if (const uint8_t vk = VirtualKeyOfPadKeyName(Variable(pads[i]))) PadKeys[i] = vk;
+  return romChanged;
+}
+
+void StartMachine() {
+  ResetMachine();
+  if (RomVariant != 1 && RomImage(RomVariant)) CopyRom(RomVariant);
+  // The ROM's start-up, at once and unheard, as every front end starts it.
+  const uint8_t waits = RamWaitsOn;
+  RamWaitsOn = 0;
+  RunCycles(RomStartCycles);
+  RamWaitsOn = waits;
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  ClearSpeakerEvents();
+  StartAudioRenderer(Renderer, SampleRate, EmulatedCycles(), SpeakerOutput());
+  LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+  Booted = true;
+}
+
+void KeyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
+  const uint8_t vk = VirtualKeyOfRetroKey(keycode);
+  if (!vk) return;
+  if (down)
+    QueueKeyDown(vk);
+  else
+    QueueKeyUp(vk);
+}
+
+// The pad: the cross is the cursor keys, B A Y X the keys chosen in the options.
+void PollPad() {
+  struct Button {
+    unsigned id;
+    uint8_t vk;
+  };
+  const Button buttons[] = {
+      {RETRO_DEVICE_ID_JOYPAD_UP, 0x26},    {RETRO_DEVICE_ID_JOYPAD_DOWN, 0x28},
+      {RETRO_DEVICE_ID_JOYPAD_LEFT, 0x25},  {RETRO_DEVICE_ID_JOYPAD_RIGHT, 0x27},
+      {RETRO_DEVICE_ID_JOYPAD_B, PadKeys[0]}, {RETRO_DEVICE_ID_JOYPAD_A, PadKeys[1]},
+      {RETRO_DEVICE_ID_JOYPAD_Y, PadKeys[2]}, {RETRO_DEVICE_ID_JOYPAD_X, PadKeys[3]},
+      {RETRO_DEVICE_ID_JOYPAD_START, 0x0D}, {RETRO_DEVICE_ID_JOYPAD_SELECT, 0x20},
+  };
+  for (const Button& b : buttons) {
+    const bool down = InputState && InputState(0, RETRO_DEVICE_JOYPAD, 0, b.id) != 0;
+    if (down == PadDown[b.id]) continue;
+    PadDown[b.id] = down;
+    if (down)
+      QueueKeyDown(b.vk);
+    else
+      QueueKeyUp(b.vk);
+  }
+}
+
+void SendPicture() {
+  UpdatePicture();
+  // XRGB8888 words: the picture's R, G, B, 255 bytes with red and blue swapped.
+  static uint32_t frame[ScreenWidth * ScreenHeight];
+  for (int i = 0; i < ScreenWidth * ScreenHeight; ++i) {
+    const uint32_t c = ScreenBitmap[i];
+    frame[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+  if (VideoRefresh) VideoRefresh(frame, ScreenWidth, ScreenHeight, ScreenWidth * sizeof(uint32_t));
+}
+
+void SendSound() {
+  Mono.clear();
+  RenderSpeakerFrame(Renderer, Mono);
+  Stereo.resize(Mono.size() * 2);
+  for (size_t i = 0; i < Mono.size(); ++i) Stereo[2 * i] = Stereo[2 * i + 1] = Mono[i];
+  size_t done = 0;
+  while (AudioBatch && done < Mono.size()) {
+    const size_t n = AudioBatch(Stereo.data() + 2 * done, Mono.size() - done);
+    if (n == 0) break;
+    done += n;
+  }
+}
+
+void SetMemoryMaps() {
+  static retro_memory_descriptor descriptors[] = {
+      // Main memory as the processor sees it with all RAM mapped; the ROM copy at C000.
+      {RETRO_MEMDESC_SYSTEM_RAM, MainMemory, 0, 0x0000, 0, 0, 0xC000, "M"},
+      {RETRO_MEMDESC_CONST, MainMemory, 0xC000, 0xC000, 0, 0, 0x4000, "M"},
+      // The video memory in an address space of its own.
+      {RETRO_MEMDESC_VIDEO_RAM, VideoMemory, 0, 0x0000, 0, 0, VideoMemorySize, "V"},
+  };
+  retro_memory_map map{descriptors, sizeof descriptors / sizeof descriptors[0]};
+  Environment(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &map);
+}
+
+}  // namespace
+
+RETRO_API unsigned retro_api_version() { return RETRO_API_VERSION; }
+
+RETRO_API void retro_set_environment(retro_environment_t cb) {
+  Environment = cb;
+  bool noGame = true;
+  cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
+  static std::string padChoices;
+  if (padChoices.empty()) {
+    for (int i = 0; i < PadKeyNameCount; ++i) padChoices += std::string(i ? "|" : "") + PadKeyNames[i].Name;
+  }
+  static const std::string padB = "Pad B; " + padChoices;
+  static const std::string padA = "Pad A; enter|" + padChoices;
+  static const std::string padY = "Pad Y; esc|" + padChoices;
+  static const std::string padX = "Pad X; space|" + padChoices;
+  static const retro_variable variables[] = {
+      {"vokemu_rom", "ROM (restarts the machine); v1|v2|v3"},
+      {"vokemu_timing", "Timing; default|real speed|real machine"},
+      {"vokemu_pad_b", padB.c_str()},
+      {"vokemu_pad_a", padA.c_str()},
+      {"vokemu_pad_y", padY.c_str()},
+      {"vokemu_pad_x", padX.c_str()},
+      {nullptr, nullptr},
+  };
+  cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(variables));
+  retro_log_callback logging{};
+  if (cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging)) LogPrintf = logging.log;
+}
+
+RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb) { VideoRefresh = cb; }
+RETRO_API void retro_set_audio_sample(retro_audio_sample_t cb) { AudioSample = cb; }
+RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t cb) { AudioBatch = cb; }
+RETRO_API void retro_set_input_poll(retro_input_poll_t cb) { InputPoll = cb; }
+RETRO_API void retro_set_input_state(retro_input_state_t cb) { InputState = cb; }
+
+RETRO_API void retro_init() {
+  CoreHooks = CoreHookTable{};
+  CoreHooks.ShowMessage = ShowMessage;
+  // The machine's own files (BLOAD/BSAVE, logs) go into the front end's save
+  // folder; without one, the program folder's rules apply.
+  const char* saves = nullptr;
+  if (Environment && Environment(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY, &saves) && saves && *saves)
+    ::setenv("VOKEMU_HOME", (std::string(saves) + "/vokemu").c_str(), 0);
+  InitProgramFolder(false);
+  if (!RomsEmbedded) {
+    std::vector<std::string> folders;
+    const char* system = nullptr;
+    if (Environment && Environment(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY, &system) && system && *system) {
+      folders.push_back(std::string(system) + "/vokemu/");
+      folders.push_back(std::string(system) + "/");
+    }
+    for (const std::string& f : RomFolders()) folders.push_back(f);
+    std::string error;
+    if (!LoadRomImages(folders, error)) Log(RETRO_LOG_ERROR, "vokemu: %s\n", error.c_str());
+  }
+  SetDefaultKeyTables();
+  InstallFileTraps();
+  BuildColourTable();
+  RunMode = 1;
+  Booted = false;
+}
+
+RETRO_API void retro_deinit() {
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  Booted = false;
+}
+
+RETRO_API void retro_get_system_info(retro_system_info* info) {
+  std::memset(info, 0, sizeof *info);
+  info->library_name = "vokemu";
+  info->library_version = VOKEMU_VERSION;
+  info->valid_extensions = "lvt|sav|voklve|wav";
+  info->need_fullpath = true;  // the loaders and the deck read the file themselves
+  info->block_extract = false;
+}
+
+RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
+  std::memset(info, 0, sizeof *info);
+  info->geometry.base_width = ScreenWidth;
+  info->geometry.base_height = ScreenHeight;
+  info->geometry.max_width = ScreenWidth;
+  info->geometry.max_height = ScreenHeight;
+  // The square picture filled a television's 4:3 screen.
+  info->geometry.aspect_ratio = 4.0f / 3.0f;
+  info->timing.fps = MachineCyclesPerSecond() / CyclesPerFrame;
+  info->timing.sample_rate = SampleRate;
+}
+
+RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
+
+RETRO_API void retro_reset() {
+  StartMachine();
+}
+
+RETRO_API bool retro_load_game(const retro_game_info* game) {
+  retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
+  if (!Environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+    Log(RETRO_LOG_ERROR, "vokemu: the front end cannot show XRGB8888 pictures\n");
+    return false;
+  }
+  if (!RomImage(1)) {
+    ShowMessage("the ROM image lvov-v1.rom is missing: put it into the system folder (vokemu/)",
+                MessageKind::Error);
+    return false;
+  }
+  static const retro_input_descriptor descriptors[] = {
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Cursor up"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Cursor down"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Cursor left"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Cursor right"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Key of option Pad B"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Key of option Pad A"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Key of option Pad Y"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Key of option Pad X"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Enter"},
+      {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Space"},
+      {0, 0, 0, 0, nullptr},
+  };
+  Environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
+  retro_keyboard_callback keyboard{KeyboardEvent};
+  Environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+  ReadOptions();
+  StartMachine();
+  SetMemoryMaps();
+  if (!game || !game->path || !*game->path) return true;  // BASIC, as after power-on
+
+  const std::string path = game->path;
+  std::string lower = path;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  try {
+    if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".wav") == 0) {
+      // A cassette recording: into the deck, played when the ROM reads the tape.
+      std::string error;
+      if (!TapeInsertFile(path, error)) {
+        ShowMessage(Cp1251FromUtf8(error), MessageKind::Error);
+        return false;
+      }
+      TapeSetAutomatic(true);
+      return true;
+    }
+    if (!LoadFromFile(path)) {
+      ShowMessage(Cp1251FromUtf8(Text(TextId::LoadFailed, {path, LoadRefusalReason(path).Render()})),
+                  MessageKind::Error);
+      return false;
+    }
+  } catch (const std::exception& e) {
+    ShowMessage(Cp1251FromUtf8(e.what()), MessageKind::Error);
+    return false;
+  }
+  // A snapshot brings its own timing; the option in force still decides.
+  SetSpeedPreset(Timing);
+  ApplyFreqPerFrame();
+  ClearSpeakerEvents();
+  StartAudioRenderer(Renderer, SampleRate, EmulatedCycles(), SpeakerOutput());
+  LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+  return true;
+}
+
+RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
+
+RETRO_API void retro_unload_game() {
+  TapeEject();
+  ClearKeyQueue();
+  ReleaseAllKeys();
+}
+
+RETRO_API unsigned retro_get_region() { return RETRO_REGION_PAL; }
+
+RETRO_API void retro_run() {
+  bool updated = false;
+  if (Environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) {
+    if (ReadOptions()) StartMachine();
+    retro_system_av_info av;
+    retro_get_system_av_info(&av);
+    Environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &av);
+  }
+  if (InputPoll) InputPoll();
+  PollPad();
+  PumpKeyQueue();
+  try {
+    RunCycles(CyclesPerFrame);
+    TapeDeckIdle();
+    ++FrameCounter;
+    ShowDeferredMessages();
+  } catch (const std::exception& e) {
+    ShowMessage(Cp1251FromUtf8(e.what()), MessageKind::Error);
+  }
+  SendPicture();
+  SendSound();
+}
+
+// A serialised state: a mark, the machine state's length, the sound renderer
+// (so the samples after a restore are the same too), the machine state, and
+// zeros up to a size that stays the same for the whole session, as rewind and
+// netplay need: room for the largest paste a state can carry.
+namespace {
+constexpr char SerialMark[4] = {'V', 'L', 'R', '1'};
+constexpr size_t SerialHead = sizeof SerialMark + sizeof(uint32_t) + sizeof(AudioRenderer);
+size_t SerialSize = 0;
+}  // namespace
+
+RETRO_API size_t retro_serialize_size() {
+  if (SerialSize == 0) SerialSize = SerialHead + MachineStateSize() + 2 * PasteMaxLength + 65536;
+  return SerialSize;
+}
+
+RETRO_API bool retro_serialize(void* data, size_t size) {
+  auto* out = static_cast<uint8_t*>(data);
+  if (size < SerialHead) return false;
+  const size_t written = SaveMachineState(out + SerialHead, size - SerialHead);
+  if (written == 0) return false;
+  const uint32_t length = static_cast<uint32_t>(written);
+  std::memcpy(out, SerialMark, sizeof SerialMark);
+  std::memcpy(out + sizeof SerialMark, &length, sizeof length);
+  std::memcpy(out + sizeof SerialMark + sizeof length, &Renderer, sizeof Renderer);
+  std::memset(out + SerialHead + written, 0, size - SerialHead - written);
+  return true;
+}
+
+RETRO_API bool retro_unserialize(const void* data, size_t size) {
+  const auto* in = static_cast<const uint8_t*>(data);
+  uint32_t length = 0;
+  if (size < SerialHead || std::memcmp(in, SerialMark, sizeof SerialMark) != 0) {
+    Log(RETRO_LOG_WARN, "vokemu: not a state of this core\n");
+    return false;
+  }
+  std::memcpy(&length, in + sizeof SerialMark, sizeof length);
+  std::string why;
+  if (length > size - SerialHead || !LoadMachineState(in + SerialHead, length, why)) {
+    Log(RETRO_LOG_WARN, "vokemu: the state was not restored: %s\n",
+        why.empty() ? "it is cut short" : why.c_str());
+    return false;
+  }
+  std::memcpy(&Renderer, in + sizeof SerialMark + sizeof length, sizeof Renderer);
+  LastPalette = static_cast<uint8_t>(~Ports[PalettePort]);
+  return true;
+}
+
+RETRO_API void retro_cheat_reset() {}
+RETRO_API void retro_cheat_set(unsigned, bool, const char*) {}
+
+RETRO_API void* retro_get_memory_data(unsigned id) {
+  if (id == RETRO_MEMORY_SYSTEM_RAM) return MainMemory;
+  if (id == RETRO_MEMORY_VIDEO_RAM) return VideoMemory;
+  return nullptr;
+}
+
+RETRO_API size_t retro_get_memory_size(unsigned id) {
+  if (id == RETRO_MEMORY_SYSTEM_RAM) return 0xC000;
+  if (id == RETRO_MEMORY_VIDEO_RAM) return VideoMemorySize;
+  return 0;
+}
