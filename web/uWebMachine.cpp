@@ -32,6 +32,7 @@
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uFrameDriver.h"
 #include "machine/uMachineState.h"
 #include "sound/uAudioRenderer.h"
 #include "tape/uTapeDeck.h"
@@ -147,13 +148,14 @@ EMSCRIPTEN_KEEPALIVE int vok_start() {
   });
 }
 
-// One frame of the machine, as the desktop's frame timer runs it.
+// One frame of the machine, through the frame driver the desktop uses: the
+// tape deck's automatic stop and the messages traps deferred come with it.
 EMSCRIPTEN_KEEPALIVE void vok_frame() {
   if (Pasting()) return;
   Guarded([] {
-    RunCycles(CyclesPerFrame);
-    ++FrameCounter;
-    PumpKeyQueue();
+    FrameInputs inputs;
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
     return 1;
   });
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "files/uRomFiles.h"
 #include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "core/uHooks.h"
@@ -25,6 +26,7 @@
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uFrameDriver.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "dap/uDapServer.h"
@@ -90,6 +92,16 @@ std::string TtyAsUtf8(const std::string& printed1251) {
   for (char c : printed1251)
     if (c != '\0') text.push_back(c);
   return Utf8FromCp1251(text);
+}
+
+// The key script's events of one frame, releases first, as the matrix takes them.
+void ScriptedKeyEvents(const std::vector<ScriptedKey>& keys, long frame,
+                       std::vector<FrameKeyEvent>& events) {
+  events.clear();
+  for (const ScriptedKey& k : keys)
+    if (k.frame + k.hold == frame) events.push_back({k.key, false});
+  for (const ScriptedKey& k : keys)
+    if (k.frame == frame) events.push_back({k.key, true});
 }
 
 // Names the file (or the files) and why nothing was loaded.
@@ -185,13 +197,15 @@ int Run(const ProgramOptions& options) {
   if (hasPaste) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
   }
+  std::vector<FrameKeyEvent> scripted;
   for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
-    ApplyKeyScript(keys, frame);
-    RunCycles(CyclesPerFrame);
-    TapeDeckIdle();
-    ++FrameCounter;
+    ScriptedKeyEvents(keys, frame, scripted);
+    FrameInputs inputs;
+    inputs.DirectKeys = scripted.data();
+    inputs.DirectKeyCount = scripted.size();
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
     if (Recorded) RecordSoundFrame(Recording);
-    ShowDeferredMessages();
   }
   ShowDeferredMessages();  // also when no frame ran
 

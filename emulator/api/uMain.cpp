@@ -9,7 +9,7 @@
 
 #include "ParamCount_.h"
 #include "core/IoError.h"
-#include "core/uExecuteLV.h"
+#include "machine/uExecuteLV.h"
 #include "core/uHostBoundary.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"

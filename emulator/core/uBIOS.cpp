@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/uFileIo.h"
 #include "uProgramFolder.h"
 
 #if VOKEMU_EMBED_ROMS
@@ -65,27 +64,10 @@ std::vector<std::string> RomFolders() {
   return folders;
 }
 
-bool LoadRomImages(const std::vector<std::string>& folders, std::string& error) {
-  for (int n = 1; n <= 3; ++n) {
-    Loaded[n - 1] = false;
-    for (const std::string& folder : folders) {
-      std::string bytes;
-      try {
-        if (!ReadBoundedFile(folder + RomFileName(n), bytes, RomSize)) continue;
-      } catch (const std::exception&) {
-        continue;  // unreadable: the next folder may have it
-      }
-      if (bytes.size() != RomSize) continue;
-      std::memcpy(LoadedRoms[n - 1], bytes.data(), RomSize);
-      Loaded[n - 1] = true;
-      break;
-    }
-  }
-  if (Loaded[0]) return true;
-  error = "The ROM image " + RomFileName(1) + " was not found (as a file of 16384 bytes) in:";
-  for (const std::string& folder : folders) error += "\n" + folder;
-  error += "\nThe computer cannot start without it.";
-  return false;
+void SetLoadedRomImage(int n, const uint8_t* image) {
+  if (n < 1 || n > 3) return;
+  Loaded[n - 1] = image != nullptr;
+  if (image) std::memcpy(LoadedRoms[n - 1], image, RomSize);
 }
 
 int RefusedRomNumber = 0;

@@ -28,10 +28,9 @@ std::string RomFileName(int n);
 // the installed data's roms/ (<prefix>/share/vokemu/roms/).
 std::vector<std::string> RomFolders();
 
-// Reads each variant from the first folder that has its file (exactly 16384
-// bytes). Variant 1 is needed: without it returns false with a message that
-// names the file and the folders looked in. The others are optional.
-bool LoadRomImages(const std::vector<std::string>& folders, std::string& error);
+// An image read from a file (files/uRomFiles.h reads them) stands in for a
+// variant that is not compiled in; null forgets it.
+void SetLoadedRomImage(int n, const uint8_t* image);
 
 // The ROM (1..3) that the last refused snapshot needed and this build lacks,
 // 0 otherwise; the refusal's reason reads and clears it.

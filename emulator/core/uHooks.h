@@ -4,6 +4,7 @@
 // the host's handler or to standard error).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -55,7 +56,8 @@ inline void HookShowMessage(const std::string& text1251, MessageKind kind = Mess
 // for the end of the frame, so that the frame itself is never cut short; the
 // frame's owner shows what waits once the frame's work is done.
 void DeferMessage(const std::string& text1251);
-void ShowDeferredMessages();
+// Returns how many it showed.
+size_t ShowDeferredMessages();
 
 inline void HookSetTitle(const std::string& text1251) {
   if (CoreHooks.SetTitle) CoreHooks.SetTitle(text1251);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/uCodePage1251.h"
+#include "uCodePage1251.h"
 #include "texts/uTextCatalogue.h"
 
 namespace {

@@ -82,6 +82,8 @@ inline void WriteMemoryPair(uint8_t low, uint8_t high, uint8_t v) {
 }
 
 void WritePort(uint8_t p, uint8_t v);
+// A port read by the instruction at `pc` (ReadPort: at RgPC, the single step's).
+uint8_t ReadPortAt(uint8_t p, uint16_t pc);
 uint8_t ReadPort(uint8_t p);
 
 // MatrixCode: bits 15..12 main line, 11..8 main bit, 7..4 extra line, 3..0 extra bit.

@@ -150,7 +150,7 @@ struct FastState {
   }
   VOK_INLINE uint8_t In(uint8_t p) {
     BeforePort();
-    return ReadPort(p);
+    return ReadPortAt(p, PC);
   }
   VOK_INLINE void Out(uint8_t p, uint8_t v) {
     BeforePort();

@@ -7,8 +7,8 @@
 #include "uI8080.h"
 #include "uKeyboardPorts.h"
 #include "uRunCycles.h"
+#include "uPortDevices.h"
 #include "uSpeaker.h"
-#include "tape/uTapeDeck.h"
 
 int32_t RgA, RgB, RgC, RgD, RgE, RgH, RgL, RgF, RgSP;
 uint16_t RgPC;
@@ -24,6 +24,7 @@ uint8_t Ports[256];
 uint8_t KeyboardLines[12];
 uint16_t BasicLoadSP, BasicLoadPC, BasicStartVar, BasicEndVar;
 uint64_t StatusInPort, StatusOutPort;
+PortCDevice PortC;
 
 void WritePort(uint8_t p, uint8_t v) {
   uint8_t cell = p & 0x13;
@@ -36,7 +37,7 @@ void WritePort(uint8_t p, uint8_t v) {
       Ports[0xC3] = v;
       Ports[0xC0] = Ports[0xC1] = Ports[0xC2] = 0;
       SpeakerPortWritten();
-      if (TapeRecording) TapeDeckOutput(Ports[0xC2]);
+      if (PortC.Written) PortC.Written(PortC.WrittenUser, Ports[0xC2]);
       return;
     }
     const uint8_t mask = static_cast<uint8_t>(1u << ((v >> 1) & 7));
@@ -45,13 +46,13 @@ void WritePort(uint8_t p, uint8_t v) {
   }
   Ports[0xC0 + cell] = v;
   if (cell == 0x01 || cell == 0x02) SpeakerPortWritten();  // C1 gates, C2 bit 0 drives
-  if (TapeRecording && cell == 0x02) TapeDeckOutput(v);
+  if (PortC.Written && cell == 0x02) PortC.Written(PortC.WrittenUser, v);
 }
 
-uint8_t ReadPort(uint8_t p) {
+uint8_t ReadPortAt(uint8_t p, uint16_t pc) {
   switch (p & 0x13) {
     case 0x02:
-      return (TapePlaying | TapeAwaitsReader) ? TapeDeckInput(Ports[0xC2]) : Ports[0xC2];
+      return PortC.Read ? PortC.Read(PortC.ReadUser, Ports[0xC2], pc) : Ports[0xC2];
     case 0x11:
       return ReadMainKeyboardPort();
     case 0x12:
@@ -60,6 +61,8 @@ uint8_t ReadPort(uint8_t p) {
       return 0xFF;
   }
 }
+
+uint8_t ReadPort(uint8_t p) { return ReadPortAt(p, RgPC); }
 
 void SetMatrixKey(uint16_t code, uint8_t pressed) {
   const auto apply = [pressed](int line, int bit) {

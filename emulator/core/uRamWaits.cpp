@@ -1,6 +1,6 @@
 #include "uRamWaits.h"
 
-#include "debug/uOpcodeLengths.h"
+#include "uOpcodeLengths.h"
 #include "uI8080.h"
 #include "uI8080Ops.h"
 

@@ -30,6 +30,7 @@ uint8_t IntrBLBSEnabled = 0;
 uint64_t RomOutputCount = 0;
 uint8_t SlowPathWanted = 0;
 bool (*StopBeforeInstruction)() = nullptr;
+uint8_t DebugStopped = 0;
 uint8_t StopAddresses[65536];
 uint32_t StopAddressCount = 0;
 
@@ -166,28 +167,6 @@ bool RunRomUntil(uint16_t from, uint16_t until) {
   return RgPC == until;
 }
 
-void StepPaced() {
-  // The RAM waits of the Real machine, as RunCycles counts them; they look at
-  // the instruction at RgPC, which is the one prefetched.
-  if (RamWaitsOn != 0) CycleAccumulator += RamWaitCycles();
-  ExecuteInstruction();
-  CycleAccumulator += InstrCycles;
-  if (CycleAccumulator >= CyclesPerFrame) {
-    while (FrameCounter == WaitedFrame) HookProcessMessages();
-    CycleAccumulator -= CyclesPerFrame;
-    CycleBase += static_cast<uint64_t>(CyclesPerFrame);
-    WaitedFrame = FrameCounter;
-    return;
-  }
-  if (TicksPerSecond == 0) EnsureTicksCalibrated();  // else every step would pump
-  const uint64_t now = RDTSC();
-  const int32_t fps = FramesPerSecond > 0 ? FramesPerSecond : 1;
-  if (now > LastPumpTsc + TicksPerSecond / static_cast<uint64_t>(fps)) {
-    HookProcessMessages();
-    LastPumpTsc = RDTSC();
-  }
-}
-
 int64_t RoundHalfEven(long double x) {
   const long double floorX = std::floor(x);
   const long double frac = x - floorX;
@@ -213,11 +192,16 @@ int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond) {
                        0.5780346820809249L);
 }
 
-bool FrameTickTsc(void (*redraw)()) {
+bool FrameDueTsc() {
   FrameTicks = ComputeFrameTicks(TicksPerSecond, FramesPerSecond);
   const int64_t now = static_cast<int64_t>(RDTSC());
   if (FrameDue + FrameTicks > now) return false;
   FrameDue = now + FrameTicks;
+  return true;
+}
+
+bool FrameTickTsc(void (*redraw)()) {
+  if (!FrameDueTsc()) return false;
   FrameTick(redraw);
   return true;
 }

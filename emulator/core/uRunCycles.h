@@ -65,6 +65,9 @@ void CheckPcTraps();
 // run makes it up), so EmulatedCycles() keeps counting only executed cycles.
 extern uint8_t SlowPathWanted;
 extern bool (*StopBeforeInstruction)();
+// Set by the debugger while it holds the machine at a stop it answered; a
+// guest call waits until it is cleared (or the machine is paused).
+extern uint8_t DebugStopped;
 
 constexpr uint8_t StopAtTrap = 0x80;  // the mark of the three trap addresses
 extern uint8_t StopAddresses[65536];
@@ -79,7 +82,6 @@ inline bool StopAskedAt(uint16_t pc) {
 }
 
 void RunCycles(int32_t budget);
-void StepPaced();
 
 // ResetMachine, then the ROM's start-up run of RomStartCycles.
 void ResetAndStartRom();
@@ -103,6 +105,8 @@ void FrameTick(void (*redraw)());
 // The 1 ms tick of the tick-counter mode: runs FrameTick when a frame is due.
 // Returns true when a frame ran.
 bool FrameTickTsc(void (*redraw)());
+// The same test alone: true (and the next frame's mark set) when a frame is due.
+bool FrameDueTsc();
 
 // round(TicksPerSecond / FramesPerSecond * (1 / 1.73)), in extended precision.
 int64_t ComputeFrameTicks(uint64_t ticksPerSecond, int32_t framesPerSecond);

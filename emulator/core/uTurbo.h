@@ -11,6 +11,7 @@ extern uint8_t Turbo;
 // One tick of turbo running: whole frames (FrameTick without drawing) until
 // `budgetNs` nanoseconds of host time have passed, at least one. `beforeFrame`,
 // when given, runs before each and ends the tick early by returning false (a
-// breakpoint has stopped the machine). Returns the number of frames run; the
-// caller redraws once afterwards.
-int RunTurboFrames(int64_t budgetNs, bool (*beforeFrame)() = nullptr);
+// breakpoint has stopped the machine). `frame`, when given, runs each frame
+// instead of FrameTick (a front end's frame driver). Returns the number of
+// frames run; the caller redraws once afterwards.
+int RunTurboFrames(int64_t budgetNs, bool (*beforeFrame)() = nullptr, void (*frame)() = nullptr);

@@ -20,6 +20,7 @@
 #include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
+#include "core/uOpcodeLengths.h"
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
@@ -29,13 +30,14 @@
 #include "debug/uDebugAddress.h"
 #include "debug/uDebugLines.h"
 #include "debug/uDebugSymbols.h"
-#include "debug/uOpcodeLengths.h"
 #include "debug/uRegisterTexts.h"
 #include "debug/uStopCondition.h"
 #include "debug/uWatch.h"
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
+#include "files/uRomFiles.h"
 #include "input/uKeyboard.h"
+#include "machine/uFrameDriver.h"
 #include "uAsmRun.h"
 
 using nlohmann::json;
@@ -490,8 +492,9 @@ class Session {
         if (std::chrono::steady_clock::now() - frameDue_ > std::chrono::milliseconds(200))
           frameDue_ = std::chrono::steady_clock::now();
       }
-      RunCycles(CyclesPerFrame);
-      ++FrameCounter;
+      FrameInputs inputs;
+      FrameOutputs outputs;
+      StepFrame(inputs, outputs);
       if (!DebugStopped) return;
       DebugStopped = 0;
       if (overCall_ && TempStopAddress < 0 && !BreakpointHere()) {

@@ -4,7 +4,7 @@
 
 #include "core/uI8080.h"
 #include "uDebugSymbols.h"
-#include "uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 
 const char* const AsmMnemonic[256] = {
     // 00

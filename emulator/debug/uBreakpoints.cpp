@@ -5,7 +5,7 @@
 #include "core/uI8080.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "uTrace.h"
 #include "uWatch.h"
 
@@ -14,7 +14,6 @@ int BreakpointCount = 0;
 int32_t TempStopAddress = -1;
 int32_t TempStopMinSP = -1;
 int32_t StepOutSP = -1;
-uint8_t DebugStopped = 0;
 bool DebuggerStopActive = false;
 uint8_t PassStopOnce = 0;
 uint16_t PassStopPC = 0;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/uRunCycles.h"
+
 extern uint8_t BreakpointAt[65536];  // 1 where a breakpoint is set
 extern int BreakpointCount;
 
@@ -20,9 +22,8 @@ extern int32_t TempStopMinSP;
 // Step out: stop after the first return that lifts the stack pointer above this; -1 for none.
 extern int32_t StepOutSP;
 
-// Set by the loop when it stopped before an instruction; the window clears it
-// and pauses.
-extern uint8_t DebugStopped;
+// DebugStopped (core/uRunCycles.h): set when a stop was answered; the window
+// clears it and pauses.
 // The machine stands paused at a stop of the debugger (a breakpoint, a
 // watchpoint, a step, run to cursor), not at a pause the user asked for; the
 // window sets it when it takes the stop and clears it when the machine runs.

@@ -5,7 +5,7 @@
 #include "core/uI8080.h"
 #include "uAsmListing.h"
 #include "uBreakpoints.h"
-#include "uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 
 namespace {
 std::vector<TraceEntry> Ring;  // allocated once, when tracing starts

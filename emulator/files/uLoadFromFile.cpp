@@ -157,7 +157,7 @@ bool EnterTextProgram(std::string lvt) {
   // Typed as a user would, waiting through the tape command until the ROM
   // scans the keyboard again.
   PasteText("LOAD\"\"\r", 2);
-  const bool done = !RomInTapeRoutines();
+  const bool done = !RomInTapeRoutines(RgPC);
   const uint16_t start = static_cast<uint16_t>(MainMemory[BasicStartVar] | (MainMemory[BasicStartVar + 1] << 8));
   const uint16_t end = static_cast<uint16_t>(MainMemory[BasicEndVar] | (MainMemory[BasicEndVar + 1] << 8));
   if (!done || end <= start + 2) {

@@ -220,7 +220,7 @@ void WaitForKeyboardScan() {
     } else {
       silent += EchoStepCycles;
     }
-    if (TapeInUse() && tapeRan < TapeWaitLimit) {
+    if (TapeInUse(RgPC) && tapeRan < TapeWaitLimit) {
       tapeRan += EchoStepCycles;
       silent = 0;
       ran -= EchoStepCycles;

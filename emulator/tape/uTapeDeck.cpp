@@ -8,6 +8,7 @@
 
 #include "core/IoError.h"
 #include "core/uI8080.h"
+#include "core/uPortDevices.h"
 #include "core/uRunCycles.h"
 #include "files/uFileIo.h"
 #include "files/uWavFile.h"
@@ -56,9 +57,16 @@ bool Automatic = true;
 bool FastLoad = true;
 TapeChannel Channel = TapeChannel::Best;
 
+uint8_t ReadThroughDeck(void*, uint8_t portC, uint16_t pc) { return TapeDeckInput(portC, pc); }
+void RecordThroughDeck(void*, uint8_t portC) { TapeDeckOutput(portC); }
+
+// After every change of the deck's state: it wants port C only while it plays,
+// records or waits for the reader.
 void UpdateAwaiting() {
   TapeAwaitsReader = static_cast<uint8_t>(Automatic && deck.inserted && !TapePlaying && !TapeRecording &&
                                           deck.position < deck.tape.Length);
+  PortC.Read = (TapePlaying | TapeAwaitsReader) ? ReadThroughDeck : nullptr;
+  PortC.Written = TapeRecording ? RecordThroughDeck : nullptr;
 }
 
 void Report(size_t file, size_t offset) {
@@ -153,9 +161,9 @@ std::string BaseName(const std::string& path) {
 void TapeSetChannel(TapeChannel channel) { Channel = channel; }
 TapeChannel TapeChannelSetting() { return Channel; }
 
-bool RomInTapeRoutines() { return RgPC >= RomTapeFirst && RgPC <= RomTapeLast; }
+bool RomInTapeRoutines(uint16_t pc) { return pc >= RomTapeFirst && pc <= RomTapeLast; }
 
-bool TapeInUse() { return TapePlaying || TapeRecording || RomInTapeRoutines(); }
+bool TapeInUse(uint16_t pc) { return TapePlaying || TapeRecording || RomInTapeRoutines(pc); }
 
 void TapeSetAutomatic(bool on) {
   Automatic = on;
@@ -164,20 +172,22 @@ void TapeSetAutomatic(bool on) {
 bool TapeAutomatic() { return Automatic; }
 void TapeSetFastLoad(bool on) { FastLoad = on; }
 bool TapeFastLoadOn() { return FastLoad; }
-bool TapeWantsFastRun() { return FastLoad && (TapePlaying || TapeRecording) && RomInTapeRoutines(); }
+bool TapeWantsFastRun(uint16_t pc) {
+  return FastLoad && (TapePlaying || TapeRecording) && RomInTapeRoutines(pc);
+}
 
 const std::string& TapeDamageNotice() { return deck.notice; }
 
-void TapeDeckIdle() {
+void TapeDeckIdle(uint16_t pc) {
   if (!TapePlaying) return;
   const uint64_t at = std::min(RunningPosition(), deck.tape.Length);
-  if (Automatic && at > deck.lastRead + AutoStopCycles && !RomInTapeRoutines()) TapeStop();
+  if (Automatic && at > deck.lastRead + AutoStopCycles && !RomInTapeRoutines(pc)) TapeStop();
 }
 
-uint8_t TapeDeckInput(uint8_t portC) {
+uint8_t TapeDeckInput(uint8_t portC, uint16_t pc) {
   if (!TapePlaying) {
     // A waiting tape: the reader's first look starts it.
-    if (RgPC < RomReaderFirst || RgPC > RomReaderLast) return portC;
+    if (pc < RomReaderFirst || pc > RomReaderLast) return portC;
     TapePlay();
     if (!TapePlaying) return portC;
   }
@@ -373,6 +383,7 @@ TapeState GetTapeState() {
   if (TapePlaying && RunningPosition() >= deck.tape.Length) {
     deck.position = deck.tape.Length;
     TapePlaying = 0;
+    UpdateAwaiting();
   }
   if (TapeRecording) return TapeState::Recording;
   if (TapePlaying) return TapeState::Playing;

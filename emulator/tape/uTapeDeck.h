@@ -12,10 +12,11 @@
 #include "tape/uTapeSignal.h"
 #include "tape/uTapeWav.h"
 
-extern uint8_t TapePlaying;    // checked by ReadPort
-extern uint8_t TapeRecording;  // checked by WritePort
-// Set while a stopped tape waits for the ROM's reader to start it (checked by
-// ReadPort, which then calls TapeDeckInput).
+// The deck wires itself to port C (core/uPortDevices.h) while it plays,
+// records or waits for the reader, and unwires itself otherwise.
+extern uint8_t TapePlaying;
+extern uint8_t TapeRecording;
+// Set while a stopped tape waits for the ROM's reader to start it.
 extern uint8_t TapeAwaitsReader;
 
 // Automatic play and stop (on by default): a stopped tape starts when the
@@ -27,23 +28,25 @@ bool TapeAutomatic();
 // machine may run as fast as the host allows; the front ends ask here.
 void TapeSetFastLoad(bool on);
 bool TapeFastLoadOn();
-bool TapeWantsFastRun();
+// pc: where the processor stands (RgPC between instructions).
+bool TapeWantsFastRun(uint16_t pc);
 // The processor is in the ROM's tape routines (reading, writing, their pauses).
-bool RomInTapeRoutines();
+bool RomInTapeRoutines(uint16_t pc);
 // The deck is busy: it plays or records, or the ROM works the tape.
-bool TapeInUse();
+bool TapeInUse(uint16_t pc);
 
 // While the ROM reads, the deck checks the bytes it stores (BLOAD, CLOAD)
 // against what its own decoder read, and passes the frames the decoder could
 // not read; either is reported on standard error and kept for the status
 // text: "tape: byte N of NAME damaged".
 // Once in a while (each frame or so): stops a tape the ROM no longer reads.
-void TapeDeckIdle();
+void TapeDeckIdle(uint16_t pc);
 // The last damage report, empty when there was none since the tape went in.
 const std::string& TapeDamageNotice();
 
-// Port C2 as read while the deck plays: bit 4 follows the tape.
-uint8_t TapeDeckInput(uint8_t portC);
+// Port C2 as read while the deck plays: bit 4 follows the tape; pc is the
+// reading instruction's address.
+uint8_t TapeDeckInput(uint8_t portC, uint16_t pc);
 // A value written to port C2 while the deck records: bit 0 goes on the tape.
 void TapeDeckOutput(uint8_t portC);
 

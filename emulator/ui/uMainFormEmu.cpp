@@ -26,6 +26,7 @@
 #include <filesystem>
 
 #include "api/ParamCount_.h"
+#include "files/uRomFiles.h"
 #include "core/uBIOS.h"
 #include "core/uHooks.h"
 #include "core/uHostBoundary.h"
@@ -39,6 +40,7 @@
 #include "files/uFileIo.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
+#include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
 #include "uCp1251.h"
 #include "uDebugCommands.h"
@@ -417,17 +419,27 @@ void TMainFormEmu::ApplyToolBarEnabled(uint8_t mode) {
 
 // ---------------------------------------------------------------- timers
 
-// The key queue moves on as frames pass: after each frame, waiting key
-// events whose hold is over reach the matrix.
+// One frame through the frame driver (the key queue moves on after it, the
+// rewind takes its states), then the picture. A hosted window counts its
+// frames without running the machine: the host runs it.
+namespace {
+void WindowFrame() {
+  FrameInputs inputs;
+  inputs.Run = RunMode == 1 && Paused == 0;
+  inputs.RecordRewind = true;
+  FrameOutputs outputs;
+  StepFrame(inputs, outputs);
+  if (DrawScreen != 0) RedrawChangedPicture();
+}
+}  // namespace
+
 void TMainFormEmu::TimerMainTimer() {
+  if (RunMode == 1) PollGamepad();
   if (Turbo)
     TurboTimerTick();
   else
-    FrameTick(RedrawChangedPicture);
-  if (RunMode == 1 && Paused == 0) RewindRecordFrame();
-  if (RunMode == 1) PollGamepad();
+    WindowFrame();
   SoundOutputFrame();
-  PumpKeyQueue();
   DebugAfterFrame();
   ShowDeferredMessages();
   // The real machine's 48.83 frames a second are no whole number of milliseconds apart.
@@ -442,10 +454,9 @@ void TMainFormEmu::TimerRDTSCTimer() {
     TurboTimerTick();
     SoundOutputFrame();
     DebugAfterFrame();
-  } else if (FrameTickTsc(RedrawChangedPicture)) {
-    if (RunMode == 1 && Paused == 0) RewindRecordFrame();
+  } else if (FrameDueTsc()) {
+    WindowFrame();
     SoundOutputFrame();
-    PumpKeyQueue();
     DebugAfterFrame();
   }
   ShowDeferredMessages();

@@ -11,6 +11,7 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
+#include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
@@ -209,11 +210,12 @@ uint32_t VokStepFrames(uint32_t frames) {
     // What the window's frame tick does, the machine run included: a hosted
     // window does not run it by itself.
     for (; done < frames && !FormClosed; ++done) {
-      if (Paused == 0) RunCycles(CyclesPerFrame);
+      FrameInputs inputs;
+      inputs.Run = Paused == 0;
+      FrameOutputs outputs;
+      StepFrame(inputs, outputs);
       if (DrawScreen != 0) RedrawChangedPicture();
-      ++FrameCounter;
       SoundOutputFrame();
-      PumpKeyQueue();
       DebugAfterFrame();
       QCoreApplication::processEvents();
     }

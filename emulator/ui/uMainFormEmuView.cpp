@@ -10,12 +10,14 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "core/uI8080.h"
 #include "machine/uRewind.h"
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "tape/uTapeDeck.h"
 #include "debug/uBreakpoints.h"
 #include "input/uKeyQueue.h"
+#include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
@@ -40,11 +42,11 @@ bool IsLvovKey(uint8_t key) {
 }
 constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its events
 
-// Between turbo frames the key queue moves on; a breakpoint ends the tick.
-bool TurboBeforeFrame() {
-  PumpKeyQueue();
-  return DebugStopped == 0 && Paused == 0;
-}
+// A breakpoint ends the tick.
+bool TurboBeforeFrame() { return DebugStopped == 0 && Paused == 0; }
+// Each turbo frame through the frame driver: the key queue moves on and the
+// tape deck stops a tape the ROM no longer reads, frame by frame.
+void TurboFrame() { StepFrameQuiet(RunMode == 1 && Paused == 0); }
 }  // namespace
 
 void TMainFormEmu::BuildViewMenu() {
@@ -147,7 +149,7 @@ void TMainFormEmu::UpdateTurbo() {
   // Hosted, the host runs the machine, and paused, nothing runs: frames would
   // only count faster.
   // Fast load: the same while the ROM works the tape.
-  const uint8_t wanted = (TurboHeld || TurboToggled || TapeWantsFastRun()) && RunMode == 1 && Paused == 0 ? 1 : 0;
+  const uint8_t wanted = (TurboHeld || TurboToggled || TapeWantsFastRun(RgPC)) && RunMode == 1 && Paused == 0 ? 1 : 0;
   MenuTurbo->setChecked(TurboToggled);
   if (wanted == Turbo) return;
   Turbo = wanted;
@@ -160,7 +162,7 @@ void TMainFormEmu::UpdateTurbo() {
 }
 
 void TMainFormEmu::TurboTimerTick() {
-  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame));
+  turboFramesCounted_ += static_cast<uint64_t>(RunTurboFrames(TurboTickBudgetNs, TurboBeforeFrame, TurboFrame));
   if (RunMode == 1 && Paused == 0) RewindRecordFrame();
   if (DrawScreen != 0) RedrawChangedPicture();
   const qint64 ms = turboClock_.elapsed();

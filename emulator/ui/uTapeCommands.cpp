@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "core/uI8080.h"
 #include "tape/uTapeDeck.h"
 #include "uFileCommands.h"
 #include "uFrameRiders.h"
@@ -71,7 +72,7 @@ QString (*AskRecordingFileName)(const QString& startFolder) = DialogRecording;
 QLabel* TapeStatusLabel() { return StatusLabel; }
 
 void UpdateTapeStatus() {
-  TapeDeckIdle();
+  TapeDeckIdle(RgPC);
   if (MainFormEmu) MainFormEmu->UpdateTurbo();  // fast load follows the deck
   if (!StatusLabel) return;
   const TapeState state = GetTapeState();

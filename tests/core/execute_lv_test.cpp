@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/uExecuteLV.h"
+#include "machine/uExecuteLV.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"

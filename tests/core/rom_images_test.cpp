@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "files/uRomFiles.h"
 #include "core/uBIOS.h"
 #include "vok_test_support.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/uDelays.h"
+#include "machine/uExecuteLV.h"
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"

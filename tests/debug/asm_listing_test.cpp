@@ -8,7 +8,7 @@
 
 #include "core/uI8080.h"
 #include "debug/uAsmListing.h"
-#include "debug/uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "uMnemonicTable.h"
 #include "vok_test_support.h"
 

@@ -8,7 +8,7 @@
 #include "core/uRunCycles.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uMemoryAccess.h"
-#include "debug/uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "debug/uStopCondition.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"

@@ -21,6 +21,7 @@
 #include "files/uSnapshotExtension.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
+#include "machine/uFrameDriver.h"
 #include "machine/uMachineState.h"
 #include "machine/uRewind.h"
 #include "sound/uAudioRenderer.h"
@@ -82,21 +83,22 @@ std::vector<KeyAt> Typed(const std::string& keys, int from) {
   return out;
 }
 
-// One frame as the window's frame tick runs it: the host's key events, the
-// budget, the tape deck's look, the frame count, the key queue; then the
-// frame's sound and picture.
+// One frame through the frame driver, as the window runs it; then the
+// frame's sound.
 struct Runner {
   const Scenario& sc;
   AudioRenderer sound;
   std::vector<int16_t> samples;
 
   void Frame(int f) {
+    std::vector<FrameKeyEvent> keys;
     for (const KeyAt& k : sc.keys)
-      if (k.frame == f) k.down ? QueueKeyDown(k.key) : QueueKeyUp(k.key);
-    RunCycles(CyclesPerFrame);
-    TapeDeckIdle();
-    ++FrameCounter;
-    PumpKeyQueue();
+      if (k.frame == f) keys.push_back({k.key, k.down});
+    FrameInputs inputs;
+    inputs.Keys = keys.data();
+    inputs.KeyCount = keys.size();
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
     samples.clear();
     RenderSpeakerFrame(sound, samples);
   }

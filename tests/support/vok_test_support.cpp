@@ -1,4 +1,5 @@
 #include "vok_test_support.h"
+#include "files/uRomFiles.h"
 #include "files/uVOKFilesBuffer.h"
 
 #include <dirent.h>

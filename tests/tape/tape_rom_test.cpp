@@ -420,7 +420,7 @@ TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
   ExpectLoadedAsTheLoaderLoads(first);
   for (int i = 0; i < 100 && GetTapeState() == TapeState::Playing; ++i) {
     RunFrames(1);
-    TapeDeckIdle();
+    TapeDeckIdle(RgPC);
   }
   EXPECT_EQ(GetTapeState(), TapeState::Stopped);
   EXPECT_LT(TapePosition(), TapeFiles()[1].Start);
@@ -451,7 +451,7 @@ TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
   TypeText("BLOAD\"\"\r");
   for (int i = 0; i < 1500 && TapeDamageNotice().empty(); ++i) {
     RunFrames(1);
-    TapeDeckIdle();
+    TapeDeckIdle(RgPC);
   }
   EXPECT_EQ(TapeDamageNotice().rfind("tape: byte ", 0), 0u) << TapeDamageNotice();
   EXPECT_NE(TapeDamageNotice().find(" of \"Lvov4 \" damaged"), std::string::npos) << TapeDamageNotice();
@@ -585,7 +585,7 @@ TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
     const uint16_t end = RunUntilEither(LoadDone, LoadError, 40 * Second);
     for (int i = 0; i < 20; ++i) {
       RunFrames(1);
-      TapeDeckIdle();
+      TapeDeckIdle(RgPC);
     }
     const bool exact = end == LoadDone && want.compare(22, std::string::npos, reinterpret_cast<const char*>(MainMemory + start),
                                                         want.size() - 22) == 0;

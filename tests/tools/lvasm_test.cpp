@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 #include "uAsmOutput.h"
 #include "uAssembler.h"
 #include "uMnemonicTable.h"

@@ -5,7 +5,7 @@
 
 #include "api/ParamCount_.h"
 #include "api/uMain.h"
-#include "core/uExecuteLV.h"
+#include "machine/uExecuteLV.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "ui/uMainFormEmuCdecl.h"

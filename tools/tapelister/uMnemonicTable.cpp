@@ -1,6 +1,6 @@
 #include "uMnemonicTable.h"
 
-#include "debug/uOpcodeLengths.h"
+#include "core/uOpcodeLengths.h"
 
 const std::string_view MnemonicTable[256] = {
     // 0x00

@@ -5,20 +5,45 @@
 // debugger's stops are, as in RunCycles.
 #include "uExecuteLV.h"
 
-#include "uHostBoundary.h"
 
 #include <string>
 
-#include "uDelays.h"
-#include "uHooks.h"
-#include "uI8080.h"
-#include "uRunCycles.h"
+#include "core/uDelays.h"
+#include "core/uHooks.h"
+#include "core/uHostBoundary.h"
+#include "core/uI8080.h"
+#include "core/uRamWaits.h"
+#include "core/uRunCycles.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uWatch.h"
 #include "texts/uTextCatalogue.h"
 
 uint8_t ExitUnderCloseForm = 1;
 bool FormClosed = false;
+
+// The paced calls' step: the window's events are pumped here, never by the run
+// loop, about once a frame, and a full budget waits for the window's next frame.
+void StepPaced() {
+  // The RAM waits of the Real machine, as RunCycles counts them; they look at
+  // the instruction at RgPC, which is the one prefetched.
+  if (RamWaitsOn != 0) CycleAccumulator += RamWaitCycles();
+  ExecuteInstruction();
+  CycleAccumulator += InstrCycles;
+  if (CycleAccumulator >= CyclesPerFrame) {
+    while (FrameCounter == WaitedFrame) HookProcessMessages();
+    CycleAccumulator -= CyclesPerFrame;
+    CycleBase += static_cast<uint64_t>(CyclesPerFrame);
+    WaitedFrame = FrameCounter;
+    return;
+  }
+  if (TicksPerSecond == 0) EnsureTicksCalibrated();  // else every step would pump
+  const uint64_t now = RDTSC();
+  const int32_t fps = FramesPerSecond > 0 ? FramesPerSecond : 1;
+  if (now > LastPumpTsc + TicksPerSecond / static_cast<uint64_t>(fps)) {
+    HookProcessMessages();
+    LastPumpTsc = RDTSC();
+  }
+}
 
 namespace {
 

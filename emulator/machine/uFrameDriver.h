@@ -1,0 +1,66 @@
+// The one frame driver: what every front end (the window, the headless runner,
+// the library's VokStepFrames, the web page) does to move the machine on by one
+// frame, in one order. A front end reads its input into FrameInputs, calls
+// StepFrame, and renders what FrameOutputs says; it runs no cycles itself.
+//
+// Order of a frame: the key events reach the key queue; the budget runs (when
+// the machine runs); the tape deck stops a tape the ROM no longer reads; the
+// frame is counted; the rewind takes its state (when asked); the key queue
+// passes on what is due; the picture is drawn (when asked); the messages that
+// traps deferred during the frame are shown.
+//
+// All of the driver's own state is in the machine's globals today. When the
+// library grows a handle for several machines, StepFrame takes that handle as
+// its first argument; the inputs and outputs stay as they are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A host key (Windows virtual-key code) going down or up.
+struct FrameKeyEvent {
+  uint8_t Key = 0;
+  bool Down = false;
+};
+
+struct FrameInputs {
+  // Host key events since the last frame, in order, through the key queue
+  // (which holds each key long enough for the ROM's scan).
+  const FrameKeyEvent* Keys = nullptr;
+  size_t KeyCount = 0;
+  // Host keys straight to the matrix (key scripts), before the queued ones.
+  const FrameKeyEvent* DirectKeys = nullptr;
+  size_t DirectKeyCount = 0;
+  // Run the frame's budget; false (paused, or a hosted window that does not
+  // run by itself) counts the frame without running the machine.
+  bool Run = true;
+  // Take the rewind's state after the frame (the window's history).
+  bool RecordRewind = false;
+  // Draw the picture into ScreenBitmap after the frame (only what changed).
+  bool DrawPicture = false;
+  // Show the messages traps deferred during the frame (through the message hook).
+  bool ShowMessages = true;
+};
+
+// Why a frame's budget ended before its cycles were all run.
+enum class FrameStop : uint8_t {
+  None,       // the budget ran out, or the frame did not run
+  Debugger,   // a breakpoint or watchpoint stopped the machine
+};
+
+struct FrameOutputs {
+  bool Ran = false;             // the budget was run
+  bool PictureDrawn = false;    // ScreenBitmap holds this frame's picture
+  bool TapeStopped = false;     // the deck stopped the tape after the frame
+  uint32_t SpeakerEvents = 0;   // level changes waiting for the sound output
+  uint32_t MessagesShown = 0;   // deferred messages shown after the frame
+  uint64_t PrintedCount = 0;    // characters the ROM has printed so far
+  FrameStop Stop = FrameStop::None;
+};
+
+void StepFrame(const FrameInputs& inputs, FrameOutputs& outputs);
+
+// The budget of one frame alone (turbo's frames, which add no rewind states
+// and no picture of their own): StepFrame with the key queue, the tape deck
+// and the frame count, nothing else.
+void StepFrameQuiet(bool run);

@@ -1,0 +1,26 @@
+# The core (emulator/core) includes nothing above it: no device, debugger,
+# file, machine or front-end header, and no Qt. Run by ctest as
+#   cmake -DCORE_DIR=emulator/core -P check_core_includes.cmake
+# and fails naming each file and include that breaks the rule.
+file(GLOB core_files "${CORE_DIR}/*.h" "${CORE_DIR}/*.cpp")
+if(NOT core_files)
+  message(FATAL_ERROR "no core sources in ${CORE_DIR}")
+endif()
+set(above "tape|debug|files|input|ui|machine|api|sound|video|kos|texts|web")
+set(broken "")
+foreach(f ${core_files})
+  file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line ${lines})
+    if(line MATCHES "[\"<](${above})/" OR line MATCHES "<Q[A-Za-z]*>" OR line MATCHES "<Qt")
+      get_filename_component(name "${f}" NAME)
+      string(STRIP "${line}" line)
+      list(APPEND broken "core/${name}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(broken)
+  list(JOIN broken "\n  " text)
+  message(FATAL_ERROR "core files include layers above the core:\n  ${text}")
+endif()
+list(LENGTH core_files n)
+message(STATUS "${n} core files include nothing above the core")
