@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "uCodePage1251.h"
-#include "texts/uTextCatalogue.h"
 
 namespace {
 std::mutex Lock;  // guards everything below, for refusals from other threads
@@ -110,7 +109,8 @@ bool HostCallAllowed(const char* name, bool needsFrontEnd) {
   }
   ShowWaitingMessages();
   if (needsFrontEnd && !CoreHooks.ProcessMessages) {
-    HookShowMessage(Text1251(TextId::LibraryNotStarted, {name}), MessageKind::Error);
+    HookShowMessage(std::string(name) + ": the emulator is not started (call InitDLL first)",
+                    MessageKind::Error);
     return false;
   }
   return true;
