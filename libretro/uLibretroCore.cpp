@@ -26,6 +26,7 @@
 #include "input/uCodePage1251.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
+#include "input/uNaturalTyping.h"
 #include "input/uPaste.h"
 #include "machine/uFrameDriver.h"
 #include "machine/uMachineState.h"
@@ -107,6 +108,14 @@ bool ReadOptions() {
     SetSpeedPreset(timing);
     ApplyFreqPerFrame();
   }
+  value = Variable("vokemu_typing");
+  const bool natural = !Same(value, "positional");
+  if (natural != NaturalTyping) {
+    ClearKeyQueue();
+    ClearTypedKeys();
+    ReleaseAllKeys();
+    NaturalTyping = natural;
+  }
   const char* pads[4] = {"vokemu_pad_b", "vokemu_pad_a", "vokemu_pad_y", "vokemu_pad_x"};
   for (int i = 0; i < 4; ++i)
     if (const uint8_t vk = VirtualKeyOfPadKeyName(Variable(pads[i]))) PadKeys[i] = vk;
@@ -123,6 +132,7 @@ void StartMachine() {
   RamWaitsOn = waits;
   PendingKeys.clear();
   ClearKeyQueue();
+  ClearTypedKeys();
   ReleaseAllKeys();
   ClearSpeakerEvents();
   StartAudioRenderer(Renderer, SampleRate, EmulatedCycles(), SpeakerOutput());
@@ -130,8 +140,39 @@ void StartMachine() {
   Booted = true;
 }
 
+// The character a key gave, as Windows-1251; 0 for none or one the Lvov lacks.
+uint8_t Cp1251OfCharacter(uint32_t c) {
+  if (c < 0x20 || c == 0x7F || c > 0x10FFFF) return 0;
+  std::string utf8;
+  if (c < 0x80) {
+    utf8.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    return 0;
+  }
+  const std::string ch = Cp1251FromUtf8(utf8);
+  return ch.size() == 1 && ch[0] != '?' ? static_cast<uint8_t>(ch[0]) : 0;
+}
+
+// Natural typing, as the window has it: a key that gives a character types
+// that character; others, and every key while a game reads the keyboard, go
+// by position. Positional: every key by its place, through the frame driver.
 void KeyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
   const uint8_t vk = VirtualKeyOfRetroKey(keycode);
+  if (NaturalTyping) {
+    if (!vk) return;  // a character with no key event of its own comes with its key
+    if (down)
+      TypeKeyDown(vk, Cp1251OfCharacter(character));
+    else
+      TypeKeyUp(vk);
+    return;
+  }
   if (vk) PendingKeys.push_back({vk, down});
 }
 
@@ -211,6 +252,7 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
   static const retro_variable variables[] = {
       {"vokemu_rom", "ROM (restarts the machine); v1|v2|v3"},
       {"vokemu_timing", "Timing; default|real speed|real machine"},
+      {"vokemu_typing", "Keyboard; natural|positional"},
       {"vokemu_pad_b", padB.c_str()},
       {"vokemu_pad_a", padA.c_str()},
       {"vokemu_pad_y", padY.c_str()},

@@ -225,7 +225,37 @@ TEST_F(LibretroCore, ARestoredStateReplaysFramesAndSoundExactly) {
   EXPECT_FALSE(core.Get<bool (*)(const void*, size_t)>("retro_unserialize")(state.data(), 100));
 }
 
+TEST_F(LibretroCore, NaturalTypingTypesTheCharactersTheKeysGive) {
+  Options["vokemu_typing"] = "natural";
+  ASSERT_TRUE(Load(""));
+  Frames(10);
+  // On a US layout '"' is Shift and the quote key, '(' Shift and 9: the
+  // characters reach BASIC as typed, whatever key the Lvov has them on.
+  struct Typed {
+    unsigned key;
+    char c;
+  };
+  std::vector<Typed> keys;
+  for (char c : std::string("POKE 36864,ASC(\"J\")")) {
+    unsigned key = RETROK_UNKNOWN;
+    if (c >= 'A' && c <= 'Z') key = RETROK_a + (c - 'A');
+    if (c >= '0' && c <= '9') key = RETROK_0 + (c - '0');
+    if (c == ' ') key = RETROK_SPACE;
+    if (c == ',') key = RETROK_COMMA;
+    if (c == '(') key = RETROK_9;
+    if (c == ')') key = RETROK_0;
+    if (c == '"') key = RETROK_QUOTE;
+    keys.push_back({key, c});
+  }
+  for (const Typed& t : keys) Key(t.key, static_cast<uint32_t>(t.c));
+  Key(RETROK_RETURN, '\r');
+  Frames(40);
+  EXPECT_EQ(SystemRam()[0x9000], 'J');
+  Options.erase("vokemu_typing");
+}
+
 TEST_F(LibretroCore, TheKeyboardTypesIntoBasicAndThePadPressesKeys) {
+  Options["vokemu_typing"] = "positional";
   ASSERT_TRUE(Load(""));
   Frames(10);
   ASSERT_NE(Keyboard, nullptr);
@@ -251,6 +281,7 @@ TEST_F(LibretroCore, TheKeyboardTypesIntoBasicAndThePadPressesKeys) {
   PadButtons[RETRO_DEVICE_ID_JOYPAD_START] = false;
   Frames(20);
   EXPECT_NE(Picture, before);
+  Options.erase("vokemu_typing");
 }
 
 TEST_F(LibretroCore, ContentThatIsNoLvovFileIsRefused) {
