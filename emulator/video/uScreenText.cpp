@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
+#include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "uScreen.h"
 
@@ -46,15 +48,24 @@ struct Font {
   std::unordered_map<CellKey, std::array<uint8_t, 2>> shapes;
 };
 
+// The font of the ROM in memory; a program that wrote over that memory leaves
+// the font in the ROM images.
 bool LoadFont(Font& font) {
-  const uint8_t* rom = MainMemory + RomStart;
+  const uint8_t* rom = nullptr;
   int base = -1;
-  for (int i = 0; i + 16 <= RomSize; ++i)
-    if (!std::memcmp(rom + i, GlyphA, GlyphRows) && !std::memcmp(rom + i + 8, GlyphB, GlyphRows)) {
-      base = i - 'A' * 8;
+  for (const uint8_t* image : {static_cast<const uint8_t*>(MainMemory + RomStart), RomImage(1), RomImage(2),
+                               RomImage(3)}) {
+    if (!image) continue;
+    for (int i = 'A' * 8; base < 0 && i + 16 <= RomSize; ++i)
+      if (!std::memcmp(image + i, GlyphA, GlyphRows) && !std::memcmp(image + i + 8, GlyphB, GlyphRows))
+        base = i - 'A' * 8;
+    if (base >= 0 && base + (LastCode + 1) * 8 <= RomSize) {
+      rom = image;
       break;
     }
-  if (base < 0 || base + (LastCode + 1) * 8 > RomSize) return false;
+    base = -1;
+  }
+  if (!rom) return false;
   for (int code = FirstCode; code <= LastCode; ++code) {
     CellKey key = 0;
     for (int r = 0; r < GlyphRows; ++r)
@@ -90,10 +101,11 @@ Cell ReadCell(const std::vector<uint8_t>& pixels, const Font& font, int x0, int 
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < ScreenTextCellWidth; ++x) ++counts[pixels[(y0 + y) * ScreenWidth + x0 + x]];
   const int background = static_cast<int>(std::max_element(counts, counts + 4) - counts);
+  constexpr uint32_t FullRow = (1u << ScreenTextCellWidth) - 1;
   CellKey key = 0;
   int ink = -1;
-  bool oneInk = true, verticalBands = true, horizontalBands = true;
-  uint32_t firstRow = 0;
+  bool oneInk = true;
+  uint32_t rowBits[ScreenTextCellHeight] = {};
   for (int y = 0; y < rows; ++y) {
     uint32_t row = 0;
     for (int x = 0; x < ScreenTextCellWidth; ++x) {
@@ -103,11 +115,22 @@ Cell ReadCell(const std::vector<uint8_t>& pixels, const Font& font, int x0, int 
       oneInk = oneInk && c == ink;
       row |= 1u << (ScreenTextCellWidth - 1 - x);
     }
-    if (y == 0) firstRow = row;
-    verticalBands = verticalBands && row == firstRow;
-    horizontalBands = horizontalBands && (row == 0 || row == (1u << ScreenTextCellWidth) - 1);
+    rowBits[y] = row;
     key |= static_cast<CellKey>(row) << (y * 6);
   }
+  // An edge or corner of a coloured area (the border, a filled box) has rows
+  // of no ink, of full ink and of one run from a side of the cell, which no
+  // glyph has.
+  uint32_t part = 0;
+  bool areaEdge = true;
+  for (int y = 0; y < rows; ++y) {
+    const uint32_t r = rowBits[y];
+    if (r == 0 || r == FullRow) continue;
+    if (part == 0) part = r;
+    areaEdge = areaEdge && r == part;
+  }
+  const auto run = [](uint32_t bits) { return (bits & (bits + 1)) == 0; };  // ones from the right
+  areaEdge = areaEdge && (part == 0 || run(part) || run(~part & FullRow));
   Cell cell;
   if (key == 0) return cell;
   if (oneInk) {
@@ -118,8 +141,7 @@ Cell ReadCell(const std::vector<uint8_t>& pixels, const Font& font, int x0, int 
       return cell;
     }
   }
-  // An edge of a coloured area (the border, a filled box) is no character.
-  if (verticalBands || horizontalBands) return cell;
+  if (areaEdge) return cell;
   cell.kind = CellKind::Other;
   return cell;
 }
@@ -128,28 +150,55 @@ struct Grid {
   int x0, y0, columns, rows;
 };
 
-// A letter that looks the same in both alphabets takes the alphabet of the
-// other letters of its word, Latin when the word has none of its own.
+bool IsLetter(const Cell& cell) {
+  return cell.kind == CellKind::Glyph && (IsLatinLetter(cell.codes[0]) || IsCyrillicLetter(cell.codes[0]));
+}
+
+// A letter that looks the same in both alphabets (A and А, K and К...) takes
+// the alphabet of the other letters of its word; a word of such letters only
+// takes the alphabet of the word before it on the row, else of the word after
+// it, else Latin.
 std::string RowText(const std::vector<Cell>& cells, size_t from, size_t to) {
-  std::string text;
-  size_t i = from;
-  while (i < to) {
-    if (cells[i].kind != CellKind::Glyph || !(IsLatinLetter(cells[i].codes[0]) || IsCyrillicLetter(cells[i].codes[0]))) {
-      if (cells[i].kind == CellKind::Glyph) text += CodeText(cells[i].codes[0]);
-      else text.push_back(cells[i].kind == CellKind::Blank ? ' ' : ScreenTextPlaceholder);
+  enum Alphabet { Unknown, Latin, Cyrillic_ };
+  struct Word {
+    size_t begin, end;
+    Alphabet alphabet;
+  };
+  std::vector<Word> words;
+  for (size_t i = from; i < to;) {
+    if (!IsLetter(cells[i])) {
       ++i;
       continue;
     }
-    size_t end = i;
-    bool cyrillic = false;
-    while (end < to && cells[end].kind == CellKind::Glyph &&
-           (IsLatinLetter(cells[end].codes[0]) || IsCyrillicLetter(cells[end].codes[0]))) {
-      if (cells[end].codes[1] == 0 && IsCyrillicLetter(cells[end].codes[0])) cyrillic = true;
-      ++end;
-    }
-    for (; i < end; ++i) {
-      const auto& codes = cells[i].codes;
-      text += CodeText(cyrillic && codes[1] != 0 ? codes[1] : codes[0]);
+    Word w{i, i, Unknown};
+    for (; w.end < to && IsLetter(cells[w.end]); ++w.end)
+      if (cells[w.end].codes[1] == 0 && w.alphabet == Unknown)
+        w.alphabet = IsCyrillicLetter(cells[w.end].codes[0]) ? Cyrillic_ : Latin;
+    words.push_back(w);
+    i = w.end;
+  }
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (words[k].alphabet != Unknown) continue;
+    Alphabet found = Unknown;
+    for (size_t j = k; j-- > 0 && found == Unknown;) found = words[j].alphabet;
+    for (size_t j = k + 1; j < words.size() && found == Unknown; ++j) found = words[j].alphabet;
+    words[k].alphabet = found == Unknown ? Latin : found;
+  }
+  std::string text;
+  size_t w = 0;
+  for (size_t i = from; i < to; ++i) {
+    const Cell& cell = cells[i];
+    if (cell.kind == CellKind::Blank) {
+      text.push_back(' ');
+    } else if (cell.kind == CellKind::Other) {
+      text.push_back(ScreenTextPlaceholder);
+    } else if (!IsLetter(cell)) {
+      text += CodeText(cell.codes[0]);
+    } else {
+      while (words[w].end <= i) ++w;
+      // codes[0] is the lower code, the Latin twin.
+      const bool twin = cell.codes[1] != 0 && words[w].alphabet == Cyrillic_;
+      text += CodeText(twin ? cell.codes[1] : cell.codes[0]);
     }
   }
   return text;
@@ -166,7 +215,7 @@ std::vector<ScreenTextLine> ReadScreenText() {
 
   // The phase where the most cells read as glyphs; the ROM's own grid wins a tie.
   Grid best{2, 7, 0, 0};
-  long bestScore = -1;
+  long bestScore = std::numeric_limits<long>::min();
   std::vector<std::vector<Cell>> bestCells;
   for (int py : {7, 0, 1, 2, 3, 4, 5, 6, 8}) {
     for (int px : {2, 0, 1, 3, 4, 5}) {
