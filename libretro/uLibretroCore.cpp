@@ -22,10 +22,12 @@
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
+#include "files/uRomFiles.h"
 #include "input/uCodePage1251.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "machine/uFrameDriver.h"
 #include "machine/uMachineState.h"
 #include "texts/uTextCatalogue.h"
 #include "sound/uAudioRenderer.h"
@@ -376,10 +378,9 @@ RETRO_API void retro_run() {
   PollPad();
   PumpKeyQueue();
   try {
-    RunCycles(CyclesPerFrame);
-    TapeDeckIdle();
-    ++FrameCounter;
-    ShowDeferredMessages();
+    FrameInputs inputs;
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
   } catch (const std::exception& e) {
     ShowMessage(Cp1251FromUtf8(e.what()), MessageKind::Error);
   }
