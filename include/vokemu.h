@@ -357,8 +357,14 @@ VOKEMU_API void VokClearWatchpoints(void);
 VOKEMU_API const char* VokStopReason(void);
 
 /* ---- Start-up ------------------------------------------------------------ */
-VOKEMU_API void StartEmulator(void);  /* 160: stand-alone start; returns when the window has closed */
-VOKEMU_API void InitDLL(void);        /* 161: hosted start: create and show the window, return */
+/* 160: stand-alone start (the process's command line); returns when the window
+ * has closed, with the program's exit status (0, or 1 when the start failed
+ * or a close by signal could not save), and never ends the process itself. */
+VOKEMU_API int32_t StartEmulator(void);
+/* 161: hosted start: create and show the window, return 1; 0 with a message
+ * (VokLastError, the message handler) when no window can be made: no display
+ * (no X11 or Wayland server and no QT_QPA_PLATFORM that needs none), no ROM images. */
+VOKEMU_API uint8_t InitDLL(void);
 VOKEMU_API void WaitClose(void);      /* 162: process messages until the window has closed */
 VOKEMU_API void QuickResetComp(void); /* 163: reset, then 2,000,000 instructions unpaced */
 VOKEMU_API void QuickResetCompAndRetRgPCD7D9(void); /* 164: reset, run unpaced until PC = 0xD7D9 */

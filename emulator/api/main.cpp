@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,11 +39,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vokemu: the window cannot start: %s\n", dlerror());
     return 1;
   }
-  auto* start = reinterpret_cast<void (*)()>(dlsym(library, "StartEmulator"));
+  auto* start = reinterpret_cast<int32_t (*)()>(dlsym(library, "StartEmulator"));
   if (!start) {
     std::fprintf(stderr, "vokemu: the window cannot start: %s\n", dlerror());
     return 1;
   }
-  start();  // ends the process itself when the start fails
-  return 0;
+  return start();
 }

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "ui/uMainFormEmu.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uToolWindows.h"
+#include "ui/uDisplayCheck.h"
 #include "ui/uQuitSignals.h"
 #include "video/uScreen.h"
 #include "ui/uWindowLanguage.h"
@@ -84,6 +86,9 @@ void SetStandAloneOptions() {
 
 namespace {
 
+// A close after a quit signal that takes longer (a save that blocks) is cut short.
+constexpr int CloseDeadlineSeconds = 5;
+
 int RunStandAlone() {
   const std::vector<std::string> args = ProcessArguments();
   ProgramOptions options;
@@ -93,13 +98,29 @@ int RunStandAlone() {
   RunMode = 1;
   TapeSetChannel(options.Channel);
   CatchQuitSignals();
+  EndWithinSecondsOfQuitSignal(CloseDeadlineSeconds);
   SetStandAloneOptions();
   // Qt takes its own options (-platform, -style, ...) out of what it is given.
   std::vector<std::string> qtArgs{args[0]};
   qtArgs.insert(qtArgs.end(), options.QtArgs.begin(), options.QtArgs.end());
   qtArgs.insert(qtArgs.end(), options.Rest.begin(), options.Rest.end());
+  const std::string noDisplay = MissingDisplayReason(qtArgs);
+  if (!noDisplay.empty()) {
+    std::fprintf(stderr, "vokemu: %s\n", noDisplay.c_str());
+    return 1;
+  }
   EnsureApplication(qtArgs);
   InstallWindowLanguage(LanguageSetting());
+  // A quit signal counts from the first moment: one that comes while the
+  // start still shows a box (a missing ROM) dismisses it and ends the start;
+  // one before the window shows closes it as soon as it does.
+  bool quitBeforeShown = false;
+  OnQuitSignal([&quitBeforeShown] {
+    if (MainFormEmu && MainFormEmu->isVisible())
+      MainFormEmu->close();
+    else
+      quitBeforeShown = true;
+  });
   // What Qt left, as the original bytes: a file name that is no valid text in
   // the locale would not survive the way through Qt's strings and back.
   ProgramArguments.clear();
@@ -114,22 +135,23 @@ int RunStandAlone() {
 
   auto* form = new TMainFormEmu();
   if (form->StartFailed) {
+    const int declined = form->StartDeclined;
     delete form;
-    return 1;
+    return declined ? 0 : 1;
   }
   CreateToolWindows(true);
-  OnQuitSignal([form] { form->close(); });
   form->show();
   form->Client->setFocus();
+  if (quitBeforeShown || QuitSignalReceived) QTimer::singleShot(0, form, [form] { form->close(); });
   QCoreApplication::exec();
   delete form;
-  return 0;
+  return QuitCloseFailed ? 1 : 0;
 }
 }  // namespace
 
 extern "C" {
-void StartEmulator() {
-  if (!HostCallAllowed("StartEmulator", false)) return;
+int32_t StartEmulator() {
+  if (!HostCallAllowed("StartEmulator", false)) return 1;
   ClaimHostThread();
   int status = 1;
   try {
@@ -137,19 +159,26 @@ void StartEmulator() {
   } catch (...) {
     ReportAtBoundary("StartEmulator", std::current_exception());
   }
-  if (status != 0) {
-    std::fflush(stdout);
-    std::exit(status);
-  }
+  std::fflush(stdout);
+  return status;
 }
 
-void InitDLL() {
-  if (!HostCallAllowed("InitDLL", false)) return;
-  HostCall("InitDLL", false, [] {
+uint8_t InitDLL() {
+  if (!HostCallAllowed("InitDLL", false)) return 0;
+  if (!QCoreApplication::instance()) {
+    const std::string noDisplay = MissingDisplayReason({"vokemu"});
+    if (!noDisplay.empty()) {
+      HookShowMessage("InitDLL: " + noDisplay, MessageKind::Error);
+      return 0;
+    }
+  }
+  uint8_t started = 0;
+  HostCall("InitDLL", false, [&started] {
     // One machine and one window per process: a second start shows the first
     // window, and one after it was closed starts it anew.
     if (MainFormEmu && !FormClosed) {
       MainFormEmu->show();
+      started = 1;
       return;
     }
     delete MainFormEmu;
@@ -164,7 +193,9 @@ void InitDLL() {
     auto* form = new TMainFormEmu();
     CreateToolWindows(false);
     form->show();
+    started = form->StartFailed ? 0 : 1;
   });
+  return started;
 }
 
 void WaitClose() {

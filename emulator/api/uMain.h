@@ -6,8 +6,8 @@
 
 // StartEmulator, InitDLL, WaitClose, QuickResetComp and
 // QuickResetCompAndRetRgPCD7D9 are declared in vokemu.h. The stand-alone start
-// ends the process with a non-zero status when the start fails (bad option,
-// file that cannot be loaded).
+// returns the program's exit status (non-zero when the start fails: a bad
+// option, no display, no ROM images); it never ends the process itself.
 
 // The options the stand-alone start sets before the window is created.
 void SetStandAloneOptions();

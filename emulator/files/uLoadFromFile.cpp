@@ -138,14 +138,21 @@ bool PlaceBasicProgram(const uint8_t* body, uint32_t count) {
 // the lines are entered into the program by BASIC itself. When the ROM does
 // not finish, the machine is put back as it was.
 bool EnterTextProgram(std::string lvt) {
+  TextImageRefusal = TextId::Count;
   // More text than the machine's whole memory is no program it saved.
-  if (lvt.size() > TapeHeaderSize + MainMemorySize) return false;
+  if (lvt.size() > TapeHeaderSize + MainMemorySize) {
+    TextImageRefusal = TextId::ReasonTextTooLarge;
+    return false;
+  }
   // LOAD ends at the end-of-text mark; without one it would wait for a block
   // that never comes.
   if (lvt.find(TapeTextFill, 16) == std::string::npos) lvt += TapeTextFill;
   TapeSignal tape;
   std::string error;
-  if (!AppendTapeImage(lvt, tape, error)) return false;
+  if (!AppendTapeImage(lvt, tape, error)) {
+    TextImageRefusal = TextId::ReasonTapeTooShort;
+    return false;
+  }
   ResetKeepingBackup();
   TapePutAside();
   struct TakeBack {
@@ -160,6 +167,7 @@ bool EnterTextProgram(std::string lvt) {
   const uint16_t start = static_cast<uint16_t>(MainMemory[BasicStartVar] | (MainMemory[BasicStartVar + 1] << 8));
   const uint16_t end = static_cast<uint16_t>(MainMemory[BasicEndVar] | (MainMemory[BasicEndVar + 1] << 8));
   if (!done || end <= start + 2) {
+    TextImageRefusal = !done ? TextId::ReasonTextNotRead : TextId::ReasonTextNoLines;
     RestoreBackup();
     return false;
   }
@@ -370,6 +378,7 @@ bool ReadTapeImage() {
 
 uint32_t FilesLoadedCount = 0;
 std::string LoadWarning;
+TextId TextImageRefusal = TextId::Count;
 
 namespace {
 bool ReadLoadedBuffer() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/uTextCatalogue.h"
 #include "uFileIo.h"
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
@@ -23,6 +24,9 @@ extern uint32_t FilesLoadedCount;
 // header says), Windows-1251; empty when it was whole. The caller shows it
 // with the file's name.
 extern std::string LoadWarning;
+// Why the last text image (the type SAVE writes) was refused (a Reason... text);
+// TextId::Count when it went in.
+extern TextId TextImageRefusal;
 inline bool LoadFromFile(const std::string& path, PathKind kind = PathKind::UserNamedFile) {
   return LoadFromFileOrThrow(path.c_str(), kind);
 }

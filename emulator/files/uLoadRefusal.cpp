@@ -6,6 +6,7 @@
 
 #include "core/IoError.h"
 #include "core/uBIOS.h"
+#include "tape/uTapeEncode.h"
 #include "uFileIo.h"
 #include "uLoadFromFile.h"
 #include "uVOKFilesBuffer.h"
@@ -39,6 +40,9 @@ Message LoadRefusalReason(const std::string& path) {
     if (size < 10) return Reason(TextId::ReasonTapeTooShort);
     if (head[9] == 0xD0)
       return Reason(size < 22 ? TextId::ReasonTapeTooShort : TextId::ReasonUnknownFormat);
+    if (head[9] == TapeTextType)
+      return Reason(size < 16 || TextImageRefusal == TextId::Count ? TextId::ReasonTapeTooShort
+                                                                   : TextImageRefusal);
     return Reason(size < 17 ? TextId::ReasonTapeTooShort : TextId::ReasonBasicTooLong);
   }
   if (starts("VokLVEmu")) {

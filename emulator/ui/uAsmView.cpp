@@ -117,7 +117,7 @@ TAsmViewForm::TAsmViewForm() {
   setFont(DebugFont(false));
   resize(321, 432);
 
-  N1 = menuBar()->addAction("ReAssmebling");
+  N1 = menuBar()->addAction("Reassembling");
   connect(N1, &QAction::triggered, this, [this] { WithErrorReport([this] { N1Click(); }); });
   ActionLoadLabels = menuBar()->addAction("Load labels...");
   connect(ActionLoadLabels, &QAction::triggered, this, [] { WithErrorReport(LoadLabelsCommand); });

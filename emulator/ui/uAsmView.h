@@ -1,5 +1,5 @@
 // The assembler view: a listing of all 64 KB as 8080 instructions, built on
-// the "ReAssmebling" command and otherwise a snapshot; beside it the debugger's
+// the "Reassembling" command and otherwise a snapshot; beside it the debugger's
 // marks, the row of RgPC while the machine stands and the breakpoints.
 #pragma once
 
@@ -29,7 +29,7 @@ class TAsmViewForm : public QMainWindow {
   TAsmViewForm();  // OnCreate: applies AsmViewMode, so it starts hidden and empty
   ~TAsmViewForm() override;
 
-  QAction* N1 = nullptr;  // "ReAssmebling"
+  QAction* N1 = nullptr;  // "Reassembling"
   QTableView* StringGridAss = nullptr;
   TAsmListingModel* Model = nullptr;
 

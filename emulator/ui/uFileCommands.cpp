@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "uAsmRun.h"
 #include "uTapeCommands.h"
 #include "uCp1251.h"
+#include "uFolderLock.h"
 #include "uMainFormEmu.h"
 #include "uPlayerFiles.h"
 #include "uSaveSlots.h"
@@ -140,10 +142,12 @@ void KeepDamagedSession(const QString& reason) {
 
 bool StartWithFiles() {
   if (HasCommandLine) {
-    // A file that cannot be loaded ends the stand-alone program; a hosted
-    // window goes on with the machine as the reset left it, and says nothing:
-    // the host's own arguments (a script's name) are no emulator files, and a
-    // message box would hold the host inside its start.
+    // A file that cannot be loaded leaves the stand-alone window with BASIC
+    // and its reason, said once over the shown window (and on standard error,
+    // for a start from a file manager that shows no box); a hosted window goes
+    // on with the machine as the reset left it, and says nothing: the host's
+    // own arguments (a script's name) are no emulator files, and a message box
+    // would hold the host inside its start.
     bool loaded = false;
     setpause_(true);
     if (FileExists(CommandLineFile)) {
@@ -154,14 +158,21 @@ bool StartWithFiles() {
     } else {
       ResetMachine();
     }
+    if (!loaded && RunMode != 2) {
+      ResetAndStartRom();  // a refused load may have stopped half-way
+      RefreshScreen();
+    }
     Restorepause_();
     if (loaded) ReportLoadWarning(CommandLineFile);
     if (loaded && RunMode == 1) RememberRecentFile(PathText(CommandLineFile));
     if (!loaded && RunMode != 2) {
       // The message names every file given and says why none was loaded.
-      ShowErrorReport(QString::fromStdString(CommandLineRefusalText(ProgramArguments)));
+      const QString text = QString::fromStdString(CommandLineRefusalText(ProgramArguments));
+      std::fprintf(stderr, "vokemu: %s\n", QString(text).replace('\n', ": ").toLocal8Bit().constData());
+      std::fflush(stderr);
+      QTimer::singleShot(0, MainFormEmu, [text] { ShowErrorReport(text); });
     }
-    return loaded;
+    return true;
   }
   if (WindowSettings.OpenOnClose && FileExists(OnClosePath())) {
     setpause_(true);
@@ -199,14 +210,14 @@ void UpdateRecentSnapshots() {
 }
 
 void OnPausedByCommand() {
-  if (WindowSettings.SaveOnPause) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
+  if (WindowSettings.SaveOnPause && !FolderReadOnly) SaveSnapshotFile(OnPausePath(), 0, PathKind::ProgramOwn);
 }
 
 // The minute's snapshot has a file of its own, so that it never replaces what
 // the player put into the quick-save slot. A failed write is said once; the
 // snapshots then wait for a save that works, instead of failing every minute.
 void OnAutoSaveTick() {
-  if (WindowSettings.SaveOnTimer && !AutoSaveHeld) {
+  if (WindowSettings.SaveOnTimer && !AutoSaveHeld && !FolderReadOnly) {
     try {
       SaveSnapshotFile(AutoSavePath(), 1, PathKind::ProgramOwn);
       UpdateRecentSnapshots();
@@ -221,7 +232,7 @@ void OnAutoSaveTick() {
 }
 
 void OnClosing() {
-  if (WindowSettings.SaveOnClose && !DamagedSessionStays)
+  if (WindowSettings.SaveOnClose && !DamagedSessionStays && !FolderReadOnly)
     SaveSnapshotFile(OnClosePath(), 0, PathKind::ProgramOwn);
 }
 

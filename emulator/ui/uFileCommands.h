@@ -32,7 +32,9 @@ std::string OnClosePath();
 // Where a last session that could not be restored is kept.
 std::string DamagedOnClosePath();
 
-// False when the command-line file could not be loaded (the message is shown).
+// The start's machine: the command line's file, else the last session, else
+// a reset. A file that cannot be loaded is reported once the window shows, and
+// the window goes on with BASIC; true (false is kept for a start that cannot go on).
 bool StartWithFiles();
 void UpdateRecentSnapshots();
 void OnPausedByCommand();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -19,6 +20,10 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +51,7 @@
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
 #include "uFrameRiders.h"
+#include "uFolderLock.h"
 #include "uGamesList.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
@@ -134,8 +140,31 @@ void EnableTimer(QTimer& timer, bool on) {
 
 void (*MessagePresenter)(const QString& text, MessageKind kind) = BoxPresenter;
 
+namespace {
+// What a close by signal says goes where it can be read afterwards: no box can
+// wait for an answer then. Appended, never following a planted link.
+void LogMessage(const QString& text) {
+  const std::string path = ProgramFolder + "Log/Messages.log";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const QByteArray line = (QDateTime::currentDateTime().toString(Qt::ISODate) + " " + text + "\n").toUtf8();
+    [[maybe_unused]] const ssize_t n = ::write(fd, line.constData(), static_cast<size_t>(line.size()));
+  }
+  ::close(fd);
+}
+}  // namespace
+
 void ShowUserMessage(const QString& text, MessageKind kind) {
   if (DeliverToHost(text.toStdString(), kind)) return;
+  if (QuitSignalReceived && RunMode == 1) {
+    std::fprintf(stderr, "vokemu: %s\n", QString(text).replace('\n', ": ").toLocal8Bit().constData());
+    std::fflush(stderr);
+    LogMessage(text);
+    if (kind == MessageKind::Error) QuitCloseFailed = true;
+    return;
+  }
   MessagePresenter(text, kind);
 }
 void ShowErrorReport(const QString& text) { ShowUserMessage(text, MessageKind::Error); }
@@ -206,9 +235,17 @@ TMainFormEmu::TMainFormEmu() {
   FirstStart();
 }
 
+void TMainFormEmu::StopTimers() {
+  for (QTimer* timer : {&TimerMain, &TimerRDTSC, &TimerAutoSave, &TimerPause, &TimerUseChange}) timer->stop();
+}
+
+// The timers go first: what runs the event loop from here on (the sound
+// sink's destructor does) must not start a frame on a machine being taken down.
 TMainFormEmu::~TMainFormEmu() {
   FormClosed = true;
+  StopTimers();
   StopSoundOutput();
+  if (RunMode == 1) ReleaseProgramFolder();
   if (MainFormEmu == this) MainFormEmu = nullptr;
 }
 void TMainFormEmu::FirstStart() {
@@ -225,6 +262,11 @@ void TMainFormEmu::FirstStart() {
   }
   LoadSoundSetting();
   if (RunMode == 1) LoadPlayerSettings(this);  // a host's window keeps the host's options
+  if (RunMode == 1 && !ClaimProgramFolder()) {
+    StartFailed = true;
+    StartDeclined = true;
+    return;
+  }
   UpdateSoundMenu(this);
   for (const char* folder : {"AutoSave", "Log", "BloadBsave"}) {
     std::error_code ec;
@@ -248,9 +290,8 @@ void TMainFormEmu::FirstStart() {
       widest = std::max(widest, ComboBoxGames->fontMetrics().horizontalAdvance(name));
     }
     ComboBoxGames->setCurrentIndex(-1);
-    // Greyed until its "*" is clicked, which nothing else would tell.
     ComboBoxGames->setToolTip(
-        GameCount > 0 ? QString("Click * beside the list to enable it, then choose a game")
+        GameCount > 0 ? QString("Choose a game: the computer is reset and the game loaded (also File / Games)")
                       : QString("No games: put NAME=FILE lines into %1").arg(PathText(GamesIndexPath())));
     // The list is narrow on the toolbar; dropped down it shows whole names.
     ComboBoxGames->view()->setMinimumWidth(widest + 40);
@@ -283,11 +324,8 @@ void TMainFormEmu::ApplySettings() {
     if (s.ShowMenu == 0 || s.ShowMenu == 1) {
       const int clientW = ClientWidth(), clientH = ClientHeight();
       const bool show = s.ShowMenu == 1;
-      MenuFile->menuAction()->setVisible(show);
-      MenuTools->menuAction()->setVisible(show);
-      MenuView->menuAction()->setVisible(show);
-      MenuHelp->menuAction()->setVisible(show);
-      MenuAbout->setVisible(show);
+      for (QMenu* menu : {MenuFile, MenuMachine, MenuView, MenuTools, MenuDebug, MenuHelp})
+        menu->menuAction()->setVisible(show);
       menuBar()->setVisible(show);
       ResizeByProgram = true;  // the client keeps its size when the menu comes or goes
       resize(clientW, clientH + MenuBarHeight());
@@ -298,8 +336,9 @@ void TMainFormEmu::ApplySettings() {
   // included; the window's own modes are the picture's size, so the client is
   // the toolbar's height taller and the mode shows the whole picture at its
   // size. A mode asked for in fullscreen waits for the window's return.
+  bool placed = false;  // the window's place or size was set: it is kept on the screen
   if (!IsFullscreen()) {
-    ApplyGraphicMode([this](int width, int height) {
+    ApplyGraphicMode([this, &placed](int width, int height) {
       const int toolBar = GraphicModeIsPicture ? ToolBar->sizeHint().height() : 0;
       const int above = toolBar + MenuBarHeight();
       // A mode larger than the screen's free room is shown scaled down to fit.
@@ -307,7 +346,8 @@ void TMainFormEmu::ApplySettings() {
       if (room.isValid()) {
         const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
         const FittedMode fit = FitGraphicMode(width - 1, height - 1, room.width() - frame.width() - 1,
-                                              room.height() - frame.height() - above - 1, IntegerScaling);
+                                              room.height() - frame.height() - above - 1,
+                                              Scaling == PictureScaling::Integer);
         if (fit.scaled) {
           ShowNote(QString("Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4")
                        .arg(width - 1)
@@ -319,6 +359,7 @@ void TMainFormEmu::ApplySettings() {
         }
       }
       resize(width, height + above);
+      placed = true;
       return ClientSize{ClientWidth(), ClientHeight()};
     });
   }
@@ -348,11 +389,14 @@ void TMainFormEmu::ApplySettings() {
   if (s.WindowLeft != s.AppliedWindowLeft) {
     s.AppliedWindowLeft = s.WindowLeft;
     move(s.WindowLeft, y());
+    placed = true;
   }
   if (s.WindowTop != s.AppliedWindowTop) {
     s.AppliedWindowTop = s.WindowTop;
     move(x(), s.WindowTop);
+    placed = true;
   }
+  if (placed && !IsFullscreen()) KeepOnScreen();
   // 8. menu shortcuts
   if (s.QuickKeys != s.AppliedQuickKeys) {
     s.AppliedQuickKeys = s.QuickKeys;
@@ -380,6 +424,19 @@ void TMainFormEmu::ApplySettings() {
     }
   }
   UpdateSoundMenu(this);
+}
+
+// A place kept from another screen (or from a larger scale) would leave the
+// window's lower part, its status line or its title bar off the screen: the
+// whole frame is moved onto the screen it opens on.
+void TMainFormEmu::KeepOnScreen() {
+  const QRect room = AvailableScreenArea ? AvailableScreenArea(this) : QRect();
+  if (!room.isValid()) return;
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
+  const QSize whole = size() + frame;
+  const int left = std::max(room.left(), std::min(x(), room.left() + room.width() - whole.width()));
+  const int top = std::max(room.top(), std::min(y(), room.top() + room.height() - whole.height()));
+  if (left != x() || top != y()) move(left, top);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {
@@ -470,27 +527,26 @@ void TMainFormEmu::TimerAutoSaveTimer() {
 }
 void TMainFormEmu::TimerUseChangeTimer() { ApplySettings(); }
 
+// The pause button blinks; the title keeps saying "(Pause)", as the menu and
+// the status line do, for as long as the pause lasts.
 void TMainFormEmu::TimerPauseTimer() {
-  if (!PauseBlink) {
-    SetPauseImage(8);
-    PauseBlink = true;
-    SetRunningTitle();
-  } else {
-    SetPauseImage(14);
-    PauseBlink = false;
-    SetPausedTitle();
-  }
+  SetPauseImage(PauseBlink ? 14 : 8);
+  PauseBlink = !PauseBlink;
+  SetPausedTitle();
 }
 
 // ---------------------------------------------------------------- pause
 
 void TMainFormEmu::SetRunningTitle() {
   QString title = QString::fromStdString(Text(TextId::RunningTitle));
+  if (FolderReadOnly) title += " (read-only)";
   if (Turbo) title += QString(" (Turbo: %1 fps)").arg(TurboFrameRate);
   setWindowTitle(title);
 }
 void TMainFormEmu::SetPausedTitle() {
-  setWindowTitle(QString::fromStdString(Text(TextId::PausedTitle, {Text(TextId::RunningTitle)})));
+  QString title = QString::fromStdString(Text(TextId::PausedTitle, {Text(TextId::RunningTitle)}));
+  if (FolderReadOnly) title += " (read-only)";
+  setWindowTitle(title);
 }
 
 void TMainFormEmu::SetPauseImage(int imageIndex) {
@@ -504,6 +560,7 @@ void setpause_(bool value) {
   if (form) form->SetPausedTitle();
   PrevPaused = Paused != 0;
   Paused = value ? 1 : 0;
+  if (form) form->MenuPause->setText(value ? TMainFormEmu::tr("Resume") : TMainFormEmu::tr("Pause"));
   if (value) {
     if (form) {
       form->TimerAutoSave.stop();
@@ -576,7 +633,7 @@ void TMainFormEmu::closeEvent(QCloseEvent* event) {
     return;
   }
   // A snapshot that cannot be written is reported, and the window still closes.
-  if (RunMode == 1) WithErrorReport([this] { SavePlayerSettings(this); });
+  if (RunMode == 1 && !FolderReadOnly) WithErrorReport([this] { SavePlayerSettings(this); });
   WithErrorReport(OnClosing);
   WithErrorReport(TtyLogFlush);
   FormClosed = true;

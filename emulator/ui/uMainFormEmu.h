@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTimer>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,7 @@
 #include "core/uHooks.h"
 
 class QAction;
+class QPainter;
 class QMenu;
 class QSpinBox;
 class QToolBar;
@@ -32,7 +34,9 @@ class TClientArea : public QWidget {
   bool event(QEvent* event) override;
 
  private:
+  void PaintCrtLook(QPainter& painter, const QRect& target);
   TMainFormEmu* form_;
+  QPixmap scanlines_;  // the dark gaps for the picture's size, made once
 };
 
 class TClickLabel : public QLabel {
@@ -55,6 +59,10 @@ class TGamesComboBox : public QComboBox {
  signals:
   void closedUp();
 };
+
+// How the windowed picture fills its area: square pixels by a whole factor,
+// centred (the default); as large as fits, kept square; or stretched over it.
+enum class PictureScaling : uint8_t { Integer, KeepAspect, Stretch };
 
 class TMainFormEmu : public QMainWindow {
   Q_OBJECT
@@ -80,7 +88,11 @@ class TMainFormEmu : public QMainWindow {
   TClickLabel* LabelGames = nullptr;
 
   QMenu* MenuFile = nullptr;
+  QMenu* MenuMachine = nullptr;
   QMenu* MenuTools = nullptr;
+  QMenu* MenuDebug = nullptr;
+  QMenu* MenuGames = nullptr;
+  QMenu* MenuGraphicModesMenu = nullptr;
   QAction* MenuAbout = nullptr;
   QAction* MenuOpen = nullptr;
   QAction* MenuReOpen = nullptr;
@@ -133,10 +145,13 @@ class TMainFormEmu : public QMainWindow {
 
   QImage ScreenImage;          // over the renderer's ScreenBitmap, no copy
   QString OpenDialogFileName;  // kept between Open dialogs, as a dialog keeps it
-  bool StartFailed = false;    // the start with files could not load its file
+  bool StartFailed = false;    // the start cannot go on (no ROM images)
+  bool StartDeclined = false;  // ... because the user chose to quit (the folder is in use)
 
   void FirstStart();
+  void StopTimers();  // every timer of the window, first thing of its end
   void ApplySettings();
+  void KeepOnScreen();  // the whole frame moved onto the screen's free room
   void ApplyQuickKeys(uint8_t mode);
   void ApplyToolBarEnabled(uint8_t mode);
 
@@ -161,6 +176,7 @@ class TMainFormEmu : public QMainWindow {
   void ComboBoxGamesChange(int index);
   void ComboBoxGamesCloseUp();
   void ShowGamesText(const std::string& name1251);
+  void FillGamesMenu();  // File / Games: the games list's entries
 
   int ClientWidth() const;
   int ClientHeight() const;
@@ -169,9 +185,14 @@ class TMainFormEmu : public QMainWindow {
   QMenu* MenuView = nullptr;
   QAction* MenuFullscreen = nullptr;
   QAction* MenuIntegerScaling = nullptr;
+  QAction* MenuKeepAspect = nullptr;
+  QAction* MenuStretch = nullptr;
   QAction* MenuTurbo = nullptr;
   QAction* MenuGraphicModes[7] = {};
-  bool IntegerScaling = false;  // windowed picture kept square, whole factor, centred
+  PictureScaling Scaling = PictureScaling::Integer;
+  QAction* MenuCrtLook = nullptr;
+  bool CrtLook = false;  // scanlines and a soft phosphor glow over the picture
+  void SetCrtLook(bool on);
   bool TurboHeld = false;       // the turbo key is down
   bool TurboToggled = false;    // the menu's switch
   int TurboFrameRate = 0;       // frames a second while in turbo, for the title
@@ -180,7 +201,8 @@ class TMainFormEmu : public QMainWindow {
   void UpdateGraphicModeTicks();
   bool IsFullscreen() const { return fullscreen_; }
   void SetFullscreen(bool on);
-  void SetIntegerScaling(bool on);
+  void SetScaling(PictureScaling scaling);
+  void SetIntegerScaling(bool on) { SetScaling(on ? PictureScaling::Integer : PictureScaling::Stretch); }
   void UpdateTurbo();  // Turbo from the held key and the switch
   void TurboTimerTick();
   // The area the picture may fill, and the rectangle it is painted into.

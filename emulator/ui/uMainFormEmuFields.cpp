@@ -12,8 +12,6 @@
 
 namespace {
 const char* const RedStyle = "background-color: red;";
-// Only the box itself: its dropped-down list keeps the normal colours.
-const char* const RedListStyle = "QComboBox { background-color: red; }";
 
 // The number the field's text holds when editing ends, or -1 when it holds none:
 // the field's value would be whatever partial entry it last accepted while
@@ -104,21 +102,12 @@ void TMainFormEmu::ShowGamesText(const std::string& name1251) {
       return;
     }
   }
-  ComboBoxGames->setCurrentIndex(-1);
-  ComboBoxGames->setPlaceholderText(FromCp1251(name1251));
+  ComboBoxGames->setCurrentIndex(-1);  // the placeholder: "Choose a game"
 }
 
+// The "*" beside the list opens it: the list itself is enabled all the time.
 void TMainFormEmu::LabelGamesClick() {
-  const bool enable = !ComboBoxGames->isEnabled();
-  ComboBoxGames->setEnabled(enable);
-  if (enable) {
-    ComboBoxGames->setStyleSheet(QString::fromLatin1(RedListStyle));
-    LabelGames->setStyleSheet(QString::fromLatin1(RedStyle));
-  } else {
-    ComboBoxGames->setStyleSheet(QString());
-    LabelGames->setStyleSheet(QString());
-    ShowGamesText(CurrentGame);
-  }
+  if (ComboBoxGames->isEnabled() && ComboBoxGames->count() > 0) ComboBoxGames->showPopup();
 }
 
 void TMainFormEmu::ComboBoxGamesChange(int index) {
@@ -126,24 +115,19 @@ void TMainFormEmu::ComboBoxGamesChange(int index) {
     const std::string chosen = (index >= 0 && index < GameCount)
                                    ? GameNames[index + 1]
                                    : ToCp1251(ComboBoxGames->currentText());
-    ComboBoxGames->setEnabled(false);
-    ComboBoxGames->setStyleSheet(QString());
-    LabelGames->setStyleSheet(QString());
     if (chosen != CurrentGame) {
       ResetAndStartRom();
       const std::string found = FindAndLoadGame(chosen);
       if (!found.empty()) CurrentGame = found;
-      ShowGamesText(CurrentGame);
     }
+    ShowGamesText(CurrentGame);
     UpdatePicture();
     PresentPicture();
   });
+  Client->setFocus();  // the keys go to the game again
 }
 
 void TMainFormEmu::ComboBoxGamesCloseUp() {
-  ComboBoxGames->setEnabled(false);
-  ComboBoxGames->setStyleSheet(QString());
-  LabelGames->setStyleSheet(QString());
   ShowGamesText(CurrentGame);
   RefreshScreen();
 }

@@ -19,6 +19,7 @@
 #include "uDebugCommands.h"
 #include "uTraceViews.h"
 #include "uFileCommands.h"
+#include "uGamesList.h"
 #include "uMainFormEmu.h"
 #include "uMainFormEmuCdecl.h"
 #include "uSoundMenu.h"
@@ -75,6 +76,32 @@ void TClientArea::paintEvent(QPaintEvent*) {
   if (target != area) painter.fillRect(area, Qt::black);  // kept square: black around
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.drawImage(target, form_->ScreenImage);
+  if (form_->CrtLook) PaintCrtLook(painter, target);
+}
+
+// A cathode-ray tube's look: a soft glow of the phosphor (the picture again,
+// smoothed and added faintly), and dark gaps between the emulated lines. Drawn
+// only when the picture is painted, which an unchanged picture never is, so the
+// idle window costs nothing more.
+void TClientArea::PaintCrtLook(QPainter& painter, const QRect& target) {
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  painter.setOpacity(0.22);
+  const int spread = std::max(1, target.height() / 256);
+  painter.drawImage(target.adjusted(-spread, -spread, spread, spread), form_->ScreenImage);
+  painter.restore();
+  const int rowHeight = target.height() / 256;
+  if (rowHeight < 2) return;  // no room between the lines
+  if (scanlines_.size() != target.size()) {
+    scanlines_ = QPixmap(target.size());
+    scanlines_.fill(Qt::transparent);
+    QPainter lines(&scanlines_);
+    const int gap = std::max(1, rowHeight / 3);
+    for (int row = 0; row < 256; ++row)
+      lines.fillRect(0, row * rowHeight + rowHeight - gap, target.width(), gap, QColor(0, 0, 0, 110));
+  }
+  painter.drawPixmap(target.topLeft(), scanlines_);
 }
 
 void TClientArea::resizeEvent(QResizeEvent*) { form_->FormResize(); }
@@ -142,6 +169,25 @@ void TMainFormEmu::BuildToolBar() {
   ToolButtonQuickResetCPU = button(17, "Quick Reset CPU", mQuickResetCPU);
   ToolButtonPause = button(7, "Pause", mPause);
   ToolBar->addSeparator();  // ToolButton5
+  // The games list next: at the default width the frame fields are the ones
+  // past the window's edge, not the list.
+  ComboBoxGames = new TGamesComboBox(ToolBar);
+  ComboBoxGames->setMaxVisibleItems(30);
+  {
+    // The whole of its longest text and the arrow: the text must not be cut.
+    const QFontMetrics metrics = ComboBoxGames->fontMetrics();
+    const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
+                              metrics.horizontalAdvance(QString::fromStdString(Text(TextId::ChooseGame))));
+    ComboBoxGames->setFixedWidth(text + 40);
+  }
+  ComboBoxGames->setFocusPolicy(Qt::NoFocus);
+  ComboBoxGames->setPlaceholderText(QString::fromStdString(Text(TextId::ChooseGame)));
+  ComboBoxGames->setCurrentIndex(-1);
+  ToolBar->addWidget(ComboBoxGames);
+  LabelGames = label("*", 15);
+  LabelGames->setToolTip(TMainFormEmu::tr("Click to open the games list (also File / Games)"));
+  ToolBar->addWidget(LabelGames);
+  ToolBar->addSeparator();
 
   LabelFPS = label(" FPS:", 10);
   ToolBar->addWidget(LabelFPS);
@@ -169,23 +215,6 @@ void TMainFormEmu::BuildToolBar() {
   ToolBar->addWidget(Label2FREQ);
   ToolBar->addSeparator();  // ToolButton2
 
-  ComboBoxGames = new TGamesComboBox(ToolBar);
-  ComboBoxGames->setMaxVisibleItems(30);
-  {
-    // The whole of its longest text and the arrow: the text must not be cut.
-    const QFontMetrics metrics = ComboBoxGames->fontMetrics();
-    const int text = std::max(metrics.horizontalAdvance(QString::fromLatin1(Texts::PlayChoose)),
-                              metrics.horizontalAdvance(QString::fromStdString(Text(TextId::ChooseGame))));
-    ComboBoxGames->setFixedWidth(text + 40);
-  }
-  ComboBoxGames->setFocusPolicy(Qt::NoFocus);
-  ComboBoxGames->setPlaceholderText(QString::fromStdString(Text(TextId::ChooseGame)));
-  ComboBoxGames->setCurrentIndex(-1);
-  ComboBoxGames->setEnabled(false);
-  ToolBar->addWidget(ComboBoxGames);
-  LabelGames = label("*", 15);
-  LabelGames->setToolTip(TMainFormEmu::tr("Click to enable the games list"));
-  ToolBar->addWidget(LabelGames);
   ToolExit = button(6, "Exit", mExit);
   // What each control does, for a player who does not know the original.
   ToolButtonOpen->setToolTip(TMainFormEmu::tr("Open a tape image, memory dump or snapshot"));
@@ -228,63 +257,65 @@ void TMainFormEmu::BuildMenu() {
     return action;
   };
 
+  // A player's menus first, with the names a player reads; the debugger's
+  // commands have a menu of their own.
   MenuFile = bar->addMenu(tr("File"));
-  MenuOpen = entry(MenuFile, tr("Open"), mOpen);
+  MenuOpen = entry(MenuFile, tr("Open\u2026"), mOpen);
   MenuOpen->setIcon(ToolIcon(4));
-  MenuReOpen = entry(MenuFile, tr("ReOpen"), mReOpen);
+  MenuReOpen = entry(MenuFile, tr("Open the last file again"), mReOpen);
   MenuReOpen->setEnabled(false);
   MenuRecentFiles = MenuFile->addMenu(tr("Recent files"));
   connect(MenuRecentFiles, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(MenuRecentFiles); });
-  MenuAssembleAndRun =
-      entry(MenuFile, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
-  MenuRebuildAndRun = entry(MenuFile, tr("Rebuild and run"), [] { WithErrorReport(RebuildAndRunCommand); });
-  MenuRebuildAndRun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-  MenuAsmRunResets = entry(MenuFile, tr("Assemble and run resets the machine"),
-                           [this] { AsmRunResetsMachine = MenuAsmRunResets->isChecked(); });
-  MenuAsmRunResets->setCheckable(true);
-  MenuAsmRunResets->setChecked(AsmRunResetsMachine);
-  MenuLoadLabels = entry(MenuFile, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
+  MenuGames = MenuFile->addMenu(tr("Games"));
+  connect(MenuGames, &QMenu::aboutToShow, this, [this] { FillGamesMenu(); });
   MenuFile->addSeparator();
-  MenuQuickOpen = entry(MenuFile, tr("QuickOpen"), mQuickOpen);
-  MenuQuickSave = entry(MenuFile, tr("QuickSave"), mQuickSave);
-  MenuFile->addSeparator();
-  MenuSave = entry(MenuFile, tr("Save..."), mSave);
-  MenuSaveScreenshot = entry(MenuFile, tr("Save screenshot..."), [] { WithErrorReport(SaveScreenshotCommand); });
+  MenuQuickSave = entry(MenuFile, tr("Quick save"), mQuickSave);
+  MenuQuickOpen = entry(MenuFile, tr("Quick load"), mQuickOpen);
+  MenuSave = entry(MenuFile, tr("Save snapshot as\u2026"), mSave);
   BuildSlotMenus(this, MenuFile);
-  MenuGenerateToKOS = entry(MenuFile, tr("Generate to KOS"), mGenerateToKOS);
   MenuFile->addSeparator();
-  MenuFullResetCPU = entry(MenuFile, tr("Full Reset CPU"), mFullResetCPU);
-  MenuFullResetCPU->setIcon(ToolIcon(16));
-  MenuQuickResetCPU = entry(MenuFile, tr("Quick Reset CPU"), mQuickResetCPU);
-  MenuQuickResetCPU->setIcon(ToolIcon(17));
-  MenuPause = entry(MenuFile, tr("Pause"), mPause);
-  MenuPause->setIcon(ToolIcon(7));
+  MenuSaveScreenshot = entry(MenuFile, tr("Save screenshot\u2026"), [] { WithErrorReport(SaveScreenshotCommand); });
+  QMenu* saveTo = MenuFile->addMenu(tr("Save in the original emulator's files"));
+  connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
+          [] { WithErrorReport(SaveToVer1Command); });
+  for (int variant = 1; variant <= 4; ++variant) {
+    connect(saveTo->addAction(QString("%1.Sav").arg(variant)), &QAction::triggered, this,
+            [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
+  }
   MenuFile->addSeparator();
   MenuExit = entry(MenuFile, tr("Exit"), mExit);
   MenuExit->setIcon(ToolIcon(6));
 
-  MenuTools = bar->addMenu(tr("Tools"));
-  QMenu* modes = MenuTools->addMenu(tr("Graphic mode"));
-  static const struct {
-    uint16_t w, h;
-  } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
-               {1024, 512}, {1024, 768}, {1024, 1024}};
-  int modeIndex = 0;
-  for (const auto& m : Modes) {
-    QAction* a = modes->addAction(QString("%1x%2").arg(m.w).arg(m.h));
-    a->setCheckable(true);  // the mode in force is ticked (UpdateGraphicModeTicks)
-    MenuGraphicModes[modeIndex++] = a;
-    const uint16_t w = m.w, h = m.h;
-    connect(a, &QAction::triggered, this, [this, w, h] {
-      SetPictureMode(w, h);
-      UpdateGraphicModeTicks();
-    });
-  }
-  QMenu* drawing = MenuTools->addMenu(tr("Screen Drawing"));
-  MenuTimer = drawing->addAction(tr("Timer"));
+  MenuMachine = bar->addMenu(tr("Machine"));
+  MenuPause = entry(MenuMachine, tr("Pause"), mPause);
+  MenuPause->setIcon(ToolIcon(7));
+  MenuQuickResetCPU = entry(MenuMachine, tr("Reset to BASIC"), mQuickResetCPU);
+  MenuQuickResetCPU->setIcon(ToolIcon(17));
+  MenuFullResetCPU = entry(MenuMachine, tr("Full reset (the machine kept in OnReset.VokLVE)"), mFullResetCPU);
+  MenuFullResetCPU->setIcon(ToolIcon(16));
+  MenuRewind = entry(MenuMachine, tr("Rewind (Backspace while paused)"), [] {
+    if (!Paused) PauseCommand();
+    RewindStepInWindow();
+  });
+  MenuMachine->addSeparator();
+  // The tape's corner of the menu bar first, then the clock's beside it (each
+  // wraps the corner before it); the Machine menu keeps its place in the bar.
+  BuildTapeMenu(this);
+  BuildSoundMenu(this, MenuMachine);
+  MenuMachine->addSeparator();
+  MenuPaste2 = entry(MenuMachine, tr("Type the clipboard's text"), mPasteFromClipboard2);
+  MenuPaste1 = entry(MenuMachine, tr("Type the clipboard's text, paced by time"), mPasteFromClipboard1);
+  MenuIntrBLBS = MenuMachine->addAction(tr("BLOAD and BSAVE use the BloadBsave folder"));
+  MenuIntrBLBS->setCheckable(true);
+  connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
+    IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
+    MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
+  });
+  QMenu* drawing = MenuMachine->addMenu(tr("Frame clock"));
+  MenuTimer = drawing->addAction(tr("The window's timer"));
   MenuTimer->setCheckable(true);
   MenuTimer->setChecked(true);
-  MenuRDTSC = drawing->addAction("RDTSC");
+  MenuRDTSC = drawing->addAction(tr("The processor's time-stamp counter"));
   MenuRDTSC->setCheckable(true);
   connect(MenuTimer, &QAction::triggered, this, [this] {
     ScreenDrawing = 1;
@@ -294,64 +325,85 @@ void TMainFormEmu::BuildMenu() {
     ScreenDrawing = 2;
     MenuRDTSC->setChecked(WindowSettings.AppliedScreenDrawing == 2);
   });
+
+  // View comes here (BuildViewMenu, before Tools): fullscreen, the picture's
+  // scaling, turbo and the graphic modes.
+  MenuTools = bar->addMenu(tr("Tools"));
+  MenuSettings = entry(MenuTools, tr("Settings\u2026"), [] {
+    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
+  });
+  MenuKeyMapping = entry(MenuTools, tr("Key mapping\u2026"), [] {
+    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
+  });
   MenuTools->addSeparator();
-  MenuPaste1 = entry(MenuTools, tr("Paste from Clipboard (1)"), mPasteFromClipboard1);
-  MenuPaste2 = entry(MenuTools, tr("Paste from Clipboard (2)"), mPasteFromClipboard2);
-  MenuTools->addSeparator();
-  QMenu* saveTo = MenuTools->addMenu(tr("SaveTo..."));
-  connect(saveTo->addAction("ver1.VokLVE"), &QAction::triggered, this,
-          [] { WithErrorReport(SaveToVer1Command); });
-  for (int variant = 1; variant <= 4; ++variant) {
-    connect(saveTo->addAction(QString("%1.Sav").arg(variant)), &QAction::triggered, this,
-            [variant] { WithErrorReport([variant] { SaveToSavCommand(variant); }); });
-  }
-  MenuTools->addSeparator();
-  MenuAssembler = entry(MenuTools, tr("Assembler"), mAssembler);
-  MenuRegistersAndFlags = entry(MenuTools, tr("Registers and flags"), mRegistersAndFlags);
-  MenuMemory = entry(MenuTools, tr("Memory"), mMemory);
-  MenuBreakpoints = entry(MenuTools, tr("Breakpoints"), [] { WithErrorReport(ToggleBreakpointsView); });
-  MenuStack = entry(MenuTools, tr("Stack"), [] { WithErrorReport(ToggleStackView); });
-  MenuTrace = entry(MenuTools, tr("Trace"), [] { WithErrorReport(ToggleTraceView); });
-  MenuLog = MenuTools->addAction(".log");
+  MenuAssembleAndRun =
+      entry(MenuTools, tr("Assemble and run\u2026"), [] { WithErrorReport(AssembleAndRunCommand); });
+  MenuRebuildAndRun = entry(MenuTools, tr("Rebuild and run"), [] { WithErrorReport(RebuildAndRunCommand); });
+  MenuRebuildAndRun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  MenuAsmRunResets = entry(MenuTools, tr("Assemble and run resets the machine"),
+                           [this] { AsmRunResetsMachine = MenuAsmRunResets->isChecked(); });
+  MenuAsmRunResets->setCheckable(true);
+  MenuAsmRunResets->setChecked(AsmRunResetsMachine);
+  MenuLog = MenuTools->addAction(tr("Keep what BASIC prints (Log/TTY.log)"));
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
   connect(MenuLog, &QAction::triggered, this, [] { mLog(TtyLogEnabled ? 0 : 1); });
-  MenuIntrBLBS = MenuTools->addAction("Intr BL/BS");
-  MenuIntrBLBS->setCheckable(true);
-  connect(MenuIntrBLBS, &QAction::triggered, this, [this] {
-    IntrBLBSEnabled = IntrBLBSEnabled ? 0 : 1;
-    MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
-  });
-  // The debugger's commands. F7 and F8 are keys of the paused machine (the
-  // running one gives every key to the emulated keyboard): the text only names them.
-  MenuTools->addSeparator();
-  MenuStep = entry(MenuTools, tr("Step\tF7"), [] { WithErrorReport(DebugStep); });
-  MenuStepOver = entry(MenuTools, tr("Step over\tF8"), [] { WithErrorReport(DebugStepOver); });
-  MenuStepOut = entry(MenuTools, tr("Step out\tShift+F8"), [] { WithErrorReport(DebugStepOut); });
-  MenuRunToCursor = entry(MenuTools, tr("Run to cursor\tF4"), [] { WithErrorReport(DebugRunToCursor); });
-  MenuContinue = entry(MenuTools, tr("Continue\tF5"), [] { WithErrorReport(DebugContinue); });
-  connect(MenuTools, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
 
-  BuildTapeMenu(this);
-  MenuTools->addSeparator();
-  BuildSoundMenu(this, MenuTools);
-  MenuRewind = entry(MenuTools, tr("Rewind (Backspace while paused)"), [] {
-    if (!Paused) PauseCommand();
-    RewindStepInWindow();
-  });
-  MenuKeyMapping = entry(MenuTools, tr("Key mapping..."), [] {
-    if (MainFormEmu) WithErrorReport([] { ShowKeyMapping(MainFormEmu); });
-  });
-  MenuSettings = entry(MenuTools, tr("Settings..."), [] {
-    if (MainFormEmu) WithErrorReport([] { ShowSettingsDialog(MainFormEmu); });
-  });
+  MenuDebug = bar->addMenu(tr("Debug"));
+  MenuAssembler = entry(MenuDebug, tr("Disassembly"), mAssembler);
+  MenuRegistersAndFlags = entry(MenuDebug, tr("Registers and flags"), mRegistersAndFlags);
+  MenuMemory = entry(MenuDebug, tr("Memory"), mMemory);
+  MenuBreakpoints = entry(MenuDebug, tr("Breakpoints"), [] { WithErrorReport(ToggleBreakpointsView); });
+  MenuStack = entry(MenuDebug, tr("Stack"), [] { WithErrorReport(ToggleStackView); });
+  MenuTrace = entry(MenuDebug, tr("Trace"), [] { WithErrorReport(ToggleTraceView); });
+  MenuLoadLabels = entry(MenuDebug, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
+  // F7 and F8 are keys of the paused machine (the running one gives every key
+  // to the emulated keyboard): the text only names them.
+  MenuDebug->addSeparator();
+  MenuStep = entry(MenuDebug, tr("Step\tF7"), [] { WithErrorReport(DebugStep); });
+  MenuStepOver = entry(MenuDebug, tr("Step over\tF8"), [] { WithErrorReport(DebugStepOver); });
+  MenuStepOut = entry(MenuDebug, tr("Step out\tShift+F8"), [] { WithErrorReport(DebugStepOut); });
+  MenuRunToCursor = entry(MenuDebug, tr("Run to cursor\tF4"), [] { WithErrorReport(DebugRunToCursor); });
+  MenuContinue = entry(MenuDebug, tr("Continue\tF5"), [] { WithErrorReport(DebugContinue); });
+  connect(MenuDebug, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });
+  MenuDebug->addSeparator();
+  MenuGenerateToKOS = entry(MenuDebug, tr("Export for KolibriOS\u2026"), mGenerateToKOS);
 
   BuildStatusLine(this);
   MenuHelp = bar->addMenu(tr("Help"));
   MenuKeyboardHelp = entry(MenuHelp, tr("Keyboard"), [] {
     if (MainFormEmu) ShowKeyboardHelp(MainFormEmu);
   });
-  MenuAbout = bar->addAction(tr("About"));
+  MenuAbout = MenuHelp->addAction(tr("About vokemu"));
   connect(MenuAbout, &QAction::triggered, this, [] { mAbout(); });
+
+  MenuGraphicModesMenu = new QMenu(tr("Graphic mode"), this);
+  static const struct {
+    uint16_t w, h;
+  } Modes[] = {{256, 256},  {512, 512},  {768, 512},  {768, 768},
+               {1024, 512}, {1024, 768}, {1024, 1024}};
+  int modeIndex = 0;
+  for (const auto& m : Modes) {
+    QAction* a = MenuGraphicModesMenu->addAction(QString("%1x%2").arg(m.w).arg(m.h));
+    a->setCheckable(true);  // the mode in force is ticked (UpdateGraphicModeTicks)
+    MenuGraphicModes[modeIndex++] = a;
+    const uint16_t w = m.w, h = m.h;
+    connect(a, &QAction::triggered, this, [this, w, h] {
+      SetPictureMode(w, h);
+      UpdateGraphicModeTicks();
+    });
+  }
   BuildViewMenu();
+}
+
+void TMainFormEmu::FillGamesMenu() {
+  MenuGames->clear();
+  if (GameCount == 0) {
+    MenuGames->addAction(ComboBoxGames->toolTip())->setEnabled(false);
+    return;
+  }
+  for (int i = 0; i < GameCount; ++i) {
+    QAction* a = MenuGames->addAction(ComboBoxGames->itemText(i));
+    connect(a, &QAction::triggered, this, [this, i] { WithErrorReport([this, i] { ComboBoxGamesChange(i); }); });
+  }
 }

@@ -3,6 +3,7 @@
 // window's keys are host keys that the key tables give no Lvov key: the Menu
 // key for fullscreen, Scroll Lock held for turbo, and F11 / F12 too when a key
 // file frees them. Paused (Pause or Delete), F11 toggles fullscreen as well.
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QLabel>
 #include <algorithm>
@@ -51,17 +52,31 @@ void TurboFrame() { StepFrameQuiet(RunMode == 1 && Paused == 0); }
 
 void TMainFormEmu::BuildViewMenu() {
   MenuView = new QMenu(tr("View"), menuBar());
-  menuBar()->insertMenu(MenuAbout, MenuView);
+  menuBar()->insertMenu(MenuTools->menuAction(), MenuView);
   // No shortcut: a shortcut would take its key from the machine even while it runs.
   MenuFullscreen = MenuView->addAction(tr("Fullscreen (Menu key; F11 while paused)"));
   MenuFullscreen->setCheckable(true);
   connect(MenuFullscreen, &QAction::triggered, this, [this](bool on) { SetFullscreen(on); });
-  MenuIntegerScaling = MenuView->addAction(tr("Integer scaling"));
-  MenuIntegerScaling->setCheckable(true);
-  connect(MenuIntegerScaling, &QAction::triggered, this,
-          [this](bool on) { SetIntegerScaling(on); });
+  // One of the three, as the picture's pixels are: square by default.
+  auto* scalings = new QActionGroup(MenuView);
+  auto scaling = [this, scalings](const QString& text, PictureScaling mode) {
+    QAction* action = MenuView->addAction(text);
+    action->setCheckable(true);
+    scalings->addAction(action);
+    connect(action, &QAction::triggered, this, [this, mode] { SetScaling(mode); });
+    return action;
+  };
+  MenuIntegerScaling = scaling(tr("Square pixels (whole factor, centred)"), PictureScaling::Integer);
+  MenuKeepAspect = scaling(tr("Keep aspect (as large as fits)"), PictureScaling::KeepAspect);
+  MenuStretch = scaling(tr("Stretch to the window"), PictureScaling::Stretch);
+  MenuIntegerScaling->setChecked(true);
+  MenuCrtLook = MenuView->addAction(tr("CRT look (scanlines and glow)"));
+  MenuCrtLook->setCheckable(true);
+  connect(MenuCrtLook, &QAction::triggered, this, [this](bool on) { SetCrtLook(on); });
   MenuView->addSeparator();
-  MenuTurbo = MenuView->addAction(tr("Turbo (or hold Scroll Lock)"));
+  MenuView->addMenu(MenuGraphicModesMenu);
+  MenuTurbo = new QAction(tr("Turbo (or hold Scroll Lock)"), this);
+  MenuMachine->insertAction(MenuRewind, MenuTurbo);
   MenuTurbo->setCheckable(true);
   connect(MenuTurbo, &QAction::triggered, this, [this](bool on) {
     TurboToggled = on;
@@ -86,15 +101,30 @@ QRect TMainFormEmu::PictureArea() const {
 
 QRect TMainFormEmu::PictureTarget() const {
   const QRect area = PictureArea();
-  if (!fullscreen_ && !IntegerScaling) return area;
+  // Fullscreen keeps the picture square: a stretched one would fill the
+  // screen's other shape.
+  if (!fullscreen_ && Scaling == PictureScaling::Stretch) return area;
+  if (Scaling == PictureScaling::KeepAspect) {
+    const int side = std::min(area.width(), area.height());
+    return QRect(area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2, side, side);
+  }
   const PictureRectangle fit =
       IntegerFitRect(PictureRectangle{area.x(), area.y(), area.width(), area.height()});
   return QRect(fit.left, fit.top, fit.width, fit.height);
 }
 
-void TMainFormEmu::SetIntegerScaling(bool on) {
-  IntegerScaling = on;
-  MenuIntegerScaling->setChecked(on);
+void TMainFormEmu::SetScaling(PictureScaling scaling) {
+  Scaling = scaling;
+  QAction* ticked = scaling == PictureScaling::Integer      ? MenuIntegerScaling
+                    : scaling == PictureScaling::KeepAspect ? MenuKeepAspect
+                                                            : MenuStretch;
+  ticked->setChecked(true);
+  Client->update();
+}
+
+void TMainFormEmu::SetCrtLook(bool on) {
+  CrtLook = on;
+  MenuCrtLook->setChecked(on);
   Client->update();
 }
 

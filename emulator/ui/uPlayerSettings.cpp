@@ -9,11 +9,16 @@
 #include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSlider>
 
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "uDialogFit.h"
+#include "uFolderLock.h"
 #include "uGamepad.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
@@ -45,6 +50,14 @@ bool SameKey(const QKeySequence& wanted, const QKeyEvent& event) {
   return c.key() == event.key() && c.keyboardModifiers() == mods;
 }
 
+// The scaling's names in Settings.ini.
+const char* const ScalingNames[] = {"integer", "aspect", "stretch"};
+PictureScaling ScalingByName(const QString& name, PictureScaling fallback) {
+  for (int i = 0; i < 3; ++i)
+    if (name == QLatin1String(ScalingNames[i])) return static_cast<PictureScaling>(i);
+  return fallback;
+}
+
 // A saved place is used only when the window's top left lies on a screen now.
 bool OnSomeScreen(const QPoint& p) {
   for (const QScreen* s : QGuiApplication::screens())
@@ -66,7 +79,8 @@ PlayerSettings ReadPlayerSettings() {
   s.ModeHeight = number("Window/ModeHeight", d.ModeHeight, ScreenHeight, 4096);
   const QRect g = f.value("Window/Geometry").toRect();
   if (g.isValid()) s.Geometry = g;
-  s.IntegerScaling = f.value("Window/IntegerScaling", d.IntegerScaling).toBool();
+  s.Scaling = ScalingByName(f.value("Window/Scaling").toString(), d.Scaling);
+  s.CrtLook = f.value("Window/CrtLook", d.CrtLook).toBool();
   s.RealSpeed = f.value("Window/RealSpeed", d.RealSpeed).toBool();
   s.RealMachine = f.value("Window/RealMachine", d.RealMachine).toBool();
   s.Sound = f.value("Window/Sound", d.Sound).toBool();
@@ -85,7 +99,8 @@ void WritePlayerSettings(const PlayerSettings& s) {
     f.setValue("Window/ModeWidth", s.ModeWidth);
     f.setValue("Window/ModeHeight", s.ModeHeight);
     if (s.Geometry.isValid()) f.setValue("Window/Geometry", s.Geometry);
-    f.setValue("Window/IntegerScaling", s.IntegerScaling);
+    f.setValue("Window/Scaling", ScalingNames[static_cast<int>(s.Scaling)]);
+    f.setValue("Window/CrtLook", s.CrtLook);
     f.setValue("Window/RealSpeed", s.RealSpeed);
     f.setValue("Window/RealMachine", s.RealMachine);
     f.setValue("Window/Sound", s.Sound);
@@ -106,7 +121,8 @@ PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
   s.ModeWidth = DrawWidth;
   s.ModeHeight = applied ? DrawHeight - ToolBarHeight : DrawHeight;
   if (form && !form->IsFullscreen()) s.Geometry = QRect(form->pos(), form->size());
-  s.IntegerScaling = form && form->IntegerScaling;
+  if (form) s.Scaling = form->Scaling;
+  if (form) s.CrtLook = form->CrtLook;
   s.RealSpeed = SpeedPresetInForce() == SpeedPreset::RealSpeed;
   s.RealMachine = SpeedPresetInForce() == SpeedPreset::RealMachine;
   s.Sound = WindowSettings.Sound;
@@ -134,7 +150,8 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
                                : SpeedPreset::Default);
   if (!form) return;
   form->MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
-  form->SetIntegerScaling(s.IntegerScaling);
+  form->SetScaling(s.Scaling);
+  form->SetCrtLook(s.CrtLook);
   if (!form->IsFullscreen()) {
     const PlayerSettings now = CurrentPlayerSettings(form);
     if (s.ModeWidth != now.ModeWidth || s.ModeHeight != now.ModeHeight)
@@ -181,7 +198,17 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   QDialog dialog(form);
   dialog.setObjectName("SettingsDialog");
   dialog.setWindowTitle(TMainFormEmu::tr("Settings"));
-  auto* layout = new QFormLayout(&dialog);
+  // The rows scroll, the buttons stay: on a small screen (or a large scale)
+  // OK and Cancel are always within reach.
+  auto* outer = new QVBoxLayout(&dialog);
+  auto* scroll = new QScrollArea(&dialog);
+  scroll->setObjectName("SettingsRows");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* rows = new QWidget(scroll);
+  auto* layout = new QFormLayout(rows);
+  scroll->setWidget(rows);
+  outer->addWidget(scroll);
 
   auto* mode = new QComboBox(&dialog);
   mode->setObjectName("GraphicMode");
@@ -199,7 +226,13 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     layout->addRow(box);
     return box;
   };
-  QCheckBox* integer = check("IntegerScaling", TMainFormEmu::tr("Integer scaling"), now.IntegerScaling);
+  auto* scaling = new QComboBox(&dialog);
+  scaling->setObjectName("Scaling");
+  scaling->addItems({TMainFormEmu::tr("Square pixels (whole factor, centred)"),
+                     TMainFormEmu::tr("Keep aspect (as large as fits)"), TMainFormEmu::tr("Stretch to the window")});
+  scaling->setCurrentIndex(static_cast<int>(now.Scaling));
+  layout->addRow(TMainFormEmu::tr("Picture"), scaling);
+  QCheckBox* crt = check("CrtLook", TMainFormEmu::tr("CRT look (scanlines and glow)"), now.CrtLook);
   QCheckBox* real = check("RealSpeed", TMainFormEmu::tr("Real speed (2.22 MHz)"), now.RealSpeed);
   QCheckBox* machine = check("RealMachine", TMainFormEmu::tr("Real machine (48.8 frames/s, RAM wait states)"), now.RealMachine);
   // One speed preset at a time; neither is the default timing.
@@ -257,17 +290,24 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     layout->addRow(QString("Gamepad %1").arg(PadControlName(c)), pad[c]);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addRow(buttons);
+  outer->addWidget(buttons);
+  // As large as its rows when the screen has the room, else they scroll.
+  const QSize rowsSize = rows->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width() + 24, 0);
+  FitDialogToScreen(dialog, QSize(rowsSize.width(), rowsSize.height() + buttons->sizeHint().height() + 30), form);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  const int shownMode = mode->currentIndex();
   QObject::connect(&dialog, &QDialog::accepted, form, [&] {
     PlayerSettings s = now;
-    if (mode->currentIndex() < GraphicModeCount) {
+    // Only a mode chosen here changes the window's size; the window's own
+    // size otherwise stays as it is.
+    if (mode->currentIndex() != shownMode && mode->currentIndex() < GraphicModeCount) {
       s.ModeWidth = GraphicModes[mode->currentIndex()].width;
       s.ModeHeight = GraphicModes[mode->currentIndex()].height;
+      s.Geometry = QRect();  // the mode decides the size; the place stays
     }
-    s.Geometry = QRect();  // the mode decides the size; the place stays
-    s.IntegerScaling = integer->isChecked();
+    s.Scaling = static_cast<PictureScaling>(scaling->currentIndex());
+    s.CrtLook = crt->isChecked();
     s.RealSpeed = real->isChecked();
     s.RealMachine = machine->isChecked();
     s.Sound = sound->isChecked();
@@ -285,10 +325,10 @@ void ShowSettingsDialog(TMainFormEmu* form) {
       PadBindings[c] = k.isEmpty() ? 0 : VirtualKeyFromQtKey(k[0].key(), false);
     }
     ApplyPlayerSettings(form, s);
-    WithErrorReport([form] {
-      WritePlayerSettings(CurrentPlayerSettings(form));
-      SavePadBindings();
-    });
+    if (!FolderReadOnly) WithErrorReport([form] {
+        WritePlayerSettings(CurrentPlayerSettings(form));
+        SavePadBindings();
+      });
     const QString chosen = language->currentData().toString();
     if (chosen != languageNow) {
       WithErrorReport([&chosen] { WriteLanguageSetting(chosen); });

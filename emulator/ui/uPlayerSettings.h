@@ -9,13 +9,16 @@
 #include <QRect>
 #include <QString>
 
+#include "uMainFormEmu.h"
+
 class TMainFormEmu;
 class QKeyEvent;
 
 struct PlayerSettings {
   int ModeWidth = 512, ModeHeight = 512;
   QRect Geometry;  // the window's place and size; invalid: where the mode puts it
-  bool IntegerScaling = false;
+  PictureScaling Scaling = PictureScaling::Integer;
+  bool CrtLook = false;
   bool RealSpeed = false;
   bool RealMachine = false;  // wins over RealSpeed
   bool Sound = true;

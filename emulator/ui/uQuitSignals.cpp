@@ -19,8 +19,23 @@ int QuitPipe[2] = {-1, -1};
 QSocketNotifier* Notifier = nullptr;
 std::function<void()> Action;
 
+// Armed, the first quit signal also starts the close's deadline: a close that
+// has not ended by then (a save that blocks, a box nobody can dismiss) ends
+// the process with status 1 instead of leaving it running.
+volatile sig_atomic_t DeadlineSeconds = 0;
+
+void DeadlinePassed(int) {
+  static const char text[] = "vokemu: the close did not end in time after a quit signal; ending now\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+  ::_exit(1);
+}
+
 void WriteQuitByte(int) {
   const int saved = errno;
+  if (DeadlineSeconds > 0) {
+    ::alarm(static_cast<unsigned>(DeadlineSeconds));
+    DeadlineSeconds = 0;  // a second signal does not put the deadline off
+  }
   const char byte = 1;
   [[maybe_unused]] const ssize_t n = ::write(QuitPipe[1], &byte, 1);
   errno = saved;
@@ -35,6 +50,15 @@ void Drain() {
 }  // namespace
 
 bool QuitSignalReceived = false;
+bool QuitCloseFailed = false;
+
+void EndWithinSecondsOfQuitSignal(int seconds) {
+  struct sigaction sa {};
+  sa.sa_handler = DeadlinePassed;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGALRM, &sa, nullptr);
+  DeadlineSeconds = seconds;
+}
 
 void CatchQuitSignals() {
   if (QuitPipe[0] >= 0) return;

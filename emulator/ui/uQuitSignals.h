@@ -15,5 +15,14 @@ void CatchQuitSignals();
 // object; replaces any earlier action.
 void OnQuitSignal(std::function<void()> action);
 
-// A quit signal came: the close asks no questions.
+// A quit signal came: the close asks no questions, and its messages go to
+// standard error and the message log instead of boxes.
 extern bool QuitSignalReceived;
+// An error was reported during a close that a quit signal asked for: the
+// program's status is then 1.
+extern bool QuitCloseFailed;
+
+// From the first quit signal on, the process has `seconds` to close; then it
+// says so on standard error and ends with status 1 (the stand-alone program
+// only: a host's process is the host's).
+void EndWithinSecondsOfQuitSignal(int seconds);

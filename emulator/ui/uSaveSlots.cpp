@@ -21,6 +21,7 @@
 #include "files/uSaveToFile.h"
 #include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"
+#include "uDialogFit.h"
 #include "uMainFormEmu.h"
 #include "uSettingsFile.h"
 #include "video/uScreen.h"
@@ -220,6 +221,6 @@ void ShowSlotChooser(TMainFormEmu* form) {
     list->setCurrentRow(row);
   });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  dialog.resize(4 * (ThumbnailSide + 40) + 40, 3 * (ThumbnailSide + 50) + 80);
+  FitDialogToScreen(dialog, QSize(4 * (ThumbnailSide + 40) + 40, 3 * (ThumbnailSide + 50) + 80), form);
   dialog.exec();
 }

@@ -1,12 +1,14 @@
 #include "uSoundOutput.h"
 
-#include <QAudioDevice>
+#include <SDL.h>
+
 #include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/uMachineSpeed.h"
@@ -15,31 +17,35 @@
 #include "core/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "sound/uAudioRenderer.h"
+#include "uLocalSocket.h"
 #include "uSettingsFile.h"
 #include "uWindowSettings.h"
 
 namespace {
 
-// Pulse-style outputs take 20 ms a request, so the buffer holds two frames and
-// a little more; what a frame finds queued is kept near AheadMs.
-constexpr int SinkBufferMs = 45;
+// What a frame finds queued is kept near AheadMs; more than QueueMs is never
+// queued (a stalled host drops the rest). SDL's device buffer of DeviceSamples
+// plays on top of the queue.
+constexpr int QueueMs = 45;
 constexpr int AheadMs = 10;       // queued when a frame comes, on average
 constexpr int DeadbandMs = 8;     // drift of that level that is left alone
 constexpr int CushionMs = 15;     // silence written first when the output had run dry
+constexpr int DeviceSamples = 512;  // about 11 ms at 48 kHz
 constexpr double LongestFrameSeconds = 0.25;  // longer runs (paste, load) are not heard
 
 // While the output is lost (the audio server went away), a new one is tried
-// this often, in frames.
-constexpr int RetryFrames = 100;
+// this often, in frames: sound is back within a second of the server. One that
+// has never opened (no server at the start) is tried less often.
+constexpr int RetryFrames = 50;
+constexpr int FirstOpenRetryFrames = 250;
 
 struct Output {
   bool Tried = false;
-  QAudioSink* Sink = nullptr;
-  QIODevice* Device = nullptr;
+  SDL_AudioDeviceID Sdl = 0;
   SoundOutputFake* Fake = nullptr;  // the tests' stand-in for the audio server
   bool Lost = false;                // it was open and failed; silent until a retry opens it
-  bool SaidLost = false;
   int RetryIn = 0;
+  int RetryEvery = RetryFrames;
   QAudioFormat Format;
   AudioRenderer Renderer;
   std::vector<int16_t> Samples;
@@ -49,93 +55,134 @@ struct Output {
 };
 Output Out;
 
-void SayOnce(const char* text) {
-  static bool said = false;
-  if (said) return;
-  said = true;
-  std::fprintf(stderr, "vokemu: %s\n", text);
+void Say(const std::string& text) {
+  std::fprintf(stderr, "vokemu: %s\n", text.c_str());
+  std::fflush(stderr);
 }
 
+bool IsOpen() { return Out.Sdl != 0 || Out.Fake != nullptr; }
+
+// A device the server's loss (or an unplugged device) took away is stopped.
 bool Failed() {
   if (Out.Fake) return Out.Fake->failed;
-  return Out.Sink->error() != QAudio::NoError || Out.Sink->state() == QAudio::StoppedState;
+  return SDL_GetAudioDeviceStatus(Out.Sdl) == SDL_AUDIO_STOPPED;
 }
 
-qsizetype BytesFree() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bytesFree(); }
-qsizetype BufferSize() { return Out.Fake ? Out.Fake->bufferBytes : Out.Sink->bufferSize(); }
+qsizetype QueueBytes() { return Out.Fake ? Out.Fake->bufferBytes : Out.Format.bytesForDuration(QueueMs * 1000); }
+qsizetype QueuedBytes() {
+  if (Out.Fake) return 0;
+  return static_cast<qsizetype>(SDL_GetQueuedAudioSize(Out.Sdl));
+}
 
+// The pointers are cleared before the device goes: a stand-in (or a backend)
+// that runs the event loop meanwhile lets a frame come, which must then find
+// nothing open instead of a device being freed.
+bool Closing = false;
 void Close() {
-  if (Out.Sink) {
-    Out.Sink->disconnect();
-    Out.Sink->stop();
-    delete Out.Sink;
-  }
-  Out.Sink = nullptr;
-  Out.Device = nullptr;
-  Out.Fake = nullptr;
+  const SDL_AudioDeviceID sdl = std::exchange(Out.Sdl, 0);
+  SoundOutputFake* fake = std::exchange(Out.Fake, nullptr);
+  if (Closing) return;
+  Closing = true;
+  if (sdl) SDL_CloseAudioDevice(sdl);
+  if (fake && fake->closing) fake->closing();
+  Closing = false;
 }
 
-void Started(QAudioSink* sink, QIODevice* io, const QAudioFormat& format) {
-  Out.Sink = sink;
-  Out.Device = io;
+void Started(const QAudioFormat& format) {
   Out.Format = format;
   Out.Lost = false;
   ClearSpeakerEvents();
   StartAudioRenderer(Out.Renderer, format.sampleRate(), EmulatedCycles(), SpeakerLevel);
 }
 
-// The audio server went away (or the device did): nothing more is written to
-// the sink, whose device the server's loss may already have destroyed.
-void Lose() {
-  Close();
-  Out.Lost = true;
-  Out.RetryIn = RetryFrames;
-  if (!Out.SaidLost) {
-    Out.SaidLost = true;
-    std::fprintf(stderr, "vokemu: the audio output was lost; running silent until it returns\n");
+// SDL's audio, initialised anew for each open: its connection to the audio
+// server is made then, so a server that went away and came back is reached
+// again (a connection kept from before would stay dead).
+// Whether a sound server may be there: SDL's audio loads its backends' libraries
+// anew at every start, which is far more than a retry each second should cost
+// while no server runs. PulseAudio's socket (PipeWire's pipewire-pulse serves
+// the same one) is looked for first; a server or driver asked for otherwise is
+// simply tried.
+bool SoundServerMayBeThere() {
+  if (std::getenv("SDL_AUDIODRIVER")) return true;
+  std::string server = std::getenv("PULSE_SERVER") ? std::getenv("PULSE_SERVER") : "";
+  if (!server.empty()) {
+    if (server.rfind("unix:", 0) != 0 || server.find_first_of(" ,;") != std::string::npos) return true;
+    return LocalSocketListening(server.substr(5));
   }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return true;
+  return LocalSocketListening(std::string(runtime) + "/pulse/native");
 }
 
-void Open() {
-  Out.Tried = true;
-  if (SoundOutputFakeForTest) {
-    if (SoundOutputFakeForTest->failed) return;
-    Out.Fake = SoundOutputFakeForTest;
-    Started(nullptr, Out.Fake->device, Out.Fake->format);
-    return;
+bool OpenSdl(std::string& reason) {
+  if (!SoundServerMayBeThere()) {
+    reason = "no sound server is running";
+    return false;
   }
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) {
-    SayOnce("no audio output device; running without sound");
-    return;
-  }
-  QAudioFormat format;
-  format.setSampleRate(AudioDefaultRate);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-  if (!device.isFormatSupported(format)) {
-    format = device.preferredFormat();
-    if (format.sampleFormat() != QAudioFormat::Float) format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format) || format.channelCount() < 1 || format.sampleRate() < 8000) {
-      SayOnce("the audio output takes no usable sample format; running without sound");
-      return;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "vokemu");
+    // PulseAudio (which PipeWire serves too) only, as before: ALSA's would print its
+    // errors at every retry where there is no sound card. SDL_AUDIODRIVER
+    // set by the user still chooses.
+    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      reason = SDL_GetError();
+      return false;
     }
   }
-  auto* sink = new QAudioSink(device, format);
-  sink->setBufferSize(format.bytesForDuration(SinkBufferMs * 1000));
-  QIODevice* io = sink->start();
-  if (!io || sink->error() != QAudio::NoError) {
-    delete sink;
-    SayOnce("the audio output cannot be opened; running without sound");
-    return;
+  SDL_AudioSpec want{};
+  want.freq = AudioDefaultRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = DeviceSamples;
+  SDL_AudioSpec have{};
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device == 0) {
+    reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
   }
-  // The server's end of the stream can fail between two frames; the next frame
-  // must not write to what it leaves behind.
-  QObject::connect(sink, &QAudioSink::stateChanged, [sink](QAudio::State state) {
-    if (state == QAudio::StoppedState && sink->error() != QAudio::NoError && Out.Sink == sink)
-      Out.Device = nullptr;
-  });
-  Started(sink, io, format);
+  QAudioFormat format;
+  format.setSampleRate(have.freq);
+  format.setChannelCount(1);
+  format.setSampleFormat(QAudioFormat::Int16);
+  Out.Sdl = device;
+  SDL_PauseAudioDevice(device, 0);
+  Started(format);
+  return true;
+}
+
+// The audio server went away (or the device did): nothing more is queued, and
+// SDL's audio is shut so that the next try connects afresh.
+void Lose() {
+  Close();
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!Out.Lost) Say("the audio output was lost; running silent until it returns");
+  Out.Lost = true;
+  Out.RetryEvery = RetryFrames;
+  Out.RetryIn = RetryFrames;
+}
+
+bool Open() {
+  Out.Tried = true;
+  if (SoundOutputFakeForTest) {
+    if (SoundOutputFakeForTest->failed) return false;
+    Out.Fake = SoundOutputFakeForTest;
+    Started(Out.Fake->format);
+    return true;
+  }
+  std::string reason;
+  if (OpenSdl(reason)) return true;
+  // Said once; the retries go on silently, and the output's coming is said.
+  if (!Out.Lost) {
+    Say("no audio output (" + reason + "); running without sound until one can be opened");
+    Out.RetryEvery = FirstOpenRetryFrames;
+  }
+  Out.Lost = true;
+  Out.RetryIn = Out.RetryEvery;
+  return false;
 }
 
 // The frame's samples stretched or squeezed to `count` (by a fifth of a per cent at
@@ -173,9 +220,9 @@ void Append(const int16_t* samples, size_t count) {
 void Write(const std::vector<int16_t>& frame) {
   const double rate = Out.Format.sampleRate();
   const int bytesPerFrame = Out.Format.bytesPerFrame();
-  const qsizetype free = BytesFree();
-  const double queued =
-      static_cast<double>(std::max<qsizetype>(0, BufferSize() - free) / bytesPerFrame);
+  const qsizetype queuedBytes = QueuedBytes();
+  const qsizetype free = std::max<qsizetype>(0, QueueBytes() - queuedBytes);
+  const double queued = static_cast<double>(queuedBytes / bytesPerFrame);
   const double aim = rate * AheadMs / 1000;
   Out.Bytes.clear();
   size_t count = frame.size();
@@ -198,23 +245,25 @@ void Write(const std::vector<int16_t>& frame) {
   const std::vector<int16_t>& fitted = Fit(frame, count);
   Append(fitted.data(), std::min(fitted.size(), count));
   const qsizetype room = (free / bytesPerFrame) * bytesPerFrame;  // more is dropped: the host stalled
-  Out.Device->write(Out.Bytes.constData(), std::min(room, Out.Bytes.size()));
+  const qsizetype size = std::min(room, Out.Bytes.size());
+  if (Out.Fake)
+    Out.Fake->device->write(Out.Bytes.constData(), size);
+  else
+    SDL_QueueAudio(Out.Sdl, Out.Bytes.constData(), static_cast<Uint32>(size));
 }
 
 }  // namespace
 
 void SoundOutputFrame() {
+  if (Closing) return;
   const bool audible = WindowSettings.Sound && Paused == 0 && Turbo == 0 && RunMode == 1;
   if (Out.Lost && --Out.RetryIn <= 0) {
-    Out.RetryIn = RetryFrames;
-    if (audible) Open();
-    if (Out.Device && Out.SaidLost) std::fprintf(stderr, "vokemu: the audio output is back\n");
-    if (Out.Device) Out.SaidLost = false;
+    Out.RetryIn = Out.RetryEvery;
+    if (audible && Open()) Say("the audio output is back");
   }
   if (audible && !Out.Tried) Open();
-  if (Out.Device == nullptr && (Out.Sink || Out.Fake)) Lose();
-  if (Out.Device && Failed()) Lose();
-  if (!Out.Device) {
+  if (IsOpen() && Failed()) Lose();
+  if (!IsOpen()) {
     ClearSpeakerEvents();
     return;
   }
@@ -231,20 +280,19 @@ void SoundOutputFrame() {
 
 void StopSoundOutput() {
   Close();
+  if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   Out.Tried = false;
   Out.Lost = false;
-  Out.SaidLost = false;
 }
 
-bool SoundOutputOpen() { return Out.Device != nullptr; }
+bool SoundOutputOpen() { return IsOpen(); }
 bool SoundOutputLost() { return Out.Lost; }
 
 SoundOutputFake* SoundOutputFakeForTest = nullptr;
 
 int SoundOutputQueuedMs() {
-  if (!Out.Device) return 0;
-  const qsizetype queued = std::max<qsizetype>(0, BufferSize() - BytesFree());
-  return static_cast<int>(Out.Format.durationForBytes(static_cast<qint32>(queued)) / 1000);
+  if (!IsOpen()) return 0;
+  return static_cast<int>(Out.Format.durationForBytes(static_cast<qint32>(QueuedBytes())) / 1000);
 }
 
 void LoadSoundSetting() {

@@ -19,6 +19,7 @@
 #include "input/uPaste.h"
 #include "uCp1251.h"
 #include "uFrameRiders.h"
+#include "uDialogFit.h"
 #include "uMainFormEmu.h"
 
 namespace {
@@ -174,7 +175,7 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   table->horizontalHeader()->setStretchLastSection(true);
   table->resizeColumnsToContents();
   layout->addWidget(table);
-  dialog.resize(460, 560);
+  FitDialogToScreen(dialog, QSize(460, 560), form);
   dialog.exec();
 }
 
@@ -238,7 +239,7 @@ void ShowKeyMapping(TMainFormEmu* form) {
       dialog.accept();
     });
   });
-  dialog.resize(420, 600);
+  FitDialogToScreen(dialog, QSize(420, 600), form);
   if (KeyMappingHook)
     KeyMappingHook(&dialog);
   else

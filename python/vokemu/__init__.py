@@ -72,7 +72,7 @@ _SIGNATURES = {
     "VokStepFrames": (_u32, [_u32]),
     "VokKeyCode": (_i32, [_text]),
     "VokTypable": (_u8, [_u8]),
-    "InitDLL": (None, []),
+    "InitDLL": (_u8, []),
     "WaitClose": (None, []),
     "QuickResetComp": (None, []),
     "QuickResetCompAndRetRgPCD7D9": (None, []),
@@ -335,7 +335,8 @@ class Emulator:
         self._log_read = 0
         self._closed = False
         Emulator._started = True
-        _lib.InitDLL()
+        if not _lib.InitDLL():
+            raise RuntimeError("vokemu: the emulator's window cannot start: %s" % self._failure())
         if boot:
             self.reset()
 

@@ -123,7 +123,7 @@ TEST_F(Debugger, AssemblerListsTheRom) {
   SetAsmView(1);
   EXPECT_EQ(AsmViewForm->windowTitle(), "Assembler");
   AsmViewForm->N1->trigger();
-  EXPECT_EQ(AsmViewForm->N1->text(), "ReAssmebling");
+  EXPECT_EQ(AsmViewForm->N1->text(), "Reassembling");
   EXPECT_EQ(AsmViewForm->windowTitle(), "Assemler");
   EXPECT_EQ(AsmViewForm->Model->rowCount(), AsmListingCount);
   EXPECT_EQ(AsmCell(0, 0), "0000:");
@@ -207,7 +207,7 @@ TEST_F(Debugger, QuickKeysWorkFromTheDebuggersWindowsWhilePaused) {
 }
 
 TEST_F(Debugger, MenuEntriesOpenTheWindows) {
-  EXPECT_EQ(form->MenuAssembler->text(), "Assembler");
+  EXPECT_EQ(form->MenuAssembler->text(), "Disassembly");
   EXPECT_EQ(form->MenuRegistersAndFlags->text(), "Registers and flags");
   EXPECT_EQ(form->MenuMemory->text(), "Memory");
   form->MenuMemory->trigger();

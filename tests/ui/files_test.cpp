@@ -348,10 +348,9 @@ TEST_F(AutoSnapshots, GamesListLoadsTheChosenEntryAfterTheRomHasStarted) {
   EXPECT_EQ(form->ComboBoxGames->itemText(0), "Demo Lvov");
   EXPECT_EQ(form->ComboBoxGames->placeholderText(), QString::fromStdString(Text(TextId::ChooseGame)));
 
-  form->LabelGamesClick();
-  ASSERT_TRUE(form->ComboBoxGames->isEnabled());
+  ASSERT_TRUE(form->ComboBoxGames->isEnabled());  // from the start
   form->ComboBoxGamesChange(1);
-  EXPECT_FALSE(form->ComboBoxGames->isEnabled());
+  EXPECT_TRUE(form->ComboBoxGames->isEnabled());  // and after a choice
   EXPECT_EQ(form->ComboBoxGames->currentText(), "Lvov4");
   const std::string tape = ReadBytes(Software("xdev-lvov4.lvt"));
   EXPECT_EQ(MainMemory[0x0000], static_cast<uint8_t>(tape[16 + 6]));
@@ -383,18 +382,18 @@ TEST_F(CommandLine, TheFileIsLoadedAfterTheRomHasStartedInsteadOfResuming) {
   EXPECT_TRUE(ShownMessages.isEmpty());
 }
 
-TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesFailTheStart) {
+TEST_F(CommandLine, AFileThatCannotBeLoadedOrTwoFilesLeaveBasicWithTheReason) {
   VOK_SKIP_WITHOUT_ROM();
   const std::string missing = Home("missing.lvt");
   StartWindow(true, {missing});
-  EXPECT_TRUE(form->StartFailed);
+  EXPECT_FALSE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
   EXPECT_EQ(ShownMessages[0].toStdString(),
             Text(TextId::LoadFailed, {missing, Text(TextId::ReasonNotFound)}));
 
   ShownMessages.clear();
   StartWindow(true, {Software("xdev-demosprt.lvt"), Software("xdev-lvov4.lvt")});
-  EXPECT_TRUE(form->StartFailed);
+  EXPECT_FALSE(form->StartFailed);
   ASSERT_EQ(ShownMessages.size(), 1);
   std::string names = "\"";
   names.append(Software("xdev-demosprt.lvt")).append("\", \"");

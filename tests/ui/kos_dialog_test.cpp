@@ -85,8 +85,8 @@ TEST_F(KosDialog, OpensFromTheFileMenuWithItsInitialValues) {
   VOK_SKIP_WITHOUT_ROM();
   StartWithDialog();
   QAction* item = nullptr;
-  for (QAction* a : form->MenuFile->actions())
-    if (a->text() == "Generate to KOS") item = a;
+  for (QAction* a : form->MenuDebug->actions())
+    if (a->text() == "Export for KolibriOS\u2026") item = a;
   ASSERT_NE(item, nullptr);
   bool seen = false;
   QTimer::singleShot(0, [&] {

@@ -40,6 +40,8 @@ std::vector<BadFile> BadFiles() {
       {"future.VokLVE", oldSnapshot, TextId::ReasonSnapshotVersion},
       {"cut.VokLVE", shortSnapshot, TextId::ReasonSnapshotDamaged},
       {"cut.Sav", "LVOV/DUMP" + std::string(100, '\0'), TextId::ReasonDumpTooShort},
+      {"noise.lvt", std::string("LVOV/2.0/") + '\xEA' + "NOISE " + std::string(1008, '\xFF'),
+       TextId::ReasonTextNoLines},
   };
 }
 
@@ -81,6 +83,23 @@ TEST_F(Refusal, OpenDropAndRecentKeyNameTheFileAndKeepTheMachine) {
   }
   RecentSnapshots[4].clear();
   EXPECT_EQ(LoadRefusalReason(Home("none.lvt")).Id, TextId::ReasonNotFound);
+}
+
+TEST_F(Refusal, ATextImageWithoutItsEndMarkGoesInAsBasicTakesIt) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  BootMachine();
+  std::string lines;
+  for (int n = 10; lines.size() < 1008; n += 10) lines += std::to_string(n) + " PRINT \"HELLO\"\r";
+  const std::string path = Home("prog.lvt");
+  WriteBytes(path, std::string("LVOV/2.0/") + '\xEA' + "PROG  " + lines.substr(0, 1008));  // 1 KB, cut mid-line
+  AskOpenFileName = AnswerOpen;
+  OpenAnswer = PathText(path);
+  mOpen();
+  EXPECT_TRUE(ShownMessages.isEmpty()) << ShownMessages.value(0).toStdString();
+  const unsigned start = MainMemory[0x0243] | MainMemory[0x0244] << 8;
+  const unsigned end = MainMemory[0x0245] | MainMemory[0x0246] << 8;
+  EXPECT_GT(end, start + 500) << "the lines are BASIC's program";
 }
 
 TEST_F(Refusal, GamesListNamesARefusedOrMissingFile) {

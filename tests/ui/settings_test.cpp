@@ -26,7 +26,7 @@ using Settings = WindowTest;
 
 void Choose(QDialog* d) {
   d->findChild<QComboBox*>("GraphicMode")->setCurrentIndex(2);  // 768 x 512
-  d->findChild<QCheckBox*>("IntegerScaling")->setChecked(true);
+  d->findChild<QComboBox*>("Scaling")->setCurrentIndex(1);  // keep aspect
   d->findChild<QCheckBox*>("RealSpeed")->setChecked(true);
   d->findChild<QCheckBox*>("Sound")->setChecked(false);
   d->findChild<QSlider*>("Volume")->setValue(40);
@@ -43,7 +43,8 @@ void ExpectChosenInForce(TMainFormEmu* form) {
   EXPECT_EQ(DrawWidth, 768);
   EXPECT_EQ(DrawHeight - ToolBarHeight, 512);  // the picture below the toolbar
   EXPECT_TRUE(form->MenuGraphicModes[2]->isChecked());
-  EXPECT_TRUE(form->IntegerScaling);
+  EXPECT_EQ(form->Scaling, PictureScaling::KeepAspect);
+  EXPECT_TRUE(form->MenuKeepAspect->isChecked());
   EXPECT_EQ(FreqPerFrame, RealSpeedFreqPerFrame(FramesPerSecond));
   EXPECT_FALSE(WindowSettings.Sound);
   EXPECT_EQ(WindowSettings.Volume, 40);

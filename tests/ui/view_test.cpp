@@ -120,14 +120,29 @@ TEST_F(View, HostedWindowHasNoTurbo) {
   QTest::keyRelease(form->Client, Qt::Key_ScrollLock);
 }
 
-TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
+TEST_F(View, SquarePixelsByDefaultKeepAspectAndStretchAreChoices) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   SetPictureMode(768, 512);
   form->ApplySettings();
   ProcessEvents();
-  EXPECT_EQ(form->PictureTarget(), QRect(0, ToolBarHeight, 768, 512));  // stretched
+  EXPECT_TRUE(form->MenuIntegerScaling->isChecked());
+  EXPECT_EQ(form->PictureTarget(), QRect(128, ToolBarHeight, 512, 512));
+  form->MenuStretch->trigger();
+  EXPECT_EQ(form->PictureTarget(), QRect(0, ToolBarHeight, 768, 512));
+  const QSize before = form->size();
+  form->resize(900, form->height() + 180);  // a whole factor would not grow; the aspect does
+  ProcessEvents();
+  form->MenuKeepAspect->trigger();
+  const QRect area = form->PictureArea();
+  const int side = std::min(area.width(), area.height());
+  EXPECT_GT(side, 512);
+  EXPECT_EQ(form->PictureTarget().size(), QSize(side, side));
+  EXPECT_LE((form->PictureTarget().center() - area.center()).manhattanLength(), 2);
   form->MenuIntegerScaling->trigger();
+  EXPECT_EQ(form->PictureTarget().size(), QSize(512, 512));
+  form->resize(before);
+  ProcessEvents();
   EXPECT_EQ(form->PictureTarget(), QRect(128, ToolBarHeight, 512, 512));
   Ports[0xC1] = 0x0F;
   std::fill(std::begin(VideoMemory), std::end(VideoMemory), 0xF0);
@@ -137,8 +152,9 @@ TEST_F(View, IntegerScalingKeepsTheWindowedPictureSquare) {
   EXPECT_EQ(shot.pixelColor(128, ToolBarHeight + 10), QColor(0, 255, 0));
   EXPECT_EQ(shot.pixelColor(639, ToolBarHeight + 511), QColor(0, 255, 0));
   EXPECT_EQ(shot.pixelColor(640, ToolBarHeight + 10), QColor(0, 0, 0));
-  form->MenuIntegerScaling->trigger();
-  EXPECT_EQ(form->PictureTarget(), QRect(0, ToolBarHeight, 768, 512));
+  CloseWindow();  // the choice is kept
+  StartWindow();
+  EXPECT_TRUE(form->MenuIntegerScaling->isChecked());
 }
 
 TEST_F(View, ScrollLockHeldRunsTurboAndTheMenuSwitchesIt) {

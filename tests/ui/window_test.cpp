@@ -40,7 +40,7 @@ TEST_F(WindowStart, StandAloneStartWithoutFilesResetsAndRuns) {
   }
   EXPECT_TRUE(form->menuBar()->isVisible());
   EXPECT_TRUE(form->ToolButtonOpen->isEnabled());
-  EXPECT_FALSE(form->ComboBoxGames->isEnabled());  // until its label is clicked
+  EXPECT_TRUE(form->ComboBoxGames->isEnabled());
   EXPECT_FALSE(form->MenuReOpen->isEnabled());
   EXPECT_FALSE(form->MenuLog->isChecked());  // the first settings pass cleared the tick
   EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());  // no shortcut while running
@@ -62,6 +62,7 @@ TEST_F(WindowStart, WindowIconIsTheProgramsIcon) {
 TEST_F(WindowPicture, EveryGraphicModeShowsTheWholePictureBelowTheToolbar) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
+  form->SetScaling(PictureScaling::Stretch);  // over the whole mode, as the original showed it
   struct Mode {
     uint16_t w, h;
   };
@@ -324,13 +325,15 @@ TEST_F(WindowPause, PauseBracketAndPauseCommand) {
   EXPECT_EQ(form->windowTitle(), RunningTitle());
   EXPECT_EQ(form->MenuQuickSave->shortcut(), QKeySequence());
 
-  // The blink alternates the title while paused.
+  // The pause button blinks; the title says "(Pause)" all along.
   mPause();
   ASSERT_EQ(Paused, 1);
   form->TimerPauseTimer();
-  EXPECT_EQ(form->windowTitle(), RunningTitle());
+  EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
+  const QImage first = form->ToolButtonPause->icon().pixmap(16, 16).toImage();
   form->TimerPauseTimer();
   EXPECT_EQ(form->windowTitle(), RunningTitle() + " (Pause)");
+  EXPECT_NE(form->ToolButtonPause->icon().pixmap(16, 16).toImage(), first);
 
   // While paused a frame tick draws and counts but runs nothing.
   const uint16_t pc = RgPC;
@@ -465,5 +468,5 @@ TEST_F(WindowStart, TheGamesListTellsHowToUseItAndShowsItsWholeText) {
   std::filesystem::create_directories(Home("GAMES"));
   WriteBytes(Home("GAMES/index.ini"), "Demo=demo.lvt\r\n");
   StartWindow();
-  EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("*")) << form->ComboBoxGames->toolTip().toStdString();
+  EXPECT_TRUE(form->ComboBoxGames->toolTip().contains("File / Games")) << form->ComboBoxGames->toolTip().toStdString();
 }

@@ -8,7 +8,7 @@
         <translation>Как в системе</translation>
     </message>
     <message>
-        <source>The original program's texts</source>
+        <source>The original program&apos;s texts</source>
         <translation>Тексты оригинальной программы</translation>
     </message>
     <message>
@@ -22,14 +22,6 @@
     <message>
         <source>File</source>
         <translation>Файл</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Открыть</translation>
-    </message>
-    <message>
-        <source>ReOpen</source>
-        <translation>Открыть снова</translation>
     </message>
     <message>
         <source>Recent files</source>
@@ -52,32 +44,12 @@
         <translation>Загрузить метки…</translation>
     </message>
     <message>
-        <source>QuickOpen</source>
-        <translation>Быстрое открытие</translation>
-    </message>
-    <message>
-        <source>QuickSave</source>
-        <translation>Быстрое сохранение</translation>
-    </message>
-    <message>
         <source>Save...</source>
         <translation>Сохранить снимок...</translation>
     </message>
     <message>
-        <source>Save screenshot...</source>
-        <translation>Сохранить снимок экрана...</translation>
-    </message>
-    <message>
         <source>Generate to KOS</source>
         <translation>Создать программу для KolibriOS</translation>
-    </message>
-    <message>
-        <source>Full Reset CPU</source>
-        <translation>Полный сброс процессора</translation>
-    </message>
-    <message>
-        <source>Quick Reset CPU</source>
-        <translation>Быстрый сброс процессора</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -94,26 +66,6 @@
     <message>
         <source>Graphic mode</source>
         <translation>Графический режим</translation>
-    </message>
-    <message>
-        <source>Screen Drawing</source>
-        <translation>Отрисовка экрана</translation>
-    </message>
-    <message>
-        <source>Timer</source>
-        <translation>По таймеру</translation>
-    </message>
-    <message>
-        <source>Paste from Clipboard (1)</source>
-        <translation>Вставить из буфера обмена (1)</translation>
-    </message>
-    <message>
-        <source>Paste from Clipboard (2)</source>
-        <translation>Вставить из буфера обмена (2)</translation>
-    </message>
-    <message>
-        <source>SaveTo...</source>
-        <translation>Сохранить как...</translation>
     </message>
     <message>
         <source>Assembler</source>
@@ -164,14 +116,6 @@
         <translation>Назад во времени (Backspace во время паузы)</translation>
     </message>
     <message>
-        <source>Key mapping...</source>
-        <translation>Раскладка клавиш...</translation>
-    </message>
-    <message>
-        <source>Settings...</source>
-        <translation>Настройки...</translation>
-    </message>
-    <message>
         <source>Help</source>
         <translation>Справка</translation>
     </message>
@@ -180,20 +124,12 @@
         <translation>Клавиатура</translation>
     </message>
     <message>
-        <source>About</source>
-        <translation>О программе</translation>
-    </message>
-    <message>
         <source>View</source>
         <translation>Вид</translation>
     </message>
     <message>
         <source>Fullscreen (Menu key; F11 while paused)</source>
         <translation>Во весь экран (клавиша Menu; F11 во время паузы)</translation>
-    </message>
-    <message>
-        <source>Integer scaling</source>
-        <translation>Целое масштабирование</translation>
     </message>
     <message>
         <source>Turbo (or hold Scroll Lock)</source>
@@ -348,10 +284,6 @@
         <translation>Записано: %1</translation>
     </message>
     <message>
-        <source>Click to enable the games list</source>
-        <translation>Щёлкните, чтобы включить список игр</translation>
-    </message>
-    <message>
         <source>Open a tape image, memory dump or snapshot</source>
         <translation>Открыть образ ленты, дамп памяти или снимок</translation>
     </message>
@@ -438,6 +370,130 @@
     <message>
         <source>Clear</source>
         <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <source>Click to open the games list (also File / Games)</source>
+        <translation>Щёлкните, чтобы открыть список игр (также Файл / Игры)</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>Открыть…</translation>
+    </message>
+    <message>
+        <source>Open the last file again</source>
+        <translation>Открыть последний файл снова</translation>
+    </message>
+    <message>
+        <source>Games</source>
+        <translation>Игры</translation>
+    </message>
+    <message>
+        <source>Quick save</source>
+        <translation>Быстрое сохранение</translation>
+    </message>
+    <message>
+        <source>Quick load</source>
+        <translation>Быстрое восстановление</translation>
+    </message>
+    <message>
+        <source>Save snapshot as…</source>
+        <translation>Сохранить снимок как…</translation>
+    </message>
+    <message>
+        <source>Save screenshot…</source>
+        <translation>Сохранить снимок экрана…</translation>
+    </message>
+    <message>
+        <source>Save in the original emulator&apos;s files</source>
+        <translation>Сохранить в файлы оригинального эмулятора</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Машина</translation>
+    </message>
+    <message>
+        <source>Reset to BASIC</source>
+        <translation>Сброс в BASIC</translation>
+    </message>
+    <message>
+        <source>Full reset (the machine kept in OnReset.VokLVE)</source>
+        <translation>Полный сброс (машина сохранена в OnReset.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Type the clipboard&apos;s text</source>
+        <translation>Набрать текст из буфера обмена</translation>
+    </message>
+    <message>
+        <source>Type the clipboard&apos;s text, paced by time</source>
+        <translation>Набрать текст из буфера обмена, по времени</translation>
+    </message>
+    <message>
+        <source>BLOAD and BSAVE use the BloadBsave folder</source>
+        <translation>BLOAD и BSAVE работают с папкой BloadBsave</translation>
+    </message>
+    <message>
+        <source>Frame clock</source>
+        <translation>Часы кадров</translation>
+    </message>
+    <message>
+        <source>The window&apos;s timer</source>
+        <translation>Таймер окна</translation>
+    </message>
+    <message>
+        <source>The processor&apos;s time-stamp counter</source>
+        <translation>Счётчик тактов процессора</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Настройки…</translation>
+    </message>
+    <message>
+        <source>Key mapping…</source>
+        <translation>Раскладка клавиш…</translation>
+    </message>
+    <message>
+        <source>Keep what BASIC prints (Log/TTY.log)</source>
+        <translation>Сохранять то, что печатает BASIC (Log/TTY.log)</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Отладка</translation>
+    </message>
+    <message>
+        <source>Disassembly</source>
+        <translation>Дизассемблер</translation>
+    </message>
+    <message>
+        <source>Export for KolibriOS…</source>
+        <translation>Экспорт для KolibriOS…</translation>
+    </message>
+    <message>
+        <source>About vokemu</source>
+        <translation>О vokemu</translation>
+    </message>
+    <message>
+        <source>Square pixels (whole factor, centred)</source>
+        <translation>Квадратные пиксели (целое увеличение, по центру)</translation>
+    </message>
+    <message>
+        <source>Keep aspect (as large as fits)</source>
+        <translation>Сохранять пропорции (как можно больше)</translation>
+    </message>
+    <message>
+        <source>Stretch to the window</source>
+        <translation>Растянуть на окно</translation>
+    </message>
+    <message>
+        <source>CRT look (scanlines and glow)</source>
+        <translation>Вид ЭЛТ (строки развёртки и свечение)</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Изображение</translation>
     </message>
 </context>
 </TS>

@@ -8,7 +8,7 @@
         <translation>Як у системі</translation>
     </message>
     <message>
-        <source>The original program's texts</source>
+        <source>The original program&apos;s texts</source>
         <translation>Тексти оригінальної програми</translation>
     </message>
     <message>
@@ -22,14 +22,6 @@
     <message>
         <source>File</source>
         <translation>Файл</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>Відкрити</translation>
-    </message>
-    <message>
-        <source>ReOpen</source>
-        <translation>Відкрити знову</translation>
     </message>
     <message>
         <source>Recent files</source>
@@ -52,32 +44,12 @@
         <translation>Завантажити мітки…</translation>
     </message>
     <message>
-        <source>QuickOpen</source>
-        <translation>Швидке відкриття</translation>
-    </message>
-    <message>
-        <source>QuickSave</source>
-        <translation>Швидке збереження</translation>
-    </message>
-    <message>
         <source>Save...</source>
         <translation>Зберегти знімок...</translation>
     </message>
     <message>
-        <source>Save screenshot...</source>
-        <translation>Зберегти знімок екрана...</translation>
-    </message>
-    <message>
         <source>Generate to KOS</source>
         <translation>Створити програму для KolibriOS</translation>
-    </message>
-    <message>
-        <source>Full Reset CPU</source>
-        <translation>Повне скидання процесора</translation>
-    </message>
-    <message>
-        <source>Quick Reset CPU</source>
-        <translation>Швидке скидання процесора</translation>
     </message>
     <message>
         <source>Pause</source>
@@ -94,26 +66,6 @@
     <message>
         <source>Graphic mode</source>
         <translation>Графічний режим</translation>
-    </message>
-    <message>
-        <source>Screen Drawing</source>
-        <translation>Малювання екрана</translation>
-    </message>
-    <message>
-        <source>Timer</source>
-        <translation>За таймером</translation>
-    </message>
-    <message>
-        <source>Paste from Clipboard (1)</source>
-        <translation>Вставити з буфера обміну (1)</translation>
-    </message>
-    <message>
-        <source>Paste from Clipboard (2)</source>
-        <translation>Вставити з буфера обміну (2)</translation>
-    </message>
-    <message>
-        <source>SaveTo...</source>
-        <translation>Зберегти як...</translation>
     </message>
     <message>
         <source>Assembler</source>
@@ -164,14 +116,6 @@
         <translation>Назад у часі (Backspace під час паузи)</translation>
     </message>
     <message>
-        <source>Key mapping...</source>
-        <translation>Розкладка клавіш...</translation>
-    </message>
-    <message>
-        <source>Settings...</source>
-        <translation>Налаштування...</translation>
-    </message>
-    <message>
         <source>Help</source>
         <translation>Довідка</translation>
     </message>
@@ -180,20 +124,12 @@
         <translation>Клавіатура</translation>
     </message>
     <message>
-        <source>About</source>
-        <translation>Про програму</translation>
-    </message>
-    <message>
         <source>View</source>
         <translation>Вигляд</translation>
     </message>
     <message>
         <source>Fullscreen (Menu key; F11 while paused)</source>
         <translation>На весь екран (клавіша Menu; F11 під час паузи)</translation>
-    </message>
-    <message>
-        <source>Integer scaling</source>
-        <translation>Ціле масштабування</translation>
     </message>
     <message>
         <source>Turbo (or hold Scroll Lock)</source>
@@ -348,10 +284,6 @@
         <translation>Записано: %1</translation>
     </message>
     <message>
-        <source>Click to enable the games list</source>
-        <translation>Клацніть, щоб увімкнути список ігор</translation>
-    </message>
-    <message>
         <source>Open a tape image, memory dump or snapshot</source>
         <translation>Відкрити образ стрічки, дамп пам’яті або знімок</translation>
     </message>
@@ -438,6 +370,130 @@
     <message>
         <source>Clear</source>
         <translation>Очистити</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Продовжити</translation>
+    </message>
+    <message>
+        <source>Click to open the games list (also File / Games)</source>
+        <translation>Клацніть, щоб відкрити список ігор (також Файл / Ігри)</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>Відкрити…</translation>
+    </message>
+    <message>
+        <source>Open the last file again</source>
+        <translation>Відкрити останній файл знову</translation>
+    </message>
+    <message>
+        <source>Games</source>
+        <translation>Ігри</translation>
+    </message>
+    <message>
+        <source>Quick save</source>
+        <translation>Швидке збереження</translation>
+    </message>
+    <message>
+        <source>Quick load</source>
+        <translation>Швидке відновлення</translation>
+    </message>
+    <message>
+        <source>Save snapshot as…</source>
+        <translation>Зберегти знімок як…</translation>
+    </message>
+    <message>
+        <source>Save screenshot…</source>
+        <translation>Зберегти знімок екрана…</translation>
+    </message>
+    <message>
+        <source>Save in the original emulator&apos;s files</source>
+        <translation>Зберегти у файли оригінального емулятора</translation>
+    </message>
+    <message>
+        <source>Machine</source>
+        <translation>Машина</translation>
+    </message>
+    <message>
+        <source>Reset to BASIC</source>
+        <translation>Скинути до BASIC</translation>
+    </message>
+    <message>
+        <source>Full reset (the machine kept in OnReset.VokLVE)</source>
+        <translation>Повне скидання (машину збережено в OnReset.VokLVE)</translation>
+    </message>
+    <message>
+        <source>Type the clipboard&apos;s text</source>
+        <translation>Набрати текст із буфера обміну</translation>
+    </message>
+    <message>
+        <source>Type the clipboard&apos;s text, paced by time</source>
+        <translation>Набрати текст із буфера обміну, за часом</translation>
+    </message>
+    <message>
+        <source>BLOAD and BSAVE use the BloadBsave folder</source>
+        <translation>BLOAD і BSAVE працюють із текою BloadBsave</translation>
+    </message>
+    <message>
+        <source>Frame clock</source>
+        <translation>Годинник кадрів</translation>
+    </message>
+    <message>
+        <source>The window&apos;s timer</source>
+        <translation>Таймер вікна</translation>
+    </message>
+    <message>
+        <source>The processor&apos;s time-stamp counter</source>
+        <translation>Лічильник тактів процесора</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>Налаштування…</translation>
+    </message>
+    <message>
+        <source>Key mapping…</source>
+        <translation>Розкладка клавіш…</translation>
+    </message>
+    <message>
+        <source>Keep what BASIC prints (Log/TTY.log)</source>
+        <translation>Зберігати те, що друкує BASIC (Log/TTY.log)</translation>
+    </message>
+    <message>
+        <source>Debug</source>
+        <translation>Налагодження</translation>
+    </message>
+    <message>
+        <source>Disassembly</source>
+        <translation>Дизасемблер</translation>
+    </message>
+    <message>
+        <source>Export for KolibriOS…</source>
+        <translation>Експорт для KolibriOS…</translation>
+    </message>
+    <message>
+        <source>About vokemu</source>
+        <translation>Про vokemu</translation>
+    </message>
+    <message>
+        <source>Square pixels (whole factor, centred)</source>
+        <translation>Квадратні пікселі (ціле збільшення, по центру)</translation>
+    </message>
+    <message>
+        <source>Keep aspect (as large as fits)</source>
+        <translation>Зберігати пропорції (якомога більше)</translation>
+    </message>
+    <message>
+        <source>Stretch to the window</source>
+        <translation>Розтягнути на вікно</translation>
+    </message>
+    <message>
+        <source>CRT look (scanlines and glow)</source>
+        <translation>Вигляд ЕПТ (рядки розгортки й світіння)</translation>
+    </message>
+    <message>
+        <source>Picture</source>
+        <translation>Зображення</translation>
     </message>
 </context>
 </TS>

@@ -354,6 +354,20 @@ static void StartAgainAfterClose(void) {
   CHECK(strcmp(VokVersion(), VOKEMU_VERSION) == 0);
 }
 
+/* Without a display the hosted start fails with a value and a message, and
+ * the host goes on: no abort inside Qt. */
+static void NoDisplayIsAFailureValue(void) {
+  Listen();
+  CHECK(InitDLL() == 0);
+  CHECK(strstr(VokLastError(), "display") != NULL);
+  CHECK(MessageCount == 1);
+  CHECK(MessageCount == 0 || Kinds[0] == VOKEMU_MESSAGE_ERROR);
+  /* Still not started: the calls that need the window say so. */
+  VokClearError();
+  QuickResetComp();
+  CHECK(strstr(VokLastError(), "InitDLL") != NULL);
+}
+
 int main(int argc, char** argv) {
   static const struct {
     const char* name;
@@ -365,6 +379,7 @@ int main(int argc, char** argv) {
       {"thread", CallsFromAnotherThread},  {"key-tap", KeyTapTypesOnce},
       {"own-calls", OwnCallsStayInside},   {"start-again", StartAgainAfterClose},
       {"threads-before-start", ThreadsBeforeStart}, {"guest-call-at-stop", GuestCallsAtAStop},
+      {"no-display", NoDisplayIsAFailureValue},
   };
   if (argc < 2) {
     fprintf(stderr, "usage: vokedge CASE\n");
