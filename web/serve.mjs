@@ -2,7 +2,9 @@
 //   node web/serve.mjs [SITE_FOLDER] [PORT]      (defaults: build-web/site, 8080)
 // Port 0 takes a free port; the first line printed says which. It serves the
 // regular files whose real path lies inside the site, to requests that name
-// it as 127.0.0.1 or localhost with its port.
+// it as 127.0.0.1 or localhost with its port. A file built with precompressed
+// copies beside it (NAME.br, NAME.gz) is sent as the copy the browser accepts,
+// brotli first.
 import http from 'node:http';
 import fs from 'node:fs/promises';
 import { constants as fsConstants } from 'node:fs';
@@ -13,7 +15,45 @@ const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.json': 'application/json', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// The encodings Accept-Encoding allows (a q of 0 refuses one).
+function acceptedEncodings(header) {
+  const accepted = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) accepted.add(name);
+  }
+  return accepted;
+}
+
+const Encodings = [['br', '.br'], ['gzip', '.gz']];
+
+// Only a regular file, opened without waiting (a pipe would hold the request)
+// and without following a link put there since; null for anything else.
+async function openRegular(real) {
+  const file = await fs.open(real, fsConstants.O_RDONLY | fsConstants.O_NOFOLLOW | fsConstants.O_NONBLOCK);
+  if ((await file.stat()).isFile()) return file;
+  await file.close();
+  return null;
+}
+
+// The precompressed copy of a file the browser takes, if the build made one.
+async function openEncoded(real, acceptHeader) {
+  const accepted = acceptedEncodings(acceptHeader);
+  for (const [encoding, suffix] of Encodings) {
+    if (!accepted.has(encoding) && !accepted.has('*')) continue;
+    try {
+      const file = await openRegular(real + suffix);
+      if (file) return { file, encoding };
+    } catch {
+      // No copy in this encoding.
+    }
+  }
+  return null;
+}
 
 // Only the names a browser on this machine uses for the server: a page of
 // another site that a DNS answer points at 127.0.0.1 (rebinding) sends its own
@@ -55,21 +95,23 @@ export async function serve(root, port = 8080, host = '127.0.0.1') {
         real = await fs.realpath(path.join(real, 'index.html'));
         if (!inside(real, base)) return answer(res, 404, 'not found');
       }
-      // Only a regular file, opened without waiting (a pipe would hold the
-      // request) and without following a link put there since.
-      const file = await fs.open(real, fsConstants.O_RDONLY | fsConstants.O_NOFOLLOW | fsConstants.O_NONBLOCK);
+      const encoded = await openEncoded(real, req.headers['accept-encoding']);
+      const file = encoded ? encoded.file : await openRegular(real);
+      if (!file) return answer(res, 404, 'not found');
       let body;
       try {
-        if (!(await file.stat()).isFile()) return answer(res, 404, 'not found');
         body = await file.readFile();
       } finally {
         await file.close();
       }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': Types[path.extname(real).toLowerCase()] || 'application/octet-stream',
         'Content-Length': body.length,
         'Cache-Control': 'no-cache',
-      });
+        'Vary': 'Accept-Encoding',
+      };
+      if (encoded) headers['Content-Encoding'] = encoded.encoding;
+      res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : body);
     } catch (e) {
       if (['ENOENT', 'ENOTDIR', 'EISDIR', 'ELOOP', 'EACCES'].includes(e.code)) return answer(res, 404, 'not found');

@@ -10,14 +10,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uMachineSpeed.h"
 #include "core/uSpeaker.h"
@@ -26,6 +29,7 @@
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "files/uSaveToFile.h"
+#include "files/uVOKFilesBuffer.h"
 #include "files/uWavFile.h"
 #include "input/uCodePage1251.h"
 #include "texts/uTextCatalogue.h"
@@ -36,6 +40,7 @@
 #include "machine/uMachineState.h"
 #include "sound/uAudioRenderer.h"
 #include "tape/uTapeDeck.h"
+#include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
 #include "video/uScreen.h"
 
@@ -70,12 +75,43 @@ std::string WorkFile(const char* name) {
   return "/work/" + base;
 }
 
+// The deck's label: the name as the user gave it, whole, in the code page of
+// the deck's status line.
+std::string ShownName(const char* name) { return TextFileTo1251(name ? name : ""); }
+
 bool WriteWorkFile(const std::string& path, const uint8_t* data, int size) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
   const bool ok = std::fwrite(data, 1, n, f) == n;
   return std::fclose(f) == 0 && ok;
+}
+
+// What the ROM printed (its KOI-7 characters), the latest few kilobytes: the
+// page's tests read the screen's text from it.
+std::string Printed;
+constexpr size_t PrintedKept = 4096;
+
+void (*NextTtyHook)(uint8_t) = nullptr;  // the file traps' own
+
+void KeepPrinted(uint8_t koiChar) {
+  if (Printed.size() >= PrintedKept) Printed.erase(0, PrintedKept / 2);
+  Printed.push_back(static_cast<char>(koiChar));
+  if (NextTtyHook) NextTtyHook(koiChar);
+}
+
+// The ROM's start-up still to run, in slices the page spreads over several of
+// its tasks: run whole in one call it would run in the engine's first, slow
+// tier, and hold the page for a long moment.
+bool Starting = false;
+int32_t StartCyclesLeft = 0;
+uint8_t StartRamWaits = 0;
+
+void FinishStart() {
+  if (!Starting) return;
+  Starting = false;
+  StartCyclesLeft = 0;
+  RamWaitsOn = StartRamWaits;
 }
 
 // ---- sound
@@ -127,7 +163,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vok_buffer() { return Result.data(); }
 EMSCRIPTEN_KEEPALIVE int vok_buffer_size() { return static_cast<int>(Result.size()); }
 
 // The machine as the desktop starts it: default key tables, the file traps,
-// the colour table, the stand-alone run mode, the ROM's start-up.
+// the colour table, the stand-alone run mode, and the reset; vok_start_rom
+// runs the ROM's start-up after it.
 EMSCRIPTEN_KEEPALIVE int vok_start() {
   return Guarded([] {
     CoreHooks = CoreHookTable{};
@@ -140,12 +177,30 @@ EMSCRIPTEN_KEEPALIVE int vok_start() {
     InitProgramFolder();
     SetDefaultKeyTables();
     InstallFileTraps();
+    NextTtyHook = CoreHooks.TtyLogChar;
+    CoreHooks.TtyLogChar = KeepPrinted;
     BuildColourTable();
     RunMode = 1;
     ApplyFreqPerFrame();
-    ResetAndStartRom();
+    // As ResetAndStartRom does, in slices: without the RAM's wait states.
+    ResetMachine();
+    StartRamWaits = RamWaitsOn;
+    RamWaitsOn = 0;
+    StartCyclesLeft = RomStartCycles;
+    Starting = true;
     return 1;
   });
+}
+
+// Runs up to `cycles` more of the ROM's start-up; returns the cycles still to
+// run, 0 once BASIC is ready.
+EMSCRIPTEN_KEEPALIVE int vok_start_rom(int cycles) {
+  if (!Starting) return 0;
+  const int32_t n = std::min(StartCyclesLeft, std::max(cycles, 1));
+  RunCycles(n);
+  StartCyclesLeft -= n;
+  if (StartCyclesLeft == 0) FinishStart();
+  return StartCyclesLeft;
 }
 
 // One frame of the machine, through the frame driver the desktop uses: the
@@ -168,6 +223,7 @@ EMSCRIPTEN_KEEPALIVE double vok_cycles_per_second() {
 
 // The ROM start-up alone, for the speed page: instructions it ran.
 EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
+  FinishStart();
   const uint64_t before = InstrCounter;
   ResetAndStartRom();
   return static_cast<double>(InstrCounter - before);
@@ -199,7 +255,7 @@ EMSCRIPTEN_KEEPALIVE int vok_load(const uint8_t* data, int size, const char* nam
     const bool ok = LoadFromFile(path);
     // The loader only says no; the reason is found as the window finds it.
     if (!ok)
-      ShowError(Text(TextId::LoadFailed, {WorkFile(name).substr(6), LoadRefusalReason(path).Render()}));
+      ShowError(Text(TextId::LoadFailed, {std::string(name ? name : ""), LoadRefusalReason(path).Render()}));
     ::unlink(path.c_str());
     if (ok) {
       vok_release_keys();
@@ -275,6 +331,8 @@ EMSCRIPTEN_KEEPALIVE const int16_t* vok_sound() {
   return FrameSamples.data();
 }
 EMSCRIPTEN_KEEPALIVE int vok_sound_count() { return static_cast<int>(FrameSamples.size()); }
+// The samples left by the last vok_sound or vok_paste_step, without rendering more.
+EMSCRIPTEN_KEEPALIVE const int16_t* vok_sound_samples() { return FrameSamples.data(); }
 // Muted, paused or faster than real time: time moves on without samples.
 EMSCRIPTEN_KEEPALIVE void vok_sound_skip() {
   if (SoundStarted)
@@ -307,36 +365,50 @@ EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
 }
 
 // Types characters for up to `ms` milliseconds; returns the characters typed so far.
+// Typing runs faster than real time and its key clicks are not heard, but what
+// a typed line does once its Enter is taken (a SOUND, a tune) is: those samples
+// are left in the frame's sample buffer (vok_sound_samples) for the page to queue.
 EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
+  FrameSamples.clear();
   PasteSession& paste = ActivePaste;
   if (!paste.Active) return static_cast<int>(paste.Next);
   const double until = emscripten_get_now() + ms;
+  std::vector<int16_t> lineSound;
   Guarded([&] {
-    while (paste.Next < paste.Text.size() && emscripten_get_now() < until)
-      PasteChar(static_cast<uint8_t>(paste.Text[paste.Next++]));
+    while (paste.Next < paste.Text.size() && emscripten_get_now() < until) {
+      const auto ch = static_cast<uint8_t>(paste.Text[paste.Next++]);
+      vok_sound_skip();
+      PasteChar(ch);
+      if (ch == '\r' && SoundStarted) {
+        RenderSpeakerFrame(Renderer, lineSound);
+        FrameSamples.insert(FrameSamples.end(), lineSound.begin(), lineSound.end());
+        lineSound.clear();
+      }
+    }
     return 1;
   });
   if (paste.Next >= paste.Text.size()) {
     ReleaseAllKeys();
     paste.Active = false;
   }
-  // Typing runs faster than real time: its clicks are not heard.
   vok_sound_skip();
   return static_cast<int>(paste.Next);
 }
 EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting() ? 0 : 1; }
 EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(ActivePaste.Text.size()); }
 
-// A tape image into the cassette deck.
+// A tape image into the cassette deck, labelled with its whole name.
 EMSCRIPTEN_KEEPALIVE int vok_tape_insert(const uint8_t* data, int size, const char* name) {
   return Guarded([&] {
-    const std::string path = WorkFile(name);
-    if (!WriteWorkFile(path, data, size)) return 0;
-    std::string error;
-    const bool ok = TapeInsertFile(path, error);
-    ::unlink(path.c_str());
-    if (!ok) ShowError(error);
-    return ok ? 1 : 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0);
+    TapeSignal tape;
+    std::string error = "not a tape image";
+    if (!IsTapeImage(bytes) || !AppendTapeImage(bytes, tape, error)) {
+      ShowError(std::string(name ? name : "") + ": " + error);
+      return 0;
+    }
+    TapeInsert(std::move(tape), ShownName(name));
+    return 1;
   });
 }
 
@@ -351,9 +423,24 @@ EMSCRIPTEN_KEEPALIVE int vok_tape_insert_sound(const float* samples, int count, 
     WavSound sound;
     sound.SampleRate = rate;
     sound.Samples.assign(samples, samples + count);
-    TapeInsert(TapeSignalFromSound(sound), WorkFile(name).substr(6));
+    TapeInsert(TapeSignalFromSound(sound), ShownName(name));
     return 1;
   });
+}
+
+// What the ROM printed lately, in the buffer; returns its size.
+EMSCRIPTEN_KEEPALIVE int vok_printed() {
+  SetResult(Printed);
+  return static_cast<int>(Result.size());
+}
+
+// The largest input the page may hand over, so it can refuse a file before
+// copying it here: 0 a file to load, 1 a tape image or sound file for the deck,
+// 2 a decoded recording's samples.
+EMSCRIPTEN_KEEPALIVE double vok_limit(int kind) {
+  if (kind == 0) return FileBufferSize - 1;
+  if (kind == 1) return static_cast<double>(WavMaxFileBytes);
+  return static_cast<double>(WavMaxFrames);
 }
 
 // 0 stop, 1 play, 2 rewind.

@@ -10,8 +10,11 @@
 #include <x86intrin.h>
 #endif
 
-uint64_t TicksPerSecond;
-uint64_t DelayStartTsc;
+std::atomic<uint64_t> TicksPerSecond{0};
+namespace {
+// Each thread's own start mark: delays may be used on any thread.
+thread_local uint64_t DelayStartTsc = 0;
+}  // namespace
 
 extern "C" {
 uint64_t RDTSC() {
@@ -28,9 +31,10 @@ uint64_t GetTestRDTSC() {
   const uint64_t t0 = RDTSC();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const uint64_t t1 = RDTSC();
-  TicksPerSecond = (t1 - t0) * (1000 / 100);
-  if (TicksPerSecond == 0) TicksPerSecond = 1;  // the pacing divides by it
-  return TicksPerSecond;
+  uint64_t perSecond = (t1 - t0) * (1000 / 100);
+  if (perSecond == 0) perSecond = 1;  // the pacing divides by it
+  TicksPerSecond = perSecond;
+  return perSecond;
 }
 
 void delay(uint64_t ticks) {

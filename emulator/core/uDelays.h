@@ -1,10 +1,12 @@
 // The processor's tick counter, its calibration and busy-wait delays.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-extern uint64_t TicksPerSecond;
-extern uint64_t DelayStartTsc;
+// Atomic: a host may calibrate (GetTestRDTSC) on any thread, also while the
+// owning thread paces a guest call by it.
+extern std::atomic<uint64_t> TicksPerSecond;
 
 // Calibrates TicksPerSecond once, when first needed (the first call sleeps 100 ms).
 void EnsureTicksCalibrated();

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -207,9 +208,9 @@ TEST_F(OwnFiles, EveryStepOfEverySaveFailingKeepsTheOldFileAndSaysSo) {
 // nothing outside the program's folder is touched.
 TEST_F(OwnFiles, PlantedLinksPipesAndDevicesAreRefusedNeverFollowed) {
   TempDir outside;
-  enum class Plant { LinkOutside, LinkToDevice, Pipe, Folder };
+  enum class Plant { LinkOutside, LinkToDevice, Pipe, Device, Folder };
   for (const char* place : {"Settings.ini", "Slots/Slot1.png", "Slots/Slot1.VokLVE"})
-    for (const Plant plant : {Plant::LinkOutside, Plant::LinkToDevice, Plant::Pipe, Plant::Folder}) {
+    for (const Plant plant : {Plant::LinkOutside, Plant::LinkToDevice, Plant::Pipe, Plant::Device, Plant::Folder}) {
       const std::string what = std::string(place) + " as planted thing " + std::to_string(static_cast<int>(plant));
       WriteBytes(outside / "victim", "untouched");
       fs::remove_all(Home("Slots"));
@@ -221,6 +222,10 @@ TEST_F(OwnFiles, PlantedLinksPipesAndDevicesAreRefusedNeverFollowed) {
         case Plant::LinkToDevice: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
         case Plant::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
         case Plant::Folder: fs::create_directories(path); break;
+        case Plant::Device:
+          // A node of /dev/zero's numbers; only root may make one.
+          if (mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0) continue;
+          break;
       }
       ShownMessages.clear();
       StartWindow();  // reads the settings and the slots' names: never waits on a pipe
@@ -241,6 +246,7 @@ TEST_F(OwnFiles, PlantedLinksPipesAndDevicesAreRefusedNeverFollowed) {
       } else {
         ASSERT_EQ(lstat(path.c_str(), &st), 0) << what;
         const bool same = plant == Plant::Pipe     ? S_ISFIFO(st.st_mode)
+                          : plant == Plant::Device ? S_ISCHR(st.st_mode)
                           : plant == Plant::Folder ? S_ISDIR(st.st_mode)
                                                    : S_ISLNK(st.st_mode);
         EXPECT_TRUE(same) << what << ": replaced";

@@ -4,12 +4,13 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 const env = process.env;
-const { chromium } = await import(path.join(env.VOKEMU_PLAYWRIGHT, 'index.mjs'));
+const { chromium, devices } = await import(path.join(env.VOKEMU_PLAYWRIGHT, 'index.mjs'));
 const { serve } = await import(path.join(env.VOKEMU_SOURCE_DIR, 'web', 'serve.mjs'));
 const shared = (name) => path.join(env.VOKEMU_SHARED_DIR, name);
 
@@ -131,14 +132,19 @@ function assertSamePicture(actual, expected, what) {
 
 // ---- the page
 
-async function withPage(query, body, locale = 'en-US') {
-  const server = await serve(env.VOKEMU_WEB_SITE, 0);
+// The page in a fresh browser; `options` may name a device to emulate, a site
+// folder other than the build's, a script to run before the page's own, and
+// the browser's language.
+async function withPage(query, body, options = {}) {
+  const locale = options.locale || 'en-US';
+  const server = await serve(options.site || env.VOKEMU_WEB_SITE, 0);
   const browser = await chromium.launch({
     executablePath: env.VOKEMU_CHROMIUM,
     args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', `--lang=${locale}`],
   });
   try {
-    const context = await browser.newContext({ acceptDownloads: true, locale });
+    const context = await browser.newContext({ acceptDownloads: true, locale, ...(options.device || {}) });
+    if (options.init) await context.addInitScript(options.init);
     const base = `http://127.0.0.1:${server.address().port}/`;
     const page = await context.newPage();
     const errors = [];
@@ -148,7 +154,7 @@ async function withPage(query, body, locale = 'en-US') {
       await page.waitForFunction(() => window.vokemu && window.vokemu.ready, null, { timeout: 20000 });
     };
     await open();
-    await body(page, open);
+    await body(page, open, { context, base });
     assert.deepEqual(errors, [], 'no script errors');
   } finally {
     await browser.close();
@@ -194,6 +200,62 @@ async function loadByButton(page, file) {
   await page.setInputFiles('#file', file);
   await page.waitForFunction((name) => document.getElementById('status').textContent === 'Loaded ' + name,
                              path.basename(file));
+}
+
+// A copy of the built site that a case may change (a file added, a new build).
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(tmp, 'site-'));
+  fs.cpSync(env.VOKEMU_WEB_SITE, dir, { recursive: true });
+  for (const f of fs.readdirSync(path.join(dir, 'software'))) fs.chmodSync(path.join(dir, 'software', f), 0o644);
+  return dir;
+}
+
+// The screens the page must fit: phones, a tablet and desktops, with the
+// picture's factor each must reach (device pixels per Lvov pixel).
+const Screens = [
+  { name: 'Pixel 7', device: devices['Pixel 7'], factor: 4 },
+  { name: 'iPhone 13', device: devices['iPhone 13'], factor: 4 },
+  { name: 'iPad Mini', device: devices['iPad Mini'], factor: 6 },
+  { name: 'desktop 1280x900', device: { viewport: { width: 1280, height: 900 } }, factor: 3 },
+  { name: 'desktop 800x600', device: { viewport: { width: 800, height: 600 } }, factor: 2 },
+];
+
+// What lies outside the viewport, sideways: elements shown, and what scrolls.
+function layoutFaults() {
+  const faults = [];
+  const width = window.innerWidth;
+  if (document.documentElement.scrollWidth > width) faults.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+  for (const e of document.querySelectorAll('body *')) {
+    const r = e.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) continue;
+    if (r.left < -0.5 || r.right > width + 0.5) faults.push(`${e.tagName}#${e.id}.${e.className} at ${r.left}..${r.right}`);
+  }
+  return faults;
+}
+
+function pictureFacts() {
+  const r = document.getElementById('screen').getBoundingClientRect();
+  return { factor: Math.round(r.width * devicePixelRatio / 256), top: r.top, bottom: r.bottom,
+           height: window.innerHeight };
+}
+
+// The keys shown: their labels, sizes and whether each lies inside the viewport.
+function shownKeys() {
+  return Array.from(document.querySelectorAll('#keyboard .key')).filter((k) => k.offsetParent).map((k) => {
+    const r = k.getBoundingClientRect();
+    return { label: k.dataset.key, width: r.width, inside: r.left >= 0 && r.top >= 0 &&
+             r.right <= window.innerWidth && r.bottom <= window.innerHeight };
+  });
+}
+
+async function get(url, headers) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
 }
 
 // ---- the cases
@@ -272,25 +334,208 @@ const cases = {
     });
   },
 
-  // SOUND 49,20, pasted and then entered with the Enter key, sounds at the
-  // desktop's pitch.
+  // A SOUND statement sounds at the desktop's pitch, whether the paste types
+  // it and Enter is pressed after, or the pasted text's own newline enters it
+  // (the line then runs inside the paste, whose key clicks alone are silent:
+  // before, that tone was lost with them).
   async sound() {
     const rate = 44100;
+    const ways = [
+      { text: 'SOUND 49,20', enter: true },
+      { text: 'SOUND 49,60\n', enter: false },
+    ];
+    for (const { text, enter } of ways) {
+      await withPage('?manual', async (page) => {
+        await page.evaluate((r) => window.vokemu.captureSound(r), rate);
+        await page.fill('#pastetext', text);
+        await page.click('#pastego');
+        await page.evaluate(() => window.vokemu.finishPaste());
+        if (enter) await playKeys(page, [['enter', 0, 3]], 4);
+        await frames(page, 200);
+        const pageHz = toneHz(await page.evaluate(() => window.vokemu.capturedSound()), rate);
+        // The desktop types the statement and enters it by the Enter key; its
+        // recording begins with the paste's key clicks, which the page does not
+        // play: only the frames after the paste are compared.
+        const desktop = headless(['--frames', '204', '--paste', text.trim(), '--keys', 'enter@0+3']);
+        const desktopHz = toneHz(wavSamples(desktop.wav).slice(-200 * rate / 50), rate);
+        assert.ok(Math.abs(pageHz - desktopHz) / desktopHz < 0.005,
+                  `${JSON.stringify(text)}: page ${pageHz.toFixed(1)} Hz, desktop ${desktopHz.toFixed(1)} Hz`);
+      });
+    }
+  },
+
+  // Phones, a tablet and desktops: nothing sideways out of view, the picture
+  // as large as whole factors allow; the on-screen keyboard with every key in
+  // view and at least 28 px wide, the picture still in view above it, and
+  // taps on its keys typing PRINT 42, which prints 42.
+  async layout() {
+    const shots = env.VOKEMU_WEB_SHOTS;   // a folder: screenshots to look at
+    for (const { name, device, factor } of Screens) {
+      await withPage('?manual', async (page) => {
+        assert.deepEqual(await page.evaluate(layoutFaults), [], `${name}: out of view`);
+        const bare = await page.evaluate(pictureFacts);
+        assert.equal(bare.factor, factor, `${name}: the picture's factor`);
+        const tap = (selector) => (device.hasTouch ? page.tap(selector) : page.click(selector));
+        await tap('#keyboardtoggle');
+        if (shots) await page.screenshot({ path: path.join(shots, `${name}.png`) });
+        assert.deepEqual(await page.evaluate(layoutFaults), [], `${name}, keyboard shown: out of view`);
+        const keys = await page.evaluate(shownKeys);
+        assert.equal(keys.length, 71, `${name}: every key`);
+        for (const k of keys) {
+          assert.ok(k.inside, `${name}: ${k.label} lies outside the viewport`);
+          assert.ok(k.width >= 28, `${name}: ${k.label} is ${k.width} px wide`);
+        }
+        const withKeys = await page.evaluate(pictureFacts);
+        assert.ok(withKeys.top >= 0 && withKeys.bottom <= withKeys.height, `${name}: the picture is in view`);
+        await frames(page, 60);
+        for (const label of ['P З', 'R К', 'I Ш', 'N Т', 'T Е', 'ПРОБЕЛ', '4 $', '2 "', 'ВК']) {
+          await tap(`#keyboard .keys:visible [data-key='${label}']`);
+          await frames(page, 8);
+        }
+        await frames(page, 50);
+        const printed = await page.evaluate(() => window.vokemu.printed());
+        assert.match(printed, /PRINT 42\r\n? *42/, `${name}: ${JSON.stringify(printed)}`);
+        await tap('#keyboardtoggle');
+        assert.equal(await page.evaluate(() => document.getElementById('keyboard').hidden), true);
+      }, { device });
+    }
+  },
+
+  // A gamepad (a stand-in for the browser's list) plays through the keys it
+  // is bound to, as the desktop binds them, and so does the touch pad; a
+  // binding changed on the page is kept for the next visit.
+  async gamepad() {
+    const init = () => {
+      const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+      window.testPad = { id: 'stand-in', index: 0, connected: true, mapping: 'standard', buttons, axes: [0, 0, 0, 0] };
+      navigator.getGamepads = () => [window.testPad];
+    };
+    await withPage('?manual', async (page, open) => {
+      await page.click('summary');
+      await page.selectOption('#bind-a', String(0x37));     // A types 7
+      const hold = (button, on) => page.evaluate(([b, v]) => { window.testPad.buttons[b].pressed = v; }, [button, on]);
+      // A (button 0) at frame 60 for 3 frames, B (button 1, Enter) at 66.
+      const script = [[0, 60, 3], [1, 66, 3]];
+      for (let f = 0; f < 130; f++) {
+        for (const [b, at, held] of script) {
+          if (f === at) await hold(b, true);
+          if (f === at + held) await hold(b, false);
+        }
+        await frames(page, 1);
+      }
+      const expected = headless(['--frames', '130', '--keys', '7@60+3 enter@66+3']);
+      assertSamePicture(await canvasRgb(page), expected.picture, 'after the gamepad typed 7 and Enter');
+      // The touch pad's A has the same binding.
+      await page.click('#padtoggle');
+      await page.click('#touchpad .pad-a');
+      await frames(page, 20);
+      const sevens = (await page.evaluate(() => window.vokemu.printed())).split('7').length - 1;
+      assert.equal(sevens, 2, 'the gamepad and then the touch pad typed 7');
+      await open();
+      await page.click('summary');
+      assert.equal(await page.inputValue('#bind-a'), String(0x37), 'the binding is kept');
+      assert.equal(await page.inputValue('#bind-up'), String(0x26), 'Up stays the cursor key');
+    }, { init });
+  },
+
+  // After a first visit the service worker has the site and the page can be
+  // installed: a reload with the network off starts the page. A new build (a
+  // new worker) replaces the cache.
+  async offline() {
+    const site = siteCopy();
+    await withPage('?fresh', async (page, open, { context }) => {
+      const version = () => page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        for (let i = 0; i < 200 && !navigator.serviceWorker.controller; i++) await new Promise((r) => setTimeout(r, 50));
+        return caches.keys();
+      });
+      const first = await version();
+      assert.equal(first.length, 1, `one cache: ${first}`);
+      // Installable as an app: Chromium finds nothing missing (manifest, icons, worker).
+      const cdp = await context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      // The test's browser profile is a private one, where nothing installs.
+      const missing = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+      assert.deepEqual(missing, [], 'installable');
+      await context.setOffline(true);
+      await open();
+      await page.waitForTimeout(300);
+      assert.notEqual(await page.evaluate(() => document.getElementById('status').className), 'error');
+      await context.setOffline(false);
+
+      // A new build: a changed file gives the worker a new version.
+      const worker = path.join(site, 'vokemu-sw.js');
+      fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const Version = '([^']*)'/, "const Version = 'next'"));
+      for (const suffix of ['.gz', '.br']) fs.rmSync(worker + suffix, { force: true });
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      await page.waitForFunction(async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === 'vokemu-next';
+      }, null, { timeout: 20000, polling: 100 });
+    }, { site });
+  },
+
+  // The server sends each file precompressed as the browser accepts it.
+  async compression() {
+    const server = await serve(env.VOKEMU_WEB_SITE, 0);
+    try {
+      const base = `http://127.0.0.1:${server.address().port}/`;
+      const ways = [
+        { accept: 'gzip, deflate, br', encoding: 'br', unpack: zlib.brotliDecompressSync },
+        { accept: 'gzip', encoding: 'gzip', unpack: zlib.gunzipSync },
+        { accept: 'br;q=0, gzip', encoding: 'gzip', unpack: zlib.gunzipSync },
+        { accept: '', encoding: undefined, unpack: (b) => b },
+      ];
+      for (const file of ['vokemu.wasm', 'vokemu.js', 'index.html', 'vokemu-sw.js']) {
+        const original = fs.readFileSync(path.join(env.VOKEMU_WEB_SITE, file));
+        for (const { accept, encoding, unpack } of ways) {
+          const { headers, body } = await get(base + file, { 'Accept-Encoding': accept });
+          assert.equal(headers['content-encoding'], encoding, `${file} for "${accept}"`);
+          assert.equal(headers.vary, 'Accept-Encoding');
+          assert.ok(unpack(body).equals(original), `${file} for "${accept}": the same bytes`);
+          if (encoding && file === 'vokemu.wasm') assert.ok(body.length < original.length / 3, `${file}: ${body.length} bytes`);
+        }
+      }
+    } finally {
+      server.close();
+    }
+  },
+
+  // A file dropped anywhere on the page is the page's, not the browser's: on
+  // the side panel it loads, on the cassette deck it goes into the deck.
+  async drop() {
+    const file = shared('software/xdev-demolvov.lvt');
     await withPage('?manual', async (page) => {
-      await page.evaluate((r) => window.vokemu.captureSound(r), rate);
-      await page.fill('#pastetext', 'SOUND 49,20');
-      await page.click('#pastego');
-      await page.evaluate(() => window.vokemu.finishPaste());
-      await playKeys(page, [['enter', 0, 3]], 4);
-      await frames(page, 200);
-      const pageHz = toneHz(await page.evaluate(() => window.vokemu.capturedSound()), rate);
-      const desktop = headless(['--frames', '204', '--paste', 'SOUND 49,20', '--keys', 'enter@0+3']);
-      // The desktop's recording begins with the paste's key clicks, which the
-      // page does not play: only the frames after it are compared.
-      const desktopHz = toneHz(wavSamples(desktop.wav).slice(-200 * rate / 50), rate);
-      assert.ok(Math.abs(pageHz - desktopHz) / desktopHz < 0.005,
-                `page ${pageHz.toFixed(1)} Hz, desktop ${desktopHz.toFixed(1)} Hz`);
+      const drop = (selector) => page.evaluate(async ([sel, bytes]) => {
+        const dt = new DataTransfer();
+        dt.items.add(new File([new Uint8Array(bytes)], 'xdev-demolvov.lvt'));
+        const event = new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true });
+        document.querySelector(sel).dispatchEvent(event);
+        return event.defaultPrevented;
+      }, [selector, Array.from(fs.readFileSync(file))]);
+      assert.ok(await drop('#pastetext'), 'the browser does not take the drop');
+      await page.waitForFunction(() => document.getElementById('status').textContent === 'Loaded xdev-demolvov.lvt');
+      await frames(page, 100);
+      assertSamePicture(await canvasRgb(page), headless(['--frames', '100', file]).picture, 'dropped on the side panel');
+      assert.ok(await drop('#tapestatus'));
+      await page.waitForFunction(() => /xdev-demolvov\.lvt/.test(document.getElementById('tapestatus').textContent));
     });
+  },
+
+  // ?tape= with a recording puts it into the deck, shown by its whole name;
+  // a file larger than the loader takes is refused before it is copied.
+  async 'tape-url'() {
+    const site = siteCopy();
+    execFileSync(env.LVTWAV, [shared('software/xdev-demolvov.lvt'), path.join(site, 'software', 'demolvov.wav')],
+                 { stdio: 'ignore' });
+    fs.writeFileSync(path.join(site, 'software', 'big.sav'), Buffer.alloc(200 << 20));
+    await withPage('?manual&tape=software/demolvov.wav', async (page, open) => {
+      await page.waitForFunction(() => /software\/demolvov\.wav/.test(document.getElementById('tapestatus').textContent));
+      const memory = await page.evaluate(() => window.vokemu.module.HEAPU8.length);
+      await page.goto(page.url().replace(/tape=.*/, 'tape=software/big.sav'));
+      await page.waitForFunction(() => /larger than 1000000 bytes/.test(document.getElementById('status').textContent));
+      assert.equal(await page.evaluate(() => window.vokemu.module.HEAPU8.length), memory, 'the memory did not grow');
+    }, { site });
   },
 
   // A Ukrainian browser gets the page in Ukrainian; the selector switches it
@@ -335,7 +580,7 @@ const cases = {
       assert.doesNotMatch(shown.replaceAll('гра.lvt', ''), /[\u0400-\u04FF]/, shown);
       await open();
       assert.equal(await text(page, 'open'), 'Open…', 'the choice is kept');
-    }, 'uk');
+    }, { locale: 'uk' });
     fs.rmSync(dir, { recursive: true, force: true });
   },
 

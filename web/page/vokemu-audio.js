@@ -5,26 +5,42 @@
 class VokemuSpeaker extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.ring = new Float32Array(1 << 15);
+    this.ring = new Float32Array(1 << 19);
     this.read = 0;
     this.write = 0;
+    this.keep = 0;   // samples before this one play whole (a paste's sound)
     this.primed = false;
     this.last = 0;
     this.port.onmessage = (e) => {
       if (e.data === 'flush') {
-        this.read = this.write = 0;
+        this.read = this.write = this.keep = 0;
         this.primed = false;
         return;
       }
-      const samples = e.data;
+      const keep = Boolean(e.data.keep);
+      const samples = keep ? e.data.keep : e.data;
       const mask = this.ring.length - 1;
-      for (let i = 0; i < samples.length; i++) {
+      // What the ring cannot hold of a kept sound is lost from its end.
+      const room = this.ring.length - (this.write - this.read);
+      const n = Math.min(samples.length, room);
+      for (let i = 0; i < n; i++) {
         this.ring[this.write & mask] = samples[i] / 32768;
         this.write++;
       }
-      // More than a quarter second behind: drop the oldest, keep it near real time.
+      if (keep) this.keep = this.write;
+      // More than a quarter second behind: drop the oldest, keep it near real
+      // time; a kept sound is not dropped, only what came after it.
       const most = sampleRate / 4;
-      if (this.write - this.read > most) this.read = this.write - Math.floor(most / 2);
+      const from = Math.max(this.read, this.keep);
+      if (this.write - from > most) {
+        const left = Math.floor(most / 2);
+        if (from === this.read) {
+          this.read = this.write - left;
+        } else {
+          for (let i = 0; i < left; i++) this.ring[(from + i) & mask] = this.ring[(this.write - left + i) & mask];
+          this.write = from + left;
+        }
+      }
     };
   }
 

@@ -53,3 +53,38 @@ export const ScreenKeyRows = [
    ['HOME', 0x24], ['ALT', 0x12]],
   [['ПРОБЕЛ', 0x20, 'wide'], ['←', 0x25], ['↑', 0x26], ['↓', 0x28], ['→', 0x27]],
 ];
+
+// The same keys for a narrow screen (a phone held upright): twelve columns at
+// most, so every key stays at least 28 CSS pixels wide from 360 pixels up.
+// Each row names its keys by their labels above; a number after a label is
+// its width in columns.
+const NarrowRows = [
+  ['F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12'],
+  ['1 !', '2 "', '3 #', '4 $', '5 %', '6 &', "7 '", '8 (', '9 )', '0', '- =', '; +'],
+  ['Q Й', 'W Ц', 'E У', 'R К', 'T Е', 'Y Н', 'U Г', 'I Ш', 'O Щ', 'P З', '[ Х', ']'],
+  ['A Ф', 'S Ы', 'D В', 'F А', 'G П', 'H Р', 'J О', 'K Л', 'L Д', ': Ж', '@ Э', '\\'],
+  ['SHIFT', 'Z Я', 'X Ч', 'C С', 'V М', 'B И', 'N Т', 'M Ь', ', Б', '. Ю', '/ ?', '⌫'],
+  ['ESC', 2, 'TAB', 2, 'РУС/ЛАТ', 2, 'HOME', 2, 'ALT', 2, 'ВК', 2],
+  ['ПРОБЕЛ', 8, '←', '↑', '↓', '→'],
+];
+
+const KeyByLabel = new Map(ScreenKeyRows.flat().map((k) => [k[0], k]));
+
+// Rows of [label, vk, kind, columns].
+export const ScreenKeyLayouts = {
+  wide: ScreenKeyRows.map((row) => row.map(([l, vk, kind]) => [l, vk, kind, kind === 'wide' ? 6 : 1])),
+  narrow: NarrowRows.map((row) => {
+    const keys = [];
+    for (const item of row) {
+      if (typeof item === 'number') keys[keys.length - 1][3] = item;
+      else {
+        const [label, vk, kind] = KeyByLabel.get(item);
+        keys.push([label, vk, kind, 1]);
+      }
+    }
+    return keys;
+  }),
+};
+
+// Every Lvov key a game control may be bound to, by its label.
+export const BindableKeys = ScreenKeyRows.flat().map(([label, vk]) => ({ label, vk }));

@@ -25,7 +25,8 @@ export function t(id, ...args) {
 }
 
 // Elements name their texts: data-text (the content), data-title (the
-// tooltip), data-args (the arguments, separated by |).
+// tooltip), data-label (the name read out, aria-label), data-args (the
+// arguments, separated by |).
 export function applyTexts(root = document) {
   document.documentElement.lang = language;
   document.title = t('WebTitle');
@@ -33,6 +34,7 @@ export function applyTexts(root = document) {
     el.textContent = t(el.dataset.text, ...(el.dataset.args || '').split('|'));
   }
   for (const el of root.querySelectorAll('[data-title]')) el.title = t(el.dataset.title);
+  for (const el of root.querySelectorAll('[data-label]')) el.setAttribute('aria-label', t(el.dataset.label));
 }
 
 // Fills the selector; a change keeps the choice and calls onChange.

@@ -1,14 +1,22 @@
 // The page: the machine's module, its clock, keys, files, sound and the
 // snapshots kept across visits.
 import createVokemu from './vokemu.js';
-import { virtualKeyOf, ScreenKeyRows } from './vokemu-keys.js';
+import { virtualKeyOf, ScreenKeyLayouts } from './vokemu-keys.js';
 import { putSnapshot, getSnapshot } from './vokemu-store.js';
 import { t, applyTexts, languageSelector, languageNumber } from './vokemu-language.js';
+import { PadKeys, buildTouchPad, buildBindingForm } from './vokemu-pad.js';
 
 const FrameMs = 20;            // the machine's own 50 frames a second
 const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
 const AutoSaveMs = 60000;
 const PasteSliceMs = 12;       // typing time per page frame, so the page keeps painting
+const StartSliceCycles = 500000;  // of the ROM's start-up per task
+
+// A task of its own for what follows, so the page paints and answers in between.
+function nextTask() {
+  if (globalThis.scheduler && scheduler.yield) return scheduler.yield();
+  return new Promise((resolve) => setTimeout(resolve));
+}
 
 const params = new URLSearchParams(location.search);
 const manual = params.has('manual');  // frames only when asked (the tests step them)
@@ -28,6 +36,7 @@ let audio = null;      // { context, node }
 let muted = localStorage.getItem('vokemu-muted') === '1';
 let capture = null;    // the tests' copy of the samples: { rate, chunks }
 let lastAutoSave = 0;
+let pad = null;        // the game controls' keys (gamepad, touch pad)
 
 function status(text, isError) {
   const line = $('status');
@@ -91,18 +100,9 @@ function draw(full) {
   ctx.putImageData(image, 0, 0);
 }
 
-// The largest whole factor that fits, so every Lvov pixel is a square of
-// equal screen pixels.
-function fitScreen() {
-  const box = $('screenbox');
-  const full = document.fullscreenElement === box;
-  const w = full ? window.innerWidth : box.clientWidth;
-  const h = full ? window.innerHeight : Math.max(256, window.innerHeight - 200);
-  const dpr = window.devicePixelRatio || 1;
-  const factor = Math.max(1, Math.floor(Math.min(w, h) * dpr / 256));
-  const css = (256 * factor) / dpr;
-  canvas.style.width = canvas.style.height = css + 'px';
-}
+// The picture's size and the bar's fold (vokemu-fit.js, run before the page's
+// first paint so nothing moves once the machine starts).
+const { fitScreen, setControls, foldControlsIfNeeded } = window.vokemuLayout;
 
 // ---- sound
 
@@ -135,6 +135,17 @@ function soundFrame() {
   if (live) audio.node.port.postMessage(samples, [samples.buffer]);
 }
 
+// What a pasted line made the speaker do, queued whole (it was made faster
+// than real time, so the player keeps it rather than catching up).
+function pasteSound() {
+  const n = M._vok_sound_count();
+  if (!n) return;
+  const p = M._vok_sound_samples();
+  const samples = M.HEAP16.slice(p >> 1, (p >> 1) + n);
+  if (capture) capture.chunks.push(samples.slice());
+  if (audio && audio.node && !muted && !paused) audio.node.port.postMessage({ keep: samples }, [samples.buffer]);
+}
+
 function setMuted(on) {
   muted = on;
   localStorage.setItem('vokemu-muted', on ? '1' : '0');
@@ -145,6 +156,7 @@ function setMuted(on) {
 // ---- the clock
 
 function runFrame() {
+  pad.pollGamepad();
   M._vok_frame();
   soundFrame();
 }
@@ -155,6 +167,7 @@ function pasting() {
 
 function pasteTick() {
   const done = M._vok_paste_step(PasteSliceMs);
+  pasteSound();
   const total = M._vok_paste_total();
   $('pasteprogress').value = total ? done / total : 1;
   $('pasteprogress').hidden = !pasting();
@@ -193,7 +206,7 @@ function tick(time) {
 function setPaused(on) {
   paused = on;
   $('pause').textContent = on ? t('WebResume') : t('WebPause');
-  if (on) M._vok_release_keys();
+  if (on) releaseHeldKeys();
   owed = 0;
   lastTime = null;
 }
@@ -252,18 +265,41 @@ function isTapeImage(bytes) {
   return new TextDecoder('latin1').decode(bytes.subarray(0, 9)) === 'LVOV/2.0/';
 }
 
+function isSoundName(name) {
+  return /\.(wav|flac|ogg|mp3)$/i.test(name);
+}
+
+// The most a file may have for where it goes, as the core takes it: the
+// loader's buffer, or the deck's largest recording. A larger one is refused
+// before any of it is read or copied.
+function sizeLimit(name, intoDeck) {
+  return M._vok_limit(intoDeck || isSoundName(name) ? 1 : 0);
+}
+
+function refuseSize(name, size, limit) {
+  if (size <= limit) return false;
+  status(t('WebTooLarge', name, limit), true);
+  return true;
+}
+
 async function openFile(file, intoDeck) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (refuseSize(file.name, file.size, sizeLimit(file.name, intoDeck))) return;
+  await openBytes(new Uint8Array(await file.arrayBuffer()), file.name, intoDeck);
+}
+
+// A file by its contents: a recording or (for the deck) a tape image goes
+// into the cassette deck, anything else to the loader.
+async function openBytes(bytes, name, intoDeck) {
   const head = new TextDecoder('latin1').decode(bytes.subarray(0, 4));
-  if (head === 'RIFF' || /\.(wav|flac|ogg|mp3)$/i.test(file.name)) {
-    await insertSound(bytes, file.name);
+  if (head === 'RIFF' || isSoundName(name)) {
+    await insertSound(bytes, name);
   } else if (intoDeck && isTapeImage(bytes)) {
-    const ok = withString(file.name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(t('WebInDeck', file.name));
+    const ok = withString(name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
+    if (ok) status(t('WebInDeck', name));
     updateTapeStatus();
-  } else if (loadBytes(bytes, file.name)) {
+  } else if (loadBytes(bytes, name)) {
     draw(true);
-    status(t('WebLoaded', file.name));
+    status(t('WebLoaded', name));
     saveSoon();
   }
   canvas.focus();
@@ -279,6 +315,7 @@ async function insertSound(bytes, name) {
     status(t('WebNotSound', name), true);
     return;
   }
+  if (refuseSize(name, buffer.length, M._vok_limit(2))) return;
   const mono = new Float32Array(buffer.length);
   for (let c = 0; c < buffer.numberOfChannels; c++) {
     const data = buffer.getChannelData(c);
@@ -297,15 +334,40 @@ function updateTapeStatus() {
   if ($('tapestatus').textContent !== text) $('tapestatus').textContent = text;
 }
 
-async function fetchAndLoad(url) {
+// A file of this site by its address, read no further than its limit allows.
+async function fetchBytes(url, name, limit) {
   const response = await fetch(url);
-  if (!response.ok) throw new Error(t('WebFetchFailed', url, `${response.status} ${response.statusText}`));
-  const bytes = new Uint8Array(await response.arrayBuffer());
-  const name = url.split('/').pop();
-  if (!loadBytes(bytes, name)) return false;
-  draw(true);
-  status(t('WebLoaded', name));
-  return true;
+  if (!response.ok) throw new Error(t('WebFetchFailed', name, `${response.status} ${response.statusText}`));
+  const told = Number(response.headers.get('Content-Length'));
+  if (told && refuseSize(name, told, limit)) return null;
+  const reader = response.body.getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (refuseSize(name, size, limit)) {
+      reader.cancel();
+      return null;
+    }
+    parts.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
+// A recording or tape image of the address goes into the deck, a program,
+// dump or snapshot to the loader.
+async function fetchAndLoad(url, name = decodeURIComponent(new URL(url).pathname.split('/').pop())) {
+  const intoDeck = isSoundName(name);
+  const bytes = await fetchBytes(url, name, sizeLimit(name, intoDeck));
+  if (bytes) await openBytes(bytes, name, intoDeck);
 }
 
 async function listSamples() {
@@ -352,26 +414,48 @@ function keyEvent(event, down) {
 
 function releaseHeldKeys() {
   heldKeys.clear();
+  if (pad) pad.forget();
   if (M) M._vok_release_keys();
 }
 
+// Both arrangements are built; the style sheet shows the one that fits the width.
+// A key shows both its characters (Latin and Cyrillic, or with and without Shift).
 function buildScreenKeyboard() {
-  const board = $('keyboard');
-  let shiftLatched = false;
-  for (const row of ScreenKeyRows) {
+  for (const [name, rows] of Object.entries(ScreenKeyLayouts)) {
+    const keys = document.createElement('div');
+    keys.className = 'keys ' + name;
+    buildScreenKeys(keys, rows);
+    $('keyboard').appendChild(keys);
+  }
+}
+
+let shiftLatched = false;
+
+function buildScreenKeys(board, rows) {
+  for (const row of rows) {
     const line = document.createElement('div');
     line.className = 'keyrow';
-    for (const [label, vk, kind] of row) {
+    for (const [label, vk, kind, columns] of row) {
       const key = document.createElement('button');
-      key.textContent = label;
-      key.className = 'key' + (kind === 'wide' ? ' wide' : '');
+      const [first, second] = label.length > 1 && label.split(' ').length === 2 ? label.split(' ') : [label];
+      key.append(first);
+      if (second) {
+        const alt = document.createElement('span');
+        alt.className = 'alt';
+        alt.textContent = second;
+        key.append(alt);
+      }
+      key.setAttribute('aria-label', label);
+      key.dataset.key = label;
+      key.className = 'key' + (kind === 'toggle' ? ' toggle' : '');
+      key.style.flexGrow = columns;
       key.tabIndex = -1;
       const press = (e) => {
         e.preventDefault();
         startAudio();
         if (kind === 'toggle') {
           shiftLatched = !shiftLatched;
-          key.classList.toggle('down', shiftLatched);
+          for (const k of document.querySelectorAll('.key.toggle')) k.classList.toggle('down', shiftLatched);
           M._vok_key(vk, shiftLatched ? 1 : 0);
           return;
         }
@@ -395,7 +479,7 @@ function buildScreenKeyboard() {
 }
 
 function toggleFullscreen() {
-  const box = $('screenbox');
+  const box = $('stage');
   if (document.fullscreenElement) document.exitFullscreen();
   else if (box.requestFullscreen) box.requestFullscreen();
 }
@@ -413,16 +497,19 @@ async function start() {
   M = await createVokemu({ onVokMessage: onMessage });
   M._vok_set_language(languageNumber());
   M._vok_start();
+  // The ROM's start-up in slices, each a short task.
+  while (M._vok_start_rom(StartSliceCycles) > 0) await nextTask();
+  pad = new PadKeys((vk, down) => M._vok_key(vk, down ? 1 : 0));
   languageSelector($('language'), () => {
     M._vok_set_language(languageNumber());
     setMuted(muted);
     $('pause').textContent = paused ? t('WebResume') : t('WebPause');
     updateTapeStatus();
+    fitScreen();
   });
   draw(true);
-  fitScreen();
-  buildScreenKeyboard();
   setMuted(muted);
+  await nextTask();
   await listSamples();
 
   if (!fresh && !manual) {
@@ -441,15 +528,13 @@ async function start() {
     // Only a file of this site: a relative path without a scheme or host.
     const url = new URL(tape, location.href);
     if (url.origin !== location.origin) status(t('WebOtherSite', tape), true);
-    else await fetchAndLoad(url.href).catch((e) => status(e.message, true));
+    else await fetchAndLoad(url.href, tape).catch((e) => status(e.message, true));
   }
   lastAutoSave = Date.now();
 
   window.addEventListener('keydown', (e) => keyEvent(e, true));
   window.addEventListener('keyup', (e) => keyEvent(e, false));
   window.addEventListener('blur', releaseHeldKeys);
-  window.addEventListener('resize', fitScreen);
-  document.addEventListener('fullscreenchange', fitScreen);
   document.addEventListener('pointerdown', () => startAudio(), { once: true });
   // Hidden: the machine stops with the page's frames; its state is kept.
   document.addEventListener('visibilitychange', () => {
@@ -481,16 +566,20 @@ async function start() {
   $('play').addEventListener('click', () => deck(1));
   $('stop').addEventListener('click', () => deck(0));
   $('rewind').addEventListener('click', () => deck(2));
-  const box = $('screenbox');
-  box.addEventListener('dragover', (e) => {
+  // A file dropped anywhere on the page loads; the deck takes what is dropped on it.
+  const dropping = (on) => document.body.classList.toggle('drop', on);
+  document.addEventListener('dragover', (e) => {
     e.preventDefault();
-    box.classList.add('drop');
+    dropping(true);
   });
-  box.addEventListener('dragleave', () => box.classList.remove('drop'));
-  box.addEventListener('drop', async (e) => {
+  document.addEventListener('dragleave', (e) => {
+    if (!e.relatedTarget) dropping(false);
+  });
+  document.addEventListener('drop', async (e) => {
     e.preventDefault();
-    box.classList.remove('drop');
-    for (const f of e.dataTransfer.files) await openFile(f, false);
+    dropping(false);
+    const intoDeck = Boolean(e.target.closest && e.target.closest('#deck'));
+    for (const f of e.dataTransfer.files) await openFile(f, intoDeck);
   });
   $('pastego').addEventListener('click', () => {
     const text = $('pastetext').value;
@@ -513,12 +602,33 @@ async function start() {
     $('load' + slot).addEventListener('click', () => quickLoad(slot));
   }
   $('samples').addEventListener('change', async (e) => {
-    if (e.target.value) await fetchAndLoad(e.target.value).catch((x) => status(x.message, true));
+    if (e.target.value) await fetchAndLoad(new URL(e.target.value, location.href).href).catch((x) => status(x.message, true));
     e.target.value = '';
     canvas.focus();
   });
-  $('keyboardtoggle').addEventListener('click', () => {
-    $('keyboard').hidden = !$('keyboard').hidden;
+  // The keyboard and the game pad sit under the picture, which shrinks by a
+  // factor if it must so that both stay in view.
+  // Each is built when first shown, so the page's start stays short.
+  const builders = {
+    keyboard: buildScreenKeyboard,
+    touchpad: () => buildTouchPad($('touchpad'), pad),
+  };
+  const showUnder = (id, button) => {
+    const on = $(id).hidden;
+    if (builders[id]) {
+      builders[id]();
+      delete builders[id];
+    }
+    $(id).hidden = !on;
+    $(button).setAttribute('aria-pressed', String(on));
+    foldControlsIfNeeded();
+    if (on) window.scrollTo(0, 0);
+  };
+  $('keyboardtoggle').addEventListener('click', () => showUnder('keyboard', 'keyboardtoggle'));
+  $('padtoggle').addEventListener('click', () => showUnder('touchpad', 'padtoggle'));
+  $('menu').addEventListener('click', () => setControls($('controls').hidden));
+  $('bindings').closest('details').addEventListener('toggle', () => {
+    if (!$('bindings').firstChild) buildBindingForm($('bindings'), pad);
   });
 
   // What the tests drive: exact frames, the picture and the sound samples.
@@ -526,15 +636,27 @@ async function start() {
     module: M,
     frames(n) {
       for (let i = 0; i < n; i++) {
-        if (pasting()) M._vok_paste_step(1e9);
-        else runFrame();
+        if (pasting()) {
+          M._vok_paste_step(1e9);
+          pasteSound();
+        } else {
+          runFrame();
+        }
       }
       draw(false);
       updateTapeStatus();
       return M._vok_frame_counter();
     },
     finishPaste() {
-      while (pasting()) M._vok_paste_step(1e9);
+      while (pasting()) {
+        M._vok_paste_step(1e9);
+        pasteSound();
+      }
+    },
+    // What the ROM printed lately, as text (its KOI-7 Latin is ASCII).
+    printed() {
+      const n = M._vok_printed();
+      return new TextDecoder('latin1').decode(resultBytes(n));
     },
     captureSound(rate) {
       M._vok_sound_start(rate);
@@ -556,6 +678,18 @@ async function start() {
   };
   document.body.dataset.ready = '1';
   if (!manual) requestAnimationFrame(tick);
+  registerWorker();
+}
+
+// The service worker keeps the site for offline visits; a new build's worker
+// takes over at once, and the next start runs the new build.
+function registerWorker() {
+  if (!('serviceWorker' in navigator)) return;
+  const hadWorker = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (hadWorker) status(t('WebNewVersion'));
+  });
+  navigator.serviceWorker.register('vokemu-sw.js').catch((e) => status(t('WebOfflineOff', e.message), true));
 }
 
 start().catch((e) => status(t('WebStartFailed', e.message), true));
