@@ -24,7 +24,11 @@ struct Pending {
   uint16_t pc = 0;
   MemoryAccess access;
   uint8_t before[2] = {};
+  int port = -1;  // an IN's or OUT's port, -1 for any other instruction
+  bool out = false;
+  uint8_t value = 0;  // what an OUT writes
 };
+std::vector<IoWatchpoint> IoWatches;
 Pending Last;
 
 bool Watched(const Watchpoint& w, uint16_t address) {
@@ -172,7 +176,34 @@ void ClearWatchpoints() {
 }
 
 const std::vector<Watchpoint>& Watchpoints() { return Watches; }
-bool WatchpointsSet() { return !Watches.empty(); }
+bool WatchpointsSet() { return !Watches.empty() || !IoWatches.empty(); }
+
+bool AddIoWatchpoint(uint8_t first, uint8_t last, uint8_t kind, std::string& error) {
+  if (last < first) {
+    error = "the range of ports ends before it starts";
+    return false;
+  }
+  if (kind < WatchRead || kind > WatchReadWrite) {
+    error = "the kind must be 1 (in), 2 (out) or 3 (both)";
+    return false;
+  }
+  if (IoWatches.size() >= MaxWatchpoints) {
+    error = "at most 16 I/O watchpoints";
+    return false;
+  }
+  IoWatches.push_back({first, last, kind});
+  Last.valid = false;
+  RefreshDebugSeam();
+  return true;
+}
+
+void ClearIoWatchpoints() {
+  IoWatches.clear();
+  Last.valid = false;
+  RefreshDebugSeam();
+}
+
+const std::vector<IoWatchpoint>& IoWatchpoints() { return IoWatches; }
 void ForgetWatchedAccess() { Last.valid = false; }
 
 bool BreakpointTakes(uint16_t address) {
@@ -213,9 +244,24 @@ bool WatchpointHit() {
       }
     }
   }
+  if (!hit && Last.valid && Last.port >= 0) {
+    for (const IoWatchpoint& w : IoWatches) {
+      if (Last.port < w.first || Last.port > w.last || !(w.kind & (Last.out ? WatchWrite : WatchRead))) continue;
+      // The value written, or the value read (in A now).
+      const uint8_t value = Last.out ? Last.value : static_cast<uint8_t>(RgA);
+      StopReason = std::string("I/O: ") + (Last.out ? "out " : "in ") + HexText(static_cast<unsigned>(Last.port), 2) +
+                   (Last.out ? " <- " : " -> ") + HexText(value, 2) + " at PC " + HexText(Last.pc, 4);
+      hit = true;
+      break;
+    }
+  }
   Last.valid = true;
   Last.pc = RgPC;
   Last.access = InstructionMemoryAccess();
+  const uint8_t opcode = ReadMemory(RgPC);
+  Last.port = opcode == 0xD3 || opcode == 0xDB ? ReadMemory(static_cast<uint16_t>(RgPC + 1)) : -1;
+  Last.out = opcode == 0xD3;
+  Last.value = static_cast<uint8_t>(RgA);
   for (int i = 0; i < Last.access.count; ++i) Last.before[i] = ReadMemory(Last.access.address[i]);
   return hit;
 }

@@ -31,6 +31,12 @@ struct Watchpoint {
 
 constexpr size_t MaxWatchpoints = 16;
 
+// IN and OUT on a port or a range of them: WatchRead is IN, WatchWrite OUT.
+struct IoWatchpoint {
+  uint8_t first, last;
+  uint8_t kind;
+};
+
 // Sets (or replaces) a breakpoint with a condition; false with the reason when
 // the condition is not one (nothing changes then).
 bool SetBreakpoint(uint16_t address, const std::string& condition, std::string& error);
@@ -50,6 +56,11 @@ void EnableBreakpoint(uint16_t address, bool enabled);
 std::vector<BreakpointEntry> BreakpointList();
 
 bool AddWatchpoint(uint16_t start, uint32_t length, uint8_t kind, std::string& error);
+// Stops after an IN (kind 1), an OUT (2) or either (3) on a port first..last;
+// the stop reason gives the value: "I/O: out C2 <- FD at PC 8014". At most 16.
+bool AddIoWatchpoint(uint8_t first, uint8_t last, uint8_t kind, std::string& error);
+void ClearIoWatchpoints();
+const std::vector<IoWatchpoint>& IoWatchpoints();
 void ClearWatchpoints();
 const std::vector<Watchpoint>& Watchpoints();
 

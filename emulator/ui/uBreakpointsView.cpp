@@ -81,6 +81,7 @@ TBreakpointsForm::TBreakpointsForm() {
   connect(ButtonAddWatch, &QPushButton::clicked, this, [this] { AddWatchCommand(); });
   connect(ButtonClearWatches, &QPushButton::clicked, this, [this] {
     ClearWatchpoints();
+    ClearIoWatchpoints();
     RefreshList();
   });
   // The Enabled column's box switches the breakpoint.
@@ -116,7 +117,17 @@ void TBreakpointsForm::RefreshList() {
     Breakpoints->setItem(r, 3, new QTableWidgetItem(QString::fromStdString(e.condition.text)));
   }
   const std::vector<Watchpoint>& watches = Watchpoints();
-  Watches->setRowCount(static_cast<int>(watches.size()));
+  const std::vector<IoWatchpoint>& ports = IoWatchpoints();
+  Watches->setRowCount(static_cast<int>(watches.size() + ports.size()));
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const IoWatchpoint& w = ports[i];
+    const int r = static_cast<int>(watches.size() + i);
+    QString name = "port " + QString("%1").arg(w.first, 2, 16, QChar('0')).toUpper();
+    if (w.last != w.first) name += QString("-%1").arg(w.last, 2, 16, QChar('0')).toUpper();
+    Watches->setItem(r, 0, new QTableWidgetItem(name));
+    Watches->setItem(r, 1, new QTableWidgetItem(QString::number(w.last - w.first + 1)));
+    Watches->setItem(r, 2, new QTableWidgetItem(w.kind == WatchRead ? "in" : w.kind == WatchWrite ? "out" : "in/out"));
+  }
   for (int r = 0; r < static_cast<int>(watches.size()); ++r) {
     const Watchpoint& w = watches[static_cast<size_t>(r)];
     Watches->setItem(r, 0, new QTableWidgetItem(QString::fromStdString(DebugAddressText(w.start))));
@@ -143,6 +154,28 @@ bool TBreakpointsForm::AddFromText(const QString& text, QString& error) {
 
 bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
   const QStringList parts = text.simplified().split(' ');
+  // "port C2 w": OUT to port C2; "port D0-D2 r": IN from D0..D2; rw: both.
+  if (parts.value(0).toLower() == "port") {
+    const QStringList range = parts.value(1).split('-');
+    bool okFirst = false, okLast = false;
+    const uint first = range.value(0).toUInt(&okFirst, 16);
+    const uint last = range.size() > 1 ? range[1].toUInt(&okLast, 16) : first;
+    if (range.size() == 1) okLast = okFirst;
+    const QString kindText = parts.size() > 2 ? parts[2].toLower() : QStringLiteral("rw");
+    const uint8_t kind = kindText == "r" ? WatchRead : kindText == "w" ? WatchWrite
+                         : kindText == "rw" ? WatchReadWrite : 0;
+    if (!okFirst || !okLast || first > 0xFF || last > 0xFF || kind == 0 || parts.size() > 3) {
+      error = "write: port PORT[-LAST] [r|w|rw] (r: IN, w: OUT), in hexadecimal, e.g. port C2 w";
+      return false;
+    }
+    std::string why;
+    if (!AddIoWatchpoint(static_cast<uint8_t>(first), static_cast<uint8_t>(last), kind, why)) {
+      error = QString::fromStdString(why);
+      return false;
+    }
+    RefreshList();
+    return true;
+  }
   bool okLength = false;
   std::string why;
   const std::optional<uint16_t> at = ResolveDebugAddress(parts.value(0).toStdString(), why);
@@ -180,7 +213,8 @@ void TBreakpointsForm::AddCommand() {
 void TBreakpointsForm::AddWatchCommand() {
   bool ok = false;
   const QString text = QInputDialog::getText(this, "Add watchpoint",
-                                             "Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w:",
+                                             "Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w;\n"
+                                             "or a port: port C2 w (OUT), port D0-D2 r (IN):",
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return;
   QString error;

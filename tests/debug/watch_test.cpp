@@ -6,6 +6,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uMemoryAccess.h"
 #include "core/uOpcodeLengths.h"
@@ -144,6 +145,35 @@ TEST_F(Watch, InstructionsNameTheBytesTheyTouch) {
 
 // A real program that draws: a write watchpoint on the screen's memory stops
 // it after the instruction that wrote there, and says what changed.
+// An I/O watchpoint stops after the IN or OUT on its ports, with the value.
+TEST_F(Watch, IoWatchpointsStopAfterInAndOutWithTheValue) {
+  VOK_SKIP_WITHOUT_ROM();
+  Ports[0xC2] = 0xFF;  // all RAM
+  // MVI A,FD; OUT C2; NOP; IN D1; OUT 80; JMP 9000
+  const uint8_t program[] = {0x3E, 0xFD, 0xD3, 0xC2, 0x00, 0xDB, 0xD1, 0xD3, 0x80, 0xC3, 0x00, 0x90};
+  std::memcpy(MainMemory + 0x9000, program, sizeof program);
+  RgPC = 0x9000;
+  std::string error;
+  EXPECT_FALSE(AddIoWatchpoint(0xD2, 0xD0, WatchRead, error));
+  ASSERT_TRUE(AddIoWatchpoint(0xC2, 0xC2, WatchWrite, error)) << error;
+  ASSERT_TRUE(AddIoWatchpoint(0xD0, 0xD2, WatchRead, error)) << error;
+  ASSERT_TRUE(RunUntilStop());
+  EXPECT_EQ(StopReason, "I/O: out C2 <- FD at PC 9002");
+  EXPECT_EQ(RgPC, 0x9004);
+  PrepareContinue();
+  DebugStopped = 0;
+  ASSERT_TRUE(RunUntilStop());
+  EXPECT_EQ(StopReason, "I/O: in D1 -> " + HexText(static_cast<unsigned>(RgA) & 0xFF, 2) + " at PC 9005");
+  EXPECT_EQ(RgPC, 0x9007);
+  // OUT 80 is watched by neither; the next stop is the OUT C2 again.
+  PrepareContinue();
+  DebugStopped = 0;
+  ASSERT_TRUE(RunUntilStop());
+  EXPECT_EQ(RgPC, 0x9004);
+  ClearIoWatchpoints();
+  EXPECT_FALSE(DebugStopsWanted());
+}
+
 TEST_F(Watch, AWriteWatchpointOnTheScreenStopsAfterTheStore) {
   VOK_SKIP_WITHOUT_ROM();
   VOK_SKIP_WITHOUT_SHARED();
