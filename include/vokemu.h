@@ -139,6 +139,15 @@ VOKEMU_API int32_t VokKeyCode(const char* name);
 /* 1 when PasteString can type this Windows-1251 character (lower case counts
  * as its capital), 0 when the paste skips it. */
 VOKEMU_API uint8_t VokTypable(uint8_t ch1251);
+/* Types a Windows-1251 text as a person types it (CR, LF or CR LF is Enter;
+ * lower case as capitals; Cyrillic switches the computer's alphabet): each
+ * key is held until the ROM has read it, so none is lost while BASIC prints
+ * or scrolls. Runs frames as VokStepFrames does until the text is typed and
+ * the ROM has printed nothing for 25 frames; returns 1, or 0 when the text
+ * is longer than 48,000 characters (refused with the paste's message), the
+ * computer stopped reading the keyboard for a minute of frames (the rest
+ * untyped) or the window closed. */
+VOKEMU_API uint8_t VokTypeText(const char* text1251);
 
 /* ---- Snapshot and dump writer ---------------------------------------- */
 /* 1: kind 1 snapshot (variant 0x01, 0x02, 0x31, 0x32), kind 2 memory dump (1..4). */

@@ -53,6 +53,8 @@ std::vector<int16_t> Mono, Stereo;
 int RomVariant = 1;
 SpeedPreset Timing = SpeedPreset::Default;
 uint8_t PadKeys[4] = {0x20, 0x0D, 0x1B, 0x20};  // B, A, Y, X
+// Keys and pad buttons since the last frame, for the frame driver's key queue.
+std::vector<FrameKeyEvent> PendingKeys;
 bool PadDown[16] = {};
 bool Booted = false;
 
@@ -119,6 +121,7 @@ void StartMachine() {
   RamWaitsOn = 0;
   RunCycles(RomStartCycles);
   RamWaitsOn = waits;
+  PendingKeys.clear();
   ClearKeyQueue();
   ReleaseAllKeys();
   ClearSpeakerEvents();
@@ -129,11 +132,7 @@ void StartMachine() {
 
 void KeyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
   const uint8_t vk = VirtualKeyOfRetroKey(keycode);
-  if (!vk) return;
-  if (down)
-    QueueKeyDown(vk);
-  else
-    QueueKeyUp(vk);
+  if (vk) PendingKeys.push_back({vk, down});
 }
 
 // The pad: the cross is the cursor keys, B A Y X the keys chosen in the options.
@@ -153,10 +152,7 @@ void PollPad() {
     const bool down = InputState && InputState(0, RETRO_DEVICE_JOYPAD, 0, b.id) != 0;
     if (down == PadDown[b.id]) continue;
     PadDown[b.id] = down;
-    if (down)
-      QueueKeyDown(b.vk);
-    else
-      QueueKeyUp(b.vk);
+    PendingKeys.push_back({b.vk, down});
   }
 }
 
@@ -376,14 +372,18 @@ RETRO_API void retro_run() {
   }
   if (InputPoll) InputPoll();
   PollPad();
-  PumpKeyQueue();
+  // One frame as every front end runs it: keys, budget, tape, picture, messages.
+  FrameInputs inputs;
+  inputs.Keys = PendingKeys.data();
+  inputs.KeyCount = PendingKeys.size();
+  inputs.DrawPicture = true;
+  FrameOutputs outputs;
   try {
-    FrameInputs inputs;
-    FrameOutputs outputs;
     StepFrame(inputs, outputs);
   } catch (const std::exception& e) {
     ShowMessage(Cp1251FromUtf8(e.what()), MessageKind::Error);
   }
+  PendingKeys.clear();
   SendPicture();
   SendSound();
 }

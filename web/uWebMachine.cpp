@@ -35,6 +35,7 @@
 #include "texts/uTextCatalogue.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
+#include "input/uNaturalTyping.h"
 #include "input/uPaste.h"
 #include "machine/uFrameDriver.h"
 #include "machine/uMachineState.h"
@@ -236,6 +237,23 @@ EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
     QueueKeyDown(static_cast<uint8_t>(vk));
   else
     QueueKeyUp(static_cast<uint8_t>(vk));
+}
+
+// A host key with the character it produced (Windows-1251, 0 none), as the
+// window's keys go: natural typing types the character, the rest by position.
+EMSCRIPTEN_KEEPALIVE void vok_type_key(int vk, int down, int ch1251) {
+  if (vk <= 0 || vk > 255 || Pasting()) return;
+  if (down)
+    TypeKeyDown(static_cast<uint8_t>(vk), static_cast<uint8_t>(ch1251 & 0xFF));
+  else
+    TypeKeyUp(static_cast<uint8_t>(vk));
+}
+
+// Natural typing on or off; keys held are let go, as the mode they went by ends.
+EMSCRIPTEN_KEEPALIVE void vok_natural_typing(int on) {
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  NaturalTyping = on != 0;
 }
 
 // Focus left the page: no key may stay held.

@@ -26,6 +26,8 @@
 #include "input/uKeyScript.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "input/uKeyQueue.h"
+#include "input/uTypeText.h"
 #include "machine/uFrameDriver.h"
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
@@ -55,6 +57,24 @@ void ShowMessageOnStderr(const std::string& text1251, MessageKind) {
 // The sound of the run, when --wav asks for it; the paste's key clicks are in it too.
 SoundRecording Recording;
 bool Recorded = false;
+
+// One frame of the run, for --type: the machine, the tape, the key queue.
+void TypingFrame() {
+  FrameInputs inputs;
+  FrameOutputs outputs;
+  StepFrame(inputs, outputs);
+  if (Recorded) RecordSoundFrame(Recording);
+}
+
+// --type: the characters without a key are named, the rest typed; false when
+// the machine stopped reading the keyboard before the end.
+bool TypeScripted(const std::string& text1251) {
+  const std::string bad = UntypableChars(text1251);
+  if (!bad.empty()) PrintError("vokemu: " + Text(TextId::TypeNoKeyFor, {Utf8FromCp1251(bad)}));
+  if (TypeTextThroughFrames(text1251, TypingFrame)) return true;
+  PrintError("vokemu: " + Text(TextId::TypeStalled));
+  return false;
+}
 
 // The paste's cycles; once a stop signal came they are no longer run, so a
 // long paste types its rest at once and the run goes on to its outputs.
@@ -198,6 +218,7 @@ int Run(const ProgramOptions& options) {
   if (hasPaste) {
     PasteText(paste, static_cast<uint8_t>(options.PasteVariant));
   }
+  if (options.HasType && !TypeScripted(HeadlessPasteText(options.TypeText))) return 1;
   std::vector<FrameKeyEvent> scripted;
   for (long frame = 0; frame < options.Frames && !StopSignalReceived(); ++frame) {
     ScriptedKeyEvents(keys, frame, scripted);

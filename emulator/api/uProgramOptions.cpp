@@ -23,7 +23,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText
+  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -34,6 +34,7 @@ constexpr CommandOption Options[] = {
     {"paste-file", 0, true, PasteFile},
     {"paste-variant", 0, true, PasteVariant},
     {"keys", 0, true, Keys},
+    {"type", 0, true, Type},
     {"screenshot", 0, true, Screenshot},
     {"screen-text", 0, true, ScreenText},
     {"tty", 0, true, Tty},
@@ -117,6 +118,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
         options.PasteText = value;
         break;
       case PasteFile: options.PasteFile = value; break;
+      case Type:
+        options.HasType = true;
+        options.TypeText = value;
+        break;
       case Screenshot: options.Screenshot = value; break;
       case ScreenText: options.ScreenText = value; break;
       case Wav: options.Wav = value; break;
@@ -173,7 +178,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --screenshot, --screen-text, --tty, "
+    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, --tty, "
             "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
             "and --asm need --headless";
     return false;
@@ -211,6 +216,9 @@ const char* ProgramUsage() {
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --paste-variant V   2 (default): each key waits for the ROM's echo and its\n"
          "                      return to the keyboard; 1: keys paced by time\n"
+         "  --type TEXT         type TEXT after the start (and the paste) as a person\n"
+         "                      types, each key held until the ROM has read it;\n"
+         "                      the frames run after it\n"
          "  --keys SCRIPT       press keys at frames: NAME@FRAME[+HELD], for example\n"
          "                      \"space@100+5 left@200+50\" (held 2 frames by default).\n"
          "                      Names: a..z, 0..9, space, enter, tab, backspace, esc,\n"

@@ -17,6 +17,8 @@ struct ProgramOptions {
   bool HasPaste = false;
   std::string PasteText;  // as given, native (UTF-8) bytes
   std::string PasteFile;
+  bool HasType = false;
+  std::string TypeText;  // typed as natural typing types, native (UTF-8) bytes
   std::string Screenshot;
   std::string ScreenText;  // the text on the screen at the end, as VokScreenText gives it
   std::string Tty;     // what the computer printed, as UTF-8 text

@@ -6,6 +6,7 @@
 #include "vokemu.h"
 #include "uI8080.h"
 #include "uKeyboardPorts.h"
+#include "uKeyboardReads.h"
 #include "uRunCycles.h"
 #include "uPortDevices.h"
 #include "uSpeaker.h"
@@ -54,8 +55,10 @@ uint8_t ReadPortAt(uint8_t p, uint16_t pc) {
     case 0x02:
       return PortC.Read ? PortC.Read(PortC.ReadUser, Ports[0xC2], pc) : Ports[0xC2];
     case 0x11:
+      NoteKeyboardRead(0, MainLineRead(Ports[0xD0]), RgPC);
       return ReadMainKeyboardPort();
     case 0x12:
+      NoteKeyboardRead(1, ExtraLineRead(Ports[0xD2]), RgPC);
       return ReadExtraKeyboardPort();
     default:
       return 0xFF;

@@ -28,6 +28,7 @@
 #include "uMachineImage.h"
 #include "uSnapshotExtension.h"
 #include "uVOKFilesBuffer.h"
+#include "texts/uTextCatalogue.h"
 
 std::string FileHeader;
 std::string RefusedStateReason;
@@ -356,13 +357,11 @@ bool ReadTapeImage() {
       const uint32_t count = std::min<uint32_t>(wanted, Loaded() - TapeCodeHeaderSize);
       std::memcpy(MainMemory + start, FileBuffer[1] + TapeCodeHeaderSize, count);
       if (count < wanted) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "the tape image is %u bytes short: its header gives %04X-%04X, "
-                      "the file ends after %04X; the rest was not loaded",
-                      static_cast<unsigned>(wanted - count), start, end,
-                      static_cast<unsigned>(start + count - 1u) & 0xFFFFu);
-        LoadWarning = text;
+        char from[8], to[8], last[8];
+        std::snprintf(from, sizeof from, "%04X", start);
+        std::snprintf(to, sizeof to, "%04X", end);
+        std::snprintf(last, sizeof last, "%04X", static_cast<unsigned>(start + count - 1u) & 0xFFFFu);
+        LoadWarning = Text1251(TextId::LoadShortTape, {std::to_string(wanted - count), from, to, last});
       }
     }
     return true;

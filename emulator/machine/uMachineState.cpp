@@ -31,10 +31,10 @@ constexpr uint32_t Tag(const char (&t)[5]) {
 }
 
 // Every section, in the order written.
-enum Section : int { Regs, Memo, Port, Cpu, Time, Kbd, Keyq, Past, Spkr, Tape, SectionCount };
+enum Section : int { Regs, Memo, Port, Cpu, Time, Kbd, Keyq, Past, Spkr, Tape, Typq, SectionCount };
 constexpr uint32_t Tags[SectionCount] = {Tag("REGS"), Tag("MEMO"), Tag("PORT"), Tag("CPU "),
                                          Tag("TIME"), Tag("KBD "), Tag("KEYQ"), Tag("PAST"),
-                                         Tag("SPKR"), Tag("TAPE")};
+                                         Tag("SPKR"), Tag("TAPE"), Tag("TYPQ")};
 constexpr uint32_t BodySections = 1u << Regs | 1u << Memo | 1u << Port;
 constexpr uint32_t AllSections = (1u << SectionCount) - 1;
 
@@ -95,6 +95,7 @@ struct Out {
 // keyboard's are arrays of their own), so that the size and the bytes agree.
 KeyboardState SavedKeyboard;
 KeyQueueState SavedQueue;
+uint8_t SavedTyping[KeyQueueTypingSize];
 TapeDeckState SavedTape;
 
 size_t SectionSize(Section s) {
@@ -109,6 +110,7 @@ size_t SectionSize(Section s) {
     case Past: return PastFixed + ActivePaste.Text.size();
     case Spkr: return SpkrFixed + 9 * static_cast<size_t>(SpeakerEventCount);
     case Tape: return TapeFixed + SavedTape.Checked.size();
+    case Typq: return KeyQueueTypingSize;
     default: return 0;
   }
 }
@@ -116,6 +118,7 @@ size_t SectionSize(Section s) {
 void TakeModuleStates() {
   TakeKeyboardState(SavedKeyboard);
   TakeKeyQueueState(SavedQueue);
+  TakeKeyQueueTyping(SavedTyping);
   TakeTapeDeckState(SavedTape);
 }
 
@@ -203,6 +206,9 @@ void WriteSection(Out& o, Section s) {
         o.u64(SpeakerEvents[i].Cycle);
         o.u8(SpeakerEvents[i].Level);
       }
+      break;
+    case Typq:
+      o.bytes(SavedTyping, KeyQueueTypingSize);
       break;
     case Tape:
       o.u8(SavedTape.Inserted);
@@ -303,6 +309,7 @@ struct Staged {
   uint8_t lines[12];
   KeyboardState keyboard;
   KeyQueueState queue;
+  const uint8_t* typing;
   uint8_t pasteMode, inLatin, inCyrillic;
   uint16_t pasteProgress, pasteLine;
   uint8_t pasteActive;
@@ -318,7 +325,7 @@ Staged Stage;
 
 const char* const SectionNames[SectionCount] = {"registers", "memory", "ports", "processor",
                                                  "timing", "keyboard", "key queue", "paste",
-                                                 "speaker", "tape deck"};
+                                                 "speaker", "tape deck", "typing"};
 
 bool Flag(uint8_t v) { return v <= 1; }
 
@@ -383,7 +390,7 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       for (int i = 0; i < q.Count; ++i) {
         q.Events[i].Key = in.u8();
         q.Events[i].Down = in.u8();
-        if (!Flag(q.Events[i].Down)) return "a queued key event is out of range";
+        if (q.Events[i].Down > 2) return "a queued key event is out of range";  // 2: a character
       }
       const uint8_t* held = in.bytes(256);
       const uint8_t* ever = in.bytes(256);
@@ -427,6 +434,9 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       if (!in.ok) return nullptr;
       for (uint32_t i = 0; i < st.speakerCount; ++i)
         if (!Flag(st.speakerEvents[9 * i + 8])) return "a speaker change's level is out of range";
+      return nullptr;
+    case Typq:
+      st.typing = in.bytes(KeyQueueTypingSize);
       return nullptr;
     case Tape: {
       TapeDeckState& t = st.tape;
@@ -506,6 +516,7 @@ bool Read(const uint8_t* buffer, size_t size, uint32_t required, std::string& wh
     why = "the machine state is cut short";
     return false;
   }
+  required &= ~(1u << Typq);  // states of earlier builds lack it
   for (int s = 0; s < SectionCount; ++s)
     if ((required & (1u << s)) && !(st.present & (1u << s))) {
       why = std::string("the machine state lacks its ") + SectionNames[s];
@@ -565,6 +576,8 @@ void Commit(const Staged& st) {
     PutKeyboardState(st.keyboard);
   }
   if (Has(st, Keyq)) PutKeyQueueState(st.queue);
+  // A state of an earlier build has no typing section: its changes count as read.
+  if (Has(st, Typq) && !PutKeyQueueTyping(st.typing)) PutKeyQueueState(st.queue);
   if (Has(st, Past)) {
     PasteMode = st.pasteMode;
     InLatin = st.inLatin != 0;

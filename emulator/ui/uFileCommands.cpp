@@ -128,13 +128,16 @@ namespace {
 bool DamagedSessionStays = false;
 
 void KeepDamagedSession(const QString& reason) {
-  QString text = "the last session could not be restored: " + PathText(OnClosePath()) + ": " + reason;
+  const auto say = [](TextId id, std::initializer_list<std::string_view> args) {
+    return QString::fromStdString(Text(id, args));
+  };
+  QString text = say(TextId::SessionNotRestored,
+                     {PathText(OnClosePath()).toStdString(), reason.toStdString()});
   if (std::rename(OnClosePath().c_str(), DamagedOnClosePath().c_str()) == 0) {
-    text += "\nIt is kept as " + PathText(DamagedOnClosePath()) + ".";
+    text += "\n" + say(TextId::SessionKeptAs, {PathText(DamagedOnClosePath()).toStdString()});
   } else {
     DamagedSessionStays = true;
-    text += "\nIt cannot be put aside (" + QString::fromLocal8Bit(std::strerror(errno)) +
-            "), so it is not replaced at close.";
+    text += "\n" + say(TextId::SessionNotPutAside, {SystemErrorText(errno)});
   }
   ShowUserMessage(text, MessageKind::Warning);
 }
@@ -224,7 +227,7 @@ void OnAutoSaveTick() {
     } catch (const std::exception& e) {
       AutoSaveHeld = true;
       std::fprintf(stderr, "vokemu: %s\n", e.what());
-      ShowUserMessage(QString::fromLocal8Bit(e.what()) + "\n\n" + FromCp1251(Texts::AutoSavePaused),
+      ShowUserMessage(QString::fromLocal8Bit(e.what()) + "\n\n" + QString::fromStdString(Text(TextId::AutoSavePaused)),
                       MessageKind::Warning);
     }
   }

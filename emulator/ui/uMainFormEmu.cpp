@@ -598,14 +598,16 @@ void TMainFormEmu::PresentScreen() {
 
 void TMainFormEmu::FormKeyDown(const QKeyEvent& event) {
   if (PlayerHostKey(this, event, true) || ViewKey(event, true)) return;
-  if (!WindowSettings.ForwardKeyDown) return;
-  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true);
+  if (!WindowSettings.ForwardKeyDown || IsDeadKey(event)) return;
+  ::FormKeyDown(VirtualKeyOf(event), ShiftStateOf(event), true, TypedCharOf(event));
 }
 
 void TMainFormEmu::FormKeyUp(const QKeyEvent& event) {
   // The host's auto-repeat sends releases between repeats; the emulated key stays down.
   if (event.isAutoRepeat()) return;
-  if (PlayerHostKey(this, event, false) || ViewKey(event, false) || !WindowSettings.ForwardKeyUp) return;
+  if (PlayerHostKey(this, event, false) || ViewKey(event, false) || !WindowSettings.ForwardKeyUp ||
+      IsDeadKey(event))
+    return;
   ::FormKeyUp(VirtualKeyOf(event), ShiftStateOf(event), true);
 }
 

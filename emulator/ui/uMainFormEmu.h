@@ -161,6 +161,8 @@ class TMainFormEmu : public QMainWindow {
   void TimerPauseTimer();
   void TimerUseChangeTimer();
 
+  // Natural typing on or off: the menu, the host key and the settings.
+  void SetNaturalTyping(bool on);
   void FormKeyDown(const QKeyEvent& event);
   void FormKeyUp(const QKeyEvent& event);
   void FormResize();
@@ -188,6 +190,7 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuKeepAspect = nullptr;
   QAction* MenuStretch = nullptr;
   QAction* MenuTurbo = nullptr;
+  QAction* MenuNaturalTyping = nullptr;
   QAction* MenuGraphicModes[7] = {};
   PictureScaling Scaling = PictureScaling::Integer;
   QAction* MenuCrtLook = nullptr;

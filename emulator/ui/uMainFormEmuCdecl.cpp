@@ -11,9 +11,15 @@
 #include "core/uRunCycles.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
+#include "input/uNaturalTyping.h"
 #include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
+#include "input/uTypeText.h"
+#include "core/uHooks.h"
+#include "texts/uTextCatalogue.h"
+
+#include <cstring>
 #include "uCp1251.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
@@ -223,6 +229,28 @@ uint32_t VokStepFrames(uint32_t frames) {
   return done;
 }
 
+uint8_t VokTypeText(const char* text) {
+  if (!HostCallAllowed("VokTypeText", true) || !text) return 0;
+  if (std::strlen(text) > PasteMaxLength) {  // the paste's limit: a typing that long is a mistake
+    HookShowMessage(Text1251(TextId::PasteTooLong));
+    return 0;
+  }
+  uint8_t typed = 0;
+  Command([&] {
+    typed = TypeTextThroughFrames(text, [] {
+      if (FormClosed) return;  // nothing runs: the typing gives up
+      if (Paused == 0) RunCycles(CyclesPerFrame);
+      if (DrawScreen != 0) RedrawChangedPicture();
+      ++FrameCounter;
+      SoundOutputFrame();
+      PumpKeyQueue();
+      DebugAfterFrame();
+      QCoreApplication::processEvents();
+    }) && !FormClosed ? 1 : 0;
+  });
+  return typed;
+}
+
 void MainFormEmuFormKeyDown(uint16_t key, uint8_t shift) {
   if (!HostCallAllowed("MainFormEmuFormKeyDown", true)) return;
   FormKeyDown(key, shift, false);
@@ -234,8 +262,8 @@ void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift) {
 }
 }
 
-void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
-  Command([key, shift, queued] {
+void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
+  Command([key, shift, queued, ch1251] {
     if (key == 0x2E || key == 0x13) {
       PauseCommand();
       return;
@@ -244,7 +272,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else if (key < 256) {
       if (queued)
-        QueueKeyDown(static_cast<uint8_t>(key));
+        TypeKeyDown(static_cast<uint8_t>(key), ch1251);
       else
         KeyDown(static_cast<uint8_t>(key));
     }
@@ -254,7 +282,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued) {
 void FormKeyUp(uint16_t key, uint8_t, bool queued) {
   if (Paused || key >= 256) return;
   if (queued)
-    QueueKeyUp(static_cast<uint8_t>(key));
+    TypeKeyUp(static_cast<uint8_t>(key));
   else
     KeyUp(static_cast<uint8_t>(key));
 }

@@ -52,7 +52,9 @@ void MainFormEmuFormKeyUp(uint16_t key, uint8_t shift = 0);
 // The key handling behind the two key exports. The window's own keys go
 // through the key queue (queued), which holds each key long enough for the
 // ROM's scan; a host's calls reach the matrix at once.
-void FormKeyDown(uint16_t key, uint8_t shift, bool queued);
+// `queued`: through the key queue, with `ch1251` the character the host key
+// produced (0 none) for natural typing; else straight into the matrix.
+void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251 = 0);
 void FormKeyUp(uint16_t key, uint8_t shift, bool queued);
 
 // The clipboard's text in Windows-1251, line ends as CR LF; typed by the paste.

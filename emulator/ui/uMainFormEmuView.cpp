@@ -20,6 +20,7 @@
 #include "input/uKeyQueue.h"
 #include "machine/uFrameDriver.h"
 #include "input/uKeyboard.h"
+#include "input/uNaturalTyping.h"
 #include "uMainFormEmu.h"
 #include "uVirtualKeys.h"
 #include "video/uScreen.h"
@@ -28,6 +29,7 @@
 namespace {
 constexpr uint8_t FullscreenKeys[] = {0x5D, 0x7A};  // Menu, F11
 constexpr uint8_t TurboKeys[] = {0x91, 0x7B};       // Scroll Lock, F12
+constexpr uint8_t TypingModeKey = 0x2C;             // Print Screen
 constexpr uint16_t NoLvovKey = 0xFFFF;
 
 template <size_t N>
@@ -82,6 +84,18 @@ void TMainFormEmu::BuildViewMenu() {
     TurboToggled = on;
     UpdateTurbo();
   });
+  MenuNaturalTyping = MenuView->addAction(tr("Natural typing (Print Screen switches)"));
+  MenuNaturalTyping->setCheckable(true);
+  MenuNaturalTyping->setChecked(NaturalTyping);
+  connect(MenuNaturalTyping, &QAction::triggered, this, [this](bool on) { SetNaturalTyping(on); });
+}
+
+void TMainFormEmu::SetNaturalTyping(bool on) {
+  // Keys held now were routed by the old mode: they are let go.
+  ClearKeyQueue();
+  ReleaseAllKeys();
+  NaturalTyping = on;
+  if (MenuNaturalTyping) MenuNaturalTyping->setChecked(on);
 }
 
 void TMainFormEmu::UpdateGraphicModeTicks() {
@@ -165,6 +179,10 @@ bool TMainFormEmu::ViewKey(const QKeyEvent& event, bool pressed) {
   const bool windowsKey = !IsLvovKey(key);
   if (OneOf(FullscreenKeys, key) && (windowsKey || (Paused != 0 && pressed))) {
     if (pressed && !event.isAutoRepeat()) SetFullscreen(!fullscreen_);
+    return true;
+  }
+  if (key == TypingModeKey && windowsKey) {
+    if (pressed && !event.isAutoRepeat()) SetNaturalTyping(!NaturalTyping);
     return true;
   }
   if (OneOf(TurboKeys, key) && windowsKey) {

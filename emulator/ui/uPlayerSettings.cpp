@@ -17,6 +17,7 @@
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
+#include "input/uNaturalTyping.h"
 #include "uDialogFit.h"
 #include "uFolderLock.h"
 #include "uGamepad.h"
@@ -40,7 +41,7 @@ struct KeyEntry {
 constexpr KeyEntry HostKeyEntries[] = {
     {"Pause", &PlayerSettings::PauseKey},         {"Fullscreen", &PlayerSettings::FullscreenKey},
     {"Turbo", &PlayerSettings::TurboKey},         {"QuickSave", &PlayerSettings::QuickSaveKey},
-    {"QuickOpen", &PlayerSettings::QuickOpenKey},
+    {"QuickOpen", &PlayerSettings::QuickOpenKey}, {"TypingMode", &PlayerSettings::TypingModeKey},
 };
 
 bool SameKey(const QKeySequence& wanted, const QKeyEvent& event) {
@@ -89,6 +90,7 @@ PlayerSettings ReadPlayerSettings() {
   s.AutoSnapshots = f.value("Window/AutoSnapshots", d.AutoSnapshots).toBool();
   s.Resume = f.value("Window/Resume", d.Resume).toBool();
   s.PasteVariant = number("Window/PasteVariant", d.PasteVariant, 1, 2);
+  s.NaturalTyping = f.value("Window/NaturalTyping", d.NaturalTyping).toBool();
   for (const KeyEntry& k : HostKeyEntries)
     s.*k.key = QKeySequence(f.value(QString("HostKeys/") + k.name).toString(), QKeySequence::PortableText);
   return s;
@@ -109,6 +111,7 @@ void WritePlayerSettings(const PlayerSettings& s) {
     f.setValue("Window/AutoSnapshots", s.AutoSnapshots);
     f.setValue("Window/Resume", s.Resume);
     f.setValue("Window/PasteVariant", s.PasteVariant);
+    f.setValue("Window/NaturalTyping", s.NaturalTyping);
     for (const KeyEntry& k : HostKeyEntries)
       f.setValue(QString("HostKeys/") + k.name, (s.*k.key).toString(QKeySequence::PortableText));
   });
@@ -131,6 +134,7 @@ PlayerSettings CurrentPlayerSettings(const TMainFormEmu* form) {
   s.AutoSnapshots = WindowSettings.SaveOnTimer;
   s.Resume = WindowSettings.OpenOnClose;
   s.PasteVariant = WindowSettings.PasteVariant;
+  s.NaturalTyping = NaturalTyping;
   return s;
 }
 
@@ -148,7 +152,11 @@ void ApplyPlayerSettings(TMainFormEmu* form, const PlayerSettings& s) {
   SetSpeedPreset(s.RealMachine ? SpeedPreset::RealMachine
                  : s.RealSpeed ? SpeedPreset::RealSpeed
                                : SpeedPreset::Default);
-  if (!form) return;
+  if (!form) {
+    NaturalTyping = s.NaturalTyping;
+    return;
+  }
+  if (s.NaturalTyping != NaturalTyping) form->SetNaturalTyping(s.NaturalTyping);
   form->MenuIntrBLBS->setChecked(IntrBLBSEnabled != 0);
   form->SetScaling(s.Scaling);
   form->SetCrtLook(s.CrtLook);
@@ -184,12 +192,14 @@ bool PlayerHostKey(TMainFormEmu* form, const QKeyEvent& event, bool pressed) {
   }
   const bool pause = SameKey(s.PauseKey, event), full = SameKey(s.FullscreenKey, event);
   const bool save = SameKey(s.QuickSaveKey, event), open = SameKey(s.QuickOpenKey, event);
-  if (!pause && !full && !save && !open) return false;
+  const bool typing = SameKey(s.TypingModeKey, event);
+  if (!pause && !full && !save && !open && !typing) return false;
   if (!pressed || event.isAutoRepeat()) return true;
   if (pause) mPause();
   if (full) form->SetFullscreen(!form->IsFullscreen());
   if (save) mQuickSave();
   if (open) mQuickOpen();
+  if (typing) form->SetNaturalTyping(!NaturalTyping);
   return true;
 }
 
@@ -256,6 +266,8 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   paste->addItems({"1: keys paced by time", "2: each key waits for the ROM (never loses one)"});
   paste->setCurrentIndex(now.PasteVariant - 1);
   layout->addRow(TMainFormEmu::tr("Paste (Ctrl+V while paused)"), paste);
+  QCheckBox* natural = check("NaturalTyping", "Natural typing: a key types its character (off: the key at its place)",
+                             now.NaturalTyping);
 
   // The language: the system's, or one chosen; the menus follow at the next start.
   auto* language = new QComboBox(&dialog);
@@ -273,7 +285,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
 
   QKeySequenceEdit* keys[std::size(HostKeyEntries)];
   const char* const labels[] = {"Pause key", "Fullscreen key", "Turbo key (held)", "Quick Save key",
-                                "Quick Open key"};
+                                "Quick Open key", "Typing mode key"};
   for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
     keys[i] = new QKeySequenceEdit(now.*HostKeyEntries[i].key, &dialog);
     keys[i]->setObjectName(QString("Key") + HostKeyEntries[i].name);
@@ -316,6 +328,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     s.AutoSnapshots = autoSave->isChecked();
     s.Resume = resume->isChecked();
     s.PasteVariant = paste->currentIndex() + 1;
+    s.NaturalTyping = natural->isChecked();
     for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
       const QKeySequence k = keys[i]->keySequence();
       s.*HostKeyEntries[i].key = k.isEmpty() ? QKeySequence() : QKeySequence(k[0]);

@@ -1,8 +1,9 @@
 // The player's settings kept between runs in Settings.ini (SettingsFilePath):
 // graphic mode, window place and size, integer scaling, the speed, sound and
 // volume, "Intr BL/BS", the automatic snapshots and the resumption, the paste
-// variant, and host keys for pause, fullscreen, turbo, quick save and quick
-// open (for keyboards without Pause or Menu). Tools / Settings... edits them.
+// variant, natural or positional typing, and host keys for pause, fullscreen,
+// turbo, quick save, quick open and the typing mode (for keyboards without
+// Pause, Menu or Print Screen). Tools / Settings... edits them.
 #pragma once
 
 #include <QKeySequence>
@@ -27,7 +28,8 @@ struct PlayerSettings {
   bool AutoSnapshots = true;  // the minute's snapshot
   bool Resume = true;         // the on-close snapshot, resumed at the next start
   int PasteVariant = 2;       // the variant of the paste shortcut
-  QKeySequence PauseKey, FullscreenKey, TurboKey, QuickSaveKey, QuickOpenKey;  // empty: none
+  bool NaturalTyping = true;  // a host key types its character, not its place
+  QKeySequence PauseKey, FullscreenKey, TurboKey, QuickSaveKey, QuickOpenKey, TypingModeKey;  // empty: none
 };
 
 // The host keys in force (empty until settings are loaded).

@@ -16,9 +16,11 @@
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "input/uKeyboard.h"
+#include "input/uNaturalTyping.h"
 #include "input/uPaste.h"
 #include "uCp1251.h"
 #include "uFrameRiders.h"
+#include "uKeyboardHelp.h"
 #include "uDialogFit.h"
 #include "uMainFormEmu.h"
 
@@ -68,8 +70,9 @@ QString LvovKeyName(uint16_t code, bool cyrillic) {
                       (k.alphabet == (cyrillic ? PasteAlphabet::Cyrillic : PasteAlphabet::Latin));
     if (fits) return FromCp1251(std::string(1, static_cast<char>(ch)));
   }
-  if ((code >> 8) != 0xFF) return QString("line %1 bit %2").arg(code >> 12).arg((code >> 8) & 0x0F);
-  return QString("extra %1 bit %2").arg((code >> 4) & 0x0F).arg(code & 0x0F);
+  const QString cap = LvovKeyCapName(code);
+  if (!cap.isEmpty()) return cap;
+  return QString("%1").arg(code, 4, 16, QChar('0')).toUpper();  // a key file's own key
 }
 }  // namespace
 
@@ -158,9 +161,22 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   dialog.setWindowTitle(TMainFormEmu::tr("Keyboard"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(
-      "What each host key types on the Lvov, by its place on the keyboard. Ctrl switches the Lvov\n"
-      "between Latin and Cyrillic letters; the window's own keys: Pause or Delete pauses, Menu\n"
-      "switches fullscreen, Scroll Lock held runs turbo.",
+      NaturalTyping
+          ? "Natural typing (View / Natural typing, Print Screen): a key types the character it gives on\n"
+            "your layout; under each Lvov key, the characters that type it. Keys without a character go\n"
+            "by their place, as the table below says. On each key: the Latin character (bottom left),\n"
+            "with Shift (top left) and the Cyrillic letter (right)."
+          : "Positional typing (View / Natural typing, Print Screen switches): each host key presses the\n"
+            "Lvov key at its place; under each Lvov key, the host keys on it (LAT, \u0420\u0423\u0421: in that\n"
+            "alphabet only). On each key: the Latin character (bottom left), with Shift (top left) and\n"
+            "the Cyrillic letter (right).",
+      &dialog));
+  auto* board = new TLvovKeyboardView(&dialog);
+  board->setMinimumSize(board->sizeHint());
+  layout->addWidget(board);
+  layout->addWidget(new QLabel(
+      "The window's own keys: Pause or Delete pauses, Menu switches fullscreen, Scroll Lock held\n"
+      "runs turbo, Print Screen switches natural typing.",
       &dialog));
   const QList<KeyHelpRow> rows = KeyboardHelpRows();
   auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, &dialog);
@@ -175,7 +191,7 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   table->horizontalHeader()->setStretchLastSection(true);
   table->resizeColumnsToContents();
   layout->addWidget(table);
-  FitDialogToScreen(dialog, QSize(460, 560), form);
+  FitDialogToScreen(dialog, QSize(board->sizeHint().width() + 24, 820), form);
   dialog.exec();
 }
 

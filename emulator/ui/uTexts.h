@@ -5,6 +5,4 @@ namespace Texts {
 inline constexpr const char* PlayChoose = "(play choose)";
 inline constexpr const char* OpenFilter = "*.lv*;*.sav;*.VokLVE;*.Bas;*.txt";
 inline constexpr const char* SaveFilter = "*.VokLVE";
-inline constexpr const char* AutoSavePaused =
-    "Automatic snapshots are paused until a save (Quick Save or Save...) succeeds.";
 }  // namespace Texts

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "input/uCodePage1251.h"
+
 namespace {
 struct KeyPair {
   uint16_t from;
@@ -181,4 +183,22 @@ int QtKeyOfVirtualKey(uint8_t vk) {
   for (int q = Qt::Key_Escape; q <= Qt::Key_Direction_R; ++q)
     if (VirtualKeyFromQtKey(q, false) == vk) return q;
   return 0;
+}
+
+uint8_t TypedCharOf(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return 0;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  const bool ctrl = (mods & Qt::ControlModifier) != 0, alt = (mods & Qt::AltModifier) != 0;
+  if (ctrl != alt) return 0;
+  const QList<uint> points = text.toUcs4();
+  if (points.size() != 1 || points[0] < 0x20 || points[0] == 0x7F) return 0;
+  const int ch = Cp1251FromUnicode(static_cast<char32_t>(points[0]));
+  if (ch < 0) return UnassignedCp1251;
+  return ch < 0x20 ? 0 : static_cast<uint8_t>(ch);
+}
+
+bool IsDeadKey(const QKeyEvent& event) {
+  const int key = event.key();
+  return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
 }

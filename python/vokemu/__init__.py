@@ -72,6 +72,7 @@ _SIGNATURES = {
     "VokStepFrames": (_u32, [_u32]),
     "VokKeyCode": (_i32, [_text]),
     "VokTypable": (_u8, [_u8]),
+    "VokTypeText": (_u8, [_text]),
     "InitDLL": (_u8, []),
     "WaitClose": (None, []),
     "QuickResetComp": (None, []),
@@ -566,12 +567,16 @@ class Emulator:
         finally:
             self.key_up(code)
 
-    def type_text(self, text: Union[str, bytes], variant: int = 1) -> None:
+    def type_text(self, text: Union[str, bytes], variant: int = 0) -> None:
         """Type the text into the running ROM (newline or CR is Enter); the
-        machine runs meanwhile. Variant 1 is paced by cycles, 2 waits for the
-        echo. Lower-case letters type as capitals; ValueError names characters
-        the keyboard cannot type."""
-        _check_range("paste variant", variant, 1, 2)
+        machine runs meanwhile. Variant 0 (the default) types as a person
+        does, each key held until the ROM has read it, so nothing is lost
+        while BASIC prints or scrolls; 1 and 2 are the clipboard paste's
+        variants (1 paced by cycles, 2 waiting for the echo). Lower-case
+        letters type as capitals, Cyrillic switches the alphabet; ValueError
+        names characters the keyboard cannot type, RuntimeError tells that
+        the computer stopped reading the keyboard before the end."""
+        _check_range("variant", variant, 0, 2)
         if isinstance(text, str):
             bad = []
             encoded = bytearray()
@@ -589,9 +594,18 @@ class Emulator:
             data = bytes(encoded)
         else:
             data = bytes(text)
+        errors = len([m for m in self.messages if m[0] == 2])
+        if variant == 0:
+            if b"\0" in data:
+                raise ValueError("cannot type '\\x00'")
+            if not _lib.VokTypeText(data):
+                refused = [m[1] for m in self.messages if m[0] == 2][errors:]
+                if refused:
+                    raise ValueError(refused[-1])
+                raise RuntimeError("the computer stopped reading the keyboard; the rest was not typed")
+            return
         # The library refuses a text over its limit with an error in the
         # user's language, which becomes the exception.
-        errors = len([m for m in self.messages if m[0] == 2])
         _lib.PasteString(data, variant)
         refused = [m[1] for m in self.messages if m[0] == 2][errors:]
         if refused:

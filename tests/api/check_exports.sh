@@ -11,7 +11,7 @@ trap 'rm -f "$expected" "$actual"' EXIT
   grep -v '^#' "$index" | awk 'NF == 2 { print $2 }'
   printf '%s\n' VokExportByOrdinal GetMainMemoryBlock SetMainMemoryBlock GetVideoMemoryBlock \
     SetVideoMemoryBlock GetScreenBitmap PasteString VokVersion VokSetMessageHandler VokLastError \
-    VokClearError VokStepFrames VokKeyCode VokTypable VokSetBreakpoint VokSetBreakpointAt VokClearBreakpoint VokClearBreakpoints VokSetWatchpoint \
+    VokClearError VokStepFrames VokKeyCode VokTypable VokTypeText VokSetBreakpoint VokSetBreakpointAt VokClearBreakpoint VokClearBreakpoints VokSetWatchpoint \
     VokClearWatchpoints VokStopReason VokStateSize VokSaveState VokLoadState VokScreenText
 } | sort -u > "$expected"
 # Every name is under the version node VOKEMU_1 (the node itself is listed too).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/uI8080.h"
+#include "core/uKeyboardReads.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyScript.h"
@@ -27,6 +28,9 @@ class KeyQueueTest : public ::testing::Test {
     ResetMachine();
     ClearKeyQueue();
     ReleaseAllKeys();
+    // A game of its own reads the keyboard: the keys go by frames.
+    KeyboardEverRead = true;
+    KeyboardReaderPC = 0x4000;
   }
   // Which of the test's letters the matrix holds now.
   static std::string Held() {

@@ -263,6 +263,7 @@ TEST(MachineState, AnOlderSnapshotFileLoadsAsBeforeAndKeepsTheRest) {
     QueueKeyDown(0x41);  // a key pressed and one still waiting, a frame's carry
     QueueKeyDown(0x42);
     CycleAccumulator = 17;
+    const int waiting = KeyQueueLength();  // B, and A's press until the ROM reads it
     const Bytes before = State();
     const SnapshotExtensionHooks hooks = SnapshotStateHooks;
     SnapshotStateHooks = SnapshotExtensionHooks{};
@@ -275,7 +276,7 @@ TEST(MachineState, AnOlderSnapshotFileLoadsAsBeforeAndKeepsTheRest) {
     ASSERT_TRUE(LoadFromFile(path));
     EXPECT_EQ(DescribeDifference(CaptureMachine(), oldMachine), "");
     EXPECT_TRUE(State() == oldState) << "the rest of the state is kept as it was";
-    EXPECT_EQ(KeyQueueLength(), 1);
+    EXPECT_EQ(KeyQueueLength(), waiting);
     EXPECT_EQ(CycleAccumulator, 17);
     ClearKeyQueue();
     ReleaseAllKeys();

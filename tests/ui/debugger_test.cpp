@@ -522,7 +522,7 @@ TEST_F(Debugger, KeysInTheRegistersWindowReachTheEmulatedKeyboard) {
   EXPECT_GT(pressed, 0);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
   QCoreApplication::sendEvent(RegViewForm, &release);
-  for (int i = 0; i < 2; ++i) MainFormEmu->TimerMainTimer();  // a key is held two frames at least
+  RunUntilKeysPass(MainFormEmu);  // a key is held until the ROM has read it
   pressed = 0;
   for (uint8_t line : KeyboardLines) pressed += line != 0;
   EXPECT_EQ(pressed, 0);

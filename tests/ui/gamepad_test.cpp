@@ -54,7 +54,8 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
       SDL_JoystickSetVirtualButton(joy, c.button, 0);
     else
       SDL_JoystickSetVirtualAxis(joy, c.axis, 0);
-    for (int i = 0; i < 4; ++i) form->TimerMainTimer();  // past the key's shortest hold
+    form->TimerMainTimer();  // the release is polled
+    RunUntilKeysPass(form);  // the ROM has read the key
     EXPECT_FALSE(MatrixBit(c.line, c.bit));
   }
 
@@ -65,7 +66,8 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
   EXPECT_TRUE(MatrixBit(1, 7));
   EXPECT_FALSE(MatrixBit(3, 0));
   SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
-  for (int i = 0; i < 4; ++i) form->TimerMainTimer();
+  form->TimerMainTimer();
+  RunUntilKeysPass(form);
 
   // Unplugged while held: the key is let go.
   SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
@@ -73,7 +75,8 @@ TEST_F(Gamepad, TheControllersControlsPressTheLvovsKeys) {
   EXPECT_TRUE(MatrixBit(11, 0));
   SDL_JoystickClose(joy);
   SDL_JoystickDetachVirtual(index);
-  for (int i = 0; i < 4; ++i) form->TimerMainTimer();
+  form->TimerMainTimer();
+  RunUntilKeysPass(form);
   EXPECT_FALSE(GamepadOpen());
   EXPECT_FALSE(MatrixBit(11, 0));
   SetDefaultPadBindings();

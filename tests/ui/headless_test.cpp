@@ -294,3 +294,23 @@ TEST(Headless, ShortOptionsAnswerAndUsageErrorsAreOneLineAndStatusTwo) {
   }
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
+
+TEST(Headless, TypedTextArrivesWholeAndNamesWhatHasNoKey) {
+  VOK_SKIP_WITHOUT_ROM();
+  TempDir home, out;
+  const std::string tty = out.path() + "/tty.txt";
+  // Typed as a person types from the start: the keys wait for the ROM to boot
+  // and to read each one; the 40-character line wraps.
+  const ProgramRun run = RunProgram(
+      {"--headless", "--frames", "20", "--type",
+       "10 PRINT \"NAT\";2+3\\r20 REM \xD0\x96\xD0\xA3\xD0\x9A{ ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\\rRUN\\rLIST\\r",
+       "--tty", Q(tty)},
+      home.path());
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("{"), std::string::npos) << run.errors;  // named, the rest typed
+  const std::string printed = ReadBytes(tty);
+  EXPECT_NE(printed.find("NAT 5"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("20 REM \xD0\xB6\xD1\x83\xD0\xBA ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"),
+            std::string::npos)
+      << printed;
+}

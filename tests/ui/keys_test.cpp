@@ -8,6 +8,7 @@
 #include "core/uI8080.h"
 #include "machine/uRewind.h"
 #include "core/uRunCycles.h"
+#include "input/uNaturalTyping.h"
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uVirtualKeys.h"
@@ -27,12 +28,9 @@ void SendKey(QWidget* target, QEvent::Type type, int qtKey, quint32 xkbKeycode,
 
 bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
 
-// A key is held at least two frames, and stays up as long before it is pressed
-// again: its release reaches the matrix after them, and the next press after
-// two more.
-void LetTheHoldPass(TMainFormEmu* form, int frames = 2) {
-  for (int i = 0; i < frames; ++i) form->TimerMainTimer();
-}
+// A key is held until the ROM has read it, and stays up as long before it is
+// pressed again.
+void LetTheHoldPass(TMainFormEmu* form) { RunUntilKeysPass(form); }
 
 struct PhysicalKey {
   const char* name;
@@ -45,6 +43,8 @@ struct PhysicalKey {
 TEST_F(Keys, PhysicalKeysReachTheMatrixWhateverTheHostLayout) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
+  NaturalTyping = false;  // Shift too goes by its place
+  RunUntilKeysPass(form);
   ASSERT_EQ(ReadMemory(0xBE1D) & 0x80, 0);  // the ROM's Latin mode
   const PhysicalKey keys[] = {
       {"A, US layout", Qt::Key_A, 38, 6, 4},
@@ -153,9 +153,12 @@ TEST(VirtualKeys, ScanCodesAndQtKeysGiveWindowsVirtualKeys) {
 TEST_F(Keys, LosingTheKeyboardLetsGoOfEveryKey) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
+  NaturalTyping = false;
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_A, 38);
   SendKey(form->Client, QEvent::KeyPress, Qt::Key_Shift, 50);
-  SendKey(form->Client, QEvent::KeyPress, Qt::Key_B, 56);  // waits behind Shift's first frame
+  SendKey(form->Client, QEvent::KeyPress, Qt::Key_B, 56);  // waits for A's release
+  // Shift waits for the ROM to read A.
+  for (int i = 0; i < 400 && !MatrixBit(7, 0); ++i) form->TimerMainTimer();
   ASSERT_TRUE(MatrixBit(6, 4));
   ASSERT_GT(KeyboardLines[7] & 0x01, 0);
   // Another window takes the keyboard; the releases happen there.
@@ -165,7 +168,7 @@ TEST_F(Keys, LosingTheKeyboardLetsGoOfEveryKey) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   ASSERT_FALSE(form->isActiveWindow());
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
-  LetTheHoldPass(form, 4);  // nothing that waited comes back
+  LetTheHoldPass(form);  // nothing that waited comes back
   for (int line = 0; line < 12; ++line) EXPECT_EQ(KeyboardLines[line], 0) << "line " << line;
 }
 
@@ -195,4 +198,94 @@ TEST_F(Keys, BackspaceWhilePausedRewindsAndTheMachineRunsOnFromThere) {
   form->MenuRewind->trigger();
   EXPECT_EQ(Paused, 1);
   EXPECT_EQ(RewindPosition(), 1);
+}
+
+namespace {
+// One key as a host layout delivers it: Qt key, XKB key code, Shift, text.
+struct LayoutKey {
+  int qtKey;
+  quint32 keycode;
+  bool shift;
+  const char* text;  // UTF-8
+};
+
+// Presses and releases the key as Qt delivers it, Shift around it when needed,
+// a frame between events: fast typing, faster than the ROM reads.
+void TypeAsQt(TMainFormEmu* form, const std::vector<LayoutKey>& keys) {
+  for (const LayoutKey& k : keys) {
+    const Qt::KeyboardModifiers mods = k.shift ? Qt::ShiftModifier : Qt::NoModifier;
+    const QString text = QString::fromUtf8(k.text);
+    auto send = [&](QEvent::Type type, int qtKey, quint32 keycode, Qt::KeyboardModifiers m, const QString& t) {
+      QKeyEvent event(type, qtKey, m, keycode, 0, 0, t);
+      QCoreApplication::sendEvent(form->Client, &event);
+    };
+    if (k.shift) send(QEvent::KeyPress, Qt::Key_Shift, 50, Qt::ShiftModifier, QString());
+    send(QEvent::KeyPress, k.qtKey, k.keycode, mods, text);
+    form->TimerMainTimer();
+    send(QEvent::KeyRelease, k.qtKey, k.keycode, mods, text);
+    if (k.shift) send(QEvent::KeyRelease, Qt::Key_Shift, 50, Qt::NoModifier, QString());
+  }
+}
+
+// The US layout's keys for the characters of a BASIC line.
+std::vector<LayoutKey> UsKeys(const std::string& line) {
+  static const char Rows[3][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const quint32 RowStart[3] = {24, 38, 52};
+  std::vector<LayoutKey> keys;
+  static std::vector<std::string> texts;
+  texts.reserve(256);
+  for (char c : line) {
+    if (c >= 'A' && c <= 'Z') {
+      for (int r = 0; r < 3; ++r)
+        for (int i = 0; Rows[r][i]; ++i)
+          if (Rows[r][i] == c) {
+            texts.push_back(std::string(1, static_cast<char>(c - 'A' + 'a')));
+            keys.push_back({Qt::Key_A + (c - 'A'), RowStart[r] + i, false, texts.back().c_str()});
+          }
+      continue;
+    }
+    switch (c) {
+      case ' ': keys.push_back({Qt::Key_Space, 65, false, " "}); break;
+      case '"': keys.push_back({Qt::Key_QuoteDbl, 48, true, "\""}); break;
+      case ';': keys.push_back({Qt::Key_Semicolon, 47, false, ";"}); break;
+      case '+': keys.push_back({Qt::Key_Plus, 21, true, "+"}); break;
+      case '\r': keys.push_back({Qt::Key_Return, 36, false, "\r"}); break;
+      case '0': keys.push_back({Qt::Key_0, 19, false, "0"}); break;
+      default:  // 1..9
+        texts.push_back(std::string(1, c));
+        keys.push_back({Qt::Key_0 + (c - '0'), static_cast<quint32>(9 + (c - '0')), false, texts.back().c_str()});
+        break;
+    }
+  }
+  return keys;
+}
+
+std::vector<LayoutKey> operator+(std::vector<LayoutKey> a, const std::vector<LayoutKey>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+}  // namespace
+
+TEST_F(Keys, NaturalTypingTypesTheCharactersOfAUsAndAUkrainianLayout) {
+  StartWindow();
+  ASSERT_TRUE(NaturalTyping);  // the default
+  RunUntilKeysPass(form);      // the ROM has started
+  StartRecordingOutput();
+  // Ukrainian: Shift+2 is '"' there too, Ж У К sit on ; E R.
+  const std::vector<LayoutKey> ukrainian = {{Qt::Key_QuoteDbl, 11, true, "\""},
+                                            {0x0416, 47, false, "ж"},
+                                            {0x0423, 26, false, "у"},
+                                            {0x041A, 27, false, "к"},
+                                            {Qt::Key_QuoteDbl, 11, true, "\""}};
+  TypeAsQt(form, UsKeys("10 PRINT \"NAT\";2+3\r20 PRINT ") + ukrainian + UsKeys(";7\rRUN\r"));
+  RunUntilKeysPass(form, 3000);
+  RunUntilKeysPass(form);
+  for (int i = 0; i < 50; ++i) form->TimerMainTimer();
+  const std::string out = RecordedOutput();
+  StopRecordingOutput();
+  EXPECT_NE(out.find("10 PRINT \"NAT\";2+3\r"), std::string::npos) << out;
+  // The ROM prints Cyrillic in KOI-7: Ж У К are 0x76 0x75 0x6B.
+  EXPECT_NE(out.find("20 PRINT \"vuk\";7\r"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAT 5"), std::string::npos) << out;
+  EXPECT_NE(out.find("vuk 7"), std::string::npos) << out;
 }

@@ -9,6 +9,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "input/uNaturalTyping.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui_test_support.h"
 
@@ -40,11 +41,13 @@ void BootRom(TMainFormEmu* form) {
 TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
+  NaturalTyping = false;  // natural typing holds Alt back for the character it shapes
+  BootRom(form);
   ASSERT_EQ(Focused(), form->Client);
   QTest::keyPress(Focused(), Qt::Key_Alt, Qt::AltModifier);
   EXPECT_TRUE(MatrixBit(6, 2));
   QTest::keyRelease(Focused(), Qt::Key_Alt, Qt::AltModifier);
-  RunFramesOf(form, 2);  // the least a key is held
+  RunUntilKeysPass(form);
   EXPECT_FALSE(MatrixBit(6, 2));
   ProcessEvents();
   EXPECT_EQ(form->menuBar()->activeAction(), nullptr);
@@ -54,11 +57,11 @@ TEST_F(Player, AltIsAKeyOfTheMachineAndOpensNoMenu) {
   QTest::keyPress(Focused(), Qt::Key_A);
   EXPECT_TRUE(MatrixBit(6, 4));
   QTest::keyRelease(Focused(), Qt::Key_A);
-  RunFramesOf(form, 2);
+  RunUntilKeysPass(form);
   QTest::keyPress(Focused(), Qt::Key_Down);
   EXPECT_TRUE(MatrixBit(11, 3));
   QTest::keyRelease(Focused(), Qt::Key_Down);
-  RunFramesOf(form, 4);
+  RunUntilKeysPass(form);
   ProcessEvents();
   EXPECT_EQ(form->menuBar()->activeAction(), nullptr);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -84,6 +87,7 @@ TEST_F(Player, EveryCtrlPressSwitchesTheAlphabet) {
 TEST_F(Player, PauseReleasesTheKeysThePressesSet) {
   VOK_SKIP_WITHOUT_ROM();
   StartWindow();
+  NaturalTyping = false;
   BootRom(form);
   QTest::keyPress(Focused(), Qt::Key_Control, Qt::ControlModifier);
   RunFramesOf(form, 10);

@@ -12,6 +12,8 @@
 #include "core/uTurbo.h"
 #include "input/uKeyboard.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "input/uNaturalTyping.h"
+#include "ui/uKeyboardHelp.h"
 #include "ui/uStatusLine.h"
 #include "ui_test_support.h"
 
@@ -71,7 +73,7 @@ TEST_F(StatusLine, KeyboardHelpFollowsTheKeyTablesInForce) {
   const Case cases[] = {
       {"A", "A", QString::fromUtf8("Ф")},  {"Q", "Q", QString::fromUtf8("Й")},
       {"Enter", "Enter", "Enter"},         {"Ctrl", "to Cyrillic", "to Latin"},
-      {"F12", "extra 0 bit 0", "extra 0 bit 0"}, {"6", "6", "6"},
+      {"F12", "F12", "F12"}, {"Page Up", "PgUp", "PgUp"}, {"6", "6", "6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
@@ -113,4 +115,42 @@ TEST_F(StatusLine, TheKeyMappingWritesTheKeyFileThatTheNextStartReads) {
   EXPECT_EQ(CyrillicKeyTable['A'], 0x67FF);  // the rest as it was
   EXPECT_EQ(LatinKeyTable['B'], 0x31FF);
   SetDefaultKeyTables();
+}
+
+TEST_F(StatusLine, TheKeyboardPictureShowsBothLayersAndTheHostKeysOfTheModeInForce) {
+  StartWindow();
+  SetDefaultKeyTables();
+  auto find = [](uint16_t code) {
+    for (const auto& row : LvovKeyboardRows())
+      for (const LvovKeyCap& cap : row)
+        if (cap.code == code) return cap;
+    return LvovKeyCap{};
+  };
+  struct Case {
+    uint16_t code;
+    const char *latin, *shifted, *cyrillic, *name, *natural, *positional;
+  };
+  const Case cases[] = {
+      {0x52FF, "J", "", "\xD0\x99", "", "J \xD0\x99", "J (LAT), Q (\xD0\xA0\xD0\xA3\xD0\xA1)"},
+      {0x46FF, "2", "\"", "", "", "2 \"", "2"},
+      {0x15FF, ":", "*", "", "", ": *", "; (LAT), ] (\xD0\xA0\xD0\xA3\xD0\xA1)"},
+      {0x13FF, "", "", "", "\xD0\x92\xD0\x9A", "Enter", "Enter"},
+      {0xFF12, "", "", "", "F1", "F1", "F1"},
+  };
+  for (bool natural : {true, false}) {
+    NaturalTyping = natural;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      const LvovKeyCap cap = find(c.code);
+      EXPECT_EQ(cap.latin, QString::fromUtf8(c.latin));
+      EXPECT_EQ(cap.shifted, QString::fromUtf8(c.shifted));
+      EXPECT_EQ(cap.cyrillic, QString::fromUtf8(c.cyrillic));
+      EXPECT_EQ(cap.name, QString::fromUtf8(c.name));
+      EXPECT_EQ(cap.host, QString::fromUtf8(natural ? c.natural : c.positional)) << natural;
+    }
+  }
+  NaturalTyping = true;
+  TLvovKeyboardView view(nullptr);
+  view.resize(view.sizeHint());
+  view.grab().save(QString::fromStdString(Home("keyboard.png")));
 }

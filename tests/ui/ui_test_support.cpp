@@ -1,6 +1,9 @@
 #include "texts/uTextCatalogue.h"
 #include "ui_test_support.h"
 
+#include "input/uKeyQueue.h"
+#include "input/uNaturalTyping.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
@@ -47,6 +50,10 @@ ProgramRun RunProgram(const QStringList& arguments, const std::string& home, con
           process.readAllStandardError().toStdString()};
 }
 
+void RunUntilKeysPass(TMainFormEmu* form, int maxFrames) {
+  for (int i = 0; i < maxFrames && KeyQueueLength() > 0; ++i) form->TimerMainTimer();
+}
+
 void WindowTest::SetUp() {
   SetTextLanguage(Language::English);  // whatever the locale the tests run in
   setenv("VOKEMU_HOME", home.path().c_str(), 1);
@@ -61,6 +68,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
+  NaturalTyping = true;
   delete form;
   form = nullptr;
   CoreHooks = CoreHookTable{};

@@ -32,6 +32,10 @@ class WindowTest : public ::testing::Test {
   TMainFormEmu* form = nullptr;
 };
 
+// Runs the window's frames until every key typed has reached the ROM (it
+// reads the keyboard once it has started: the first time up to its start).
+void RunUntilKeysPass(TMainFormEmu* form, int maxFrames = 400);
+
 // Lets pending window events run (paint, resize, deferred handlers).
 void ProcessEvents();
 

@@ -22,10 +22,8 @@ QRect Rect(const PictureRectangle& r) { return QRect(r.left, r.top, r.width, r.h
 
 bool MatrixBit(int line, int bit) { return (KeyboardLines[line] >> bit) & 1; }
 
-// A release reaches the matrix once the key's least hold has passed.
-void LetTheHoldPass(TMainFormEmu* form) {
-  for (int i = 0; i < 2; ++i) form->TimerMainTimer();
-}
+// A release reaches the matrix once the ROM has read the key.
+void LetTheHoldPass(TMainFormEmu* form) { RunUntilKeysPass(form); }
 }  // namespace
 
 TEST(ScreenFit, LargestWholeFactorCentred) {

@@ -273,7 +273,8 @@ const cases = {
 
   // PRINT 2+3 typed by keyboard events shows what the desktop shows: 5.
   async typing() {
-    await withPage('?manual', async (page) => {
+    // By position, as --keys presses them.
+    await withPage('?manual&typing=position', async (page) => {
       const { keys, end } = typed('PRINT 2+3\r', 60);
       const total = end + 60;
       await playKeys(page, keys, total);
@@ -281,6 +282,26 @@ const cases = {
       assert.match(expected.tty, /PRINT 2\+3[\s\S]* 5/);
       assertSamePicture(await canvasRgb(page), expected.picture, 'after PRINT 2+3');
     });
+  },
+
+  // Natural typing (the default) through Chromium's keyboard: the characters
+  // typed are the characters the program gets, at a fast and an ordinary pace,
+  // as the desktop's --type types them.
+  async natural() {
+    const line = '10 PRINT "NAT";2+3';
+    const expected = headless(['--frames', '100', '--type', line + '\rRUN\r']);
+    assert.match(expected.tty, /NAT 5/);
+    for (const delay of [20, 90]) {
+      await withPage('?manual', async (page) => {
+        await frames(page, 200);  // BASIC's prompt
+        await page.keyboard.type(line, { delay });
+        await page.keyboard.press('Enter');
+        await page.keyboard.type('RUN', { delay });
+        await page.keyboard.press('Enter');
+        await frames(page, 600);
+        assertSamePicture(await canvasRgb(page), expected.picture, `typed ${delay} ms a key`);
+      });
+    }
   },
 
   // A shared tape image opened by the file button runs as on the desktop.

@@ -388,6 +388,31 @@ async function listSamples() {
 // ---- keys
 
 const heldKeys = new Set();
+let naturalTyping = localStorage.getItem('vokemu-natural') !== '0';
+
+// Windows-1251 bytes of the characters above ASCII, for the characters keys give.
+const cp1251 = new Map();
+for (let b = 0x80; b < 0x100; b++) cp1251.set(decoder1251.decode(new Uint8Array([b])), b);
+
+// The character a key event gives, as Windows-1251 (0: none, a dead key's
+// first half, or under Ctrl or Alt alone, which go by position); 0x98
+// (unassigned in 1251) for a character 1251 lacks, which types nothing.
+function typedChar(event) {
+  const key = event.key || '';
+  if ([...key].length !== 1 || event.ctrlKey !== event.altKey) return 0;
+  const cp = key.codePointAt(0);
+  if (cp < 0x20 || cp === 0x7f) return 0;
+  if (cp < 0x80) return cp;
+  return cp1251.get(key) || 0x98;
+}
+
+function setNaturalTyping(on, kept = true) {
+  naturalTyping = on;
+  if (kept) localStorage.setItem('vokemu-natural', on ? '1' : '0');
+  $('natural').checked = on;
+  heldKeys.clear();
+  if (M) M._vok_natural_typing(on ? 1 : 0);
+}
 
 function keyEvent(event, down) {
   if (event.target && (event.target.tagName === 'TEXTAREA' || event.target.tagName === 'INPUT' ||
@@ -405,10 +430,12 @@ function keyEvent(event, down) {
     return;
   }
   event.preventDefault();
-  if (paused || event.repeat) return;
+  if (event.key === 'Dead') return;  // the next key brings the composed character
+  // A held key's repeats type its character again in natural typing.
+  if (paused || (event.repeat && !(naturalTyping && typedChar(event)))) return;
   if (down) heldKeys.add(vk);
   else heldKeys.delete(vk);
-  M._vok_key(vk, down ? 1 : 0);
+  M._vok_type_key(vk, down ? 1 : 0, down ? typedChar(event) : 0);
   if (!down) saveSoon();
 }
 
@@ -532,6 +559,10 @@ async function start() {
   }
   lastAutoSave = Date.now();
 
+  // ?typing=position: this visit types by position, the kept choice stays.
+  if (params.get('typing') === 'position') setNaturalTyping(false, false);
+  else setNaturalTyping(naturalTyping, false);
+  $('natural').addEventListener('change', (e) => setNaturalTyping(e.target.checked));
   window.addEventListener('keydown', (e) => keyEvent(e, true));
   window.addEventListener('keyup', (e) => keyEvent(e, false));
   window.addEventListener('blur', releaseHeldKeys);

@@ -136,6 +136,10 @@
         <translation>Турбо (или держите Scroll Lock)</translation>
     </message>
     <message>
+        <source>Natural typing (Print Screen switches)</source>
+        <translation>Естественный ввод (Print Screen переключает)</translation>
+    </message>
+    <message>
         <source>(none yet)</source>
         <translation>(пока нет)</translation>
     </message>

@@ -136,6 +136,10 @@
         <translation>Турбо (або тримайте Scroll Lock)</translation>
     </message>
     <message>
+        <source>Natural typing (Print Screen switches)</source>
+        <translation>Природне введення (Print Screen перемикає)</translation>
+    </message>
+    <message>
         <source>(none yet)</source>
         <translation>(поки немає)</translation>
     </message>

@@ -80,9 +80,13 @@ class BindingTest(unittest.TestCase):
 
     def test_typed_text_is_printed(self):
         self.emu.log_output()
-        self.emu.printed()
-        self.emu.type_text("PRINT 6*7\n")
-        self.assertIn(" 42", self.emu.printed())
+        # Typed as a person types (the default), and pasted.
+        cases = ((0, '10 PRINT "NAT";2+3\nRUN\n', "NAT 5"), (1, "PRINT 6*7\n", " 42"))
+        for variant, text, shown in cases:
+            with self.subTest(variant=variant):
+                self.emu.printed()
+                self.emu.type_text(text, variant)
+                self.assertIn(shown, self.emu.printed())
 
     @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
     def test_load_a_real_program(self):
