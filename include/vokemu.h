@@ -124,6 +124,15 @@ VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
 VOKEMU_API uint32_t VokStateSize(void);
 VOKEMU_API uint32_t VokSaveState(uint8_t* buffer, uint32_t size);
 VOKEMU_API uint8_t VokLoadState(const uint8_t* buffer, uint32_t size);
+/* The text on the screen, read by the ROM's own font from video memory: one
+ * line per row of text that holds a character, "Y X TEXT\n", where Y and X
+ * are the pixel position of the row's first character (its cell's top left
+ * corner; cells are 6 x 9 pixels) and TEXT is UTF-8 (Latin, Cyrillic,
+ * digits, signs; a cell of anything else, graphics or the cursor, reads as
+ * '?'). Returns the text's length in bytes; when `buffer` holds that and its
+ * terminating NUL (`size` > length), the text is copied there, otherwise
+ * nothing is written. Needs no InitDLL. */
+VOKEMU_API uint32_t VokScreenText(char* buffer, uint32_t size);
 /* The virtual-key code of a key name of the key scripts ("space", "enter",
  * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
 VOKEMU_API int32_t VokKeyCode(const char* name);

@@ -35,6 +35,7 @@
 #include "uAsmRun.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
+#include "video/uScreenText.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ int Run(const ProgramOptions& options) {
     UpdatePicture();
     WriteResult(options.Screenshot, EncodeScreenPng(ScreenBitmap));
   }
+  if (!options.ScreenText.empty()) WriteResult(options.ScreenText, ScreenTextListing(ReadScreenText()));
   if (Recorded) {
     if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
     WriteSoundRecording(Recording, options.Wav);

@@ -23,7 +23,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap
+  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -36,6 +36,7 @@ constexpr CommandOption Options[] = {
     {"keys", 0, true, Keys},
     {"type", 0, true, Type},
     {"screenshot", 0, true, Screenshot},
+    {"screen-text", 0, true, ScreenText},
     {"tty", 0, true, Tty},
     {"tty-raw", 0, true, TtyRaw},
     {"tape", 0, true, Tape},
@@ -122,6 +123,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
         options.TypeText = value;
         break;
       case Screenshot: options.Screenshot = value; break;
+      case ScreenText: options.ScreenText = value; break;
       case Wav: options.Wav = value; break;
       case RealSpeed: options.RealSpeed = true; break;
       case RealMachine: options.RealMachine = true; break;
@@ -176,7 +178,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --tty, "
+    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, --tty, "
             "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
             "and --asm need --headless";
     return false;
@@ -225,6 +227,8 @@ const char* ProgramUsage() {
          "                      comma, minus, period, slash, backquote, lbracket,\n"
          "                      backslash, rbracket, quote\n"
          "  --screenshot F.png  write the 256x256 screen at the end\n"
+         "  --screen-text F     write the text on the screen at the end (UTF-8), read by\n"
+         "                      the ROM's font: one \"Y X TEXT\" line per row of text\n"
          "  --tty F             write what the computer printed during the run (UTF-8)\n"
          "  --tty-raw F         the same in the computer's characters as Windows-1251\n"
          "  --tape F            play the tape F (.lvt or a WAV recording) from the start\n"

@@ -20,6 +20,7 @@ struct ProgramOptions {
   bool HasType = false;
   std::string TypeText;  // typed as natural typing types, native (UTF-8) bytes
   std::string Screenshot;
+  std::string ScreenText;  // the text on the screen at the end, as VokScreenText gives it
   std::string Tty;     // what the computer printed, as UTF-8 text
   std::string TtyRaw;  // the same as the computer's characters in Windows-1251, unchanged
   int PasteVariant = 2;  // 2: each key waits for the ROM (never drops one), 1: paced by cycles

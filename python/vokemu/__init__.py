@@ -134,6 +134,7 @@ _SIGNATURES = {
     "VokStateSize": (_u32, []),
     "VokSaveState": (_u32, [_bytes_in, _u32]),
     "VokLoadState": (_u8, [_bytes_in, _u32]),
+    "VokScreenText": (_u32, [ctypes.c_char_p, _u32]),
 }
 _REGISTERS8 = ("a", "b", "c", "d", "e", "h", "l", "f")
 _REGISTERS16 = ("sp", "pc", "bc", "de", "hl", "psw")
@@ -639,6 +640,26 @@ class Emulator:
         rgb = bytearray(SCREEN_WIDTH * SCREEN_HEIGHT * 3)
         rgb[0::3], rgb[1::3], rgb[2::3] = rgbx[0::4], rgbx[1::4], rgbx[2::4]
         return Screen(SCREEN_WIDTH, SCREEN_HEIGHT, bytes(rgb))
+
+    def screen_text_lines(self) -> List[Tuple[int, int, str]]:
+        """The rows of text on the screen, read by the ROM's own font, as
+        (x, y, text): the pixel position of each row's first character and its
+        text (Latin, Cyrillic, digits, signs; a cell of graphics or the cursor
+        reads as '?')."""
+        size = _lib.VokScreenText(None, 0)
+        buffer = ctypes.create_string_buffer(size + 1)
+        if _lib.VokScreenText(buffer, size + 1) != size:
+            raise RuntimeError("vokemu: the screen changed while it was read")
+        lines = []
+        for line in buffer.value.decode("utf-8").splitlines():
+            y, x, text = line.split(" ", 2)
+            lines.append((int(x), int(y), text))
+        return lines
+
+    def screen_text(self) -> str:
+        """The text on the screen, one line per row of text (see
+        screen_text_lines for positions)."""
+        return "\n".join(text for _, _, text in self.screen_text_lines())
 
     def screen_array(self) -> Any:
         """The picture as a numpy array of shape (256, 256, 3), dtype uint8

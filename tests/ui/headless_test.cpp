@@ -17,15 +17,20 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 TEST(Headless, PastedProgramRunsAndWhatTheRomPrintedIsWritten) {
   VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
-  const std::string tty = out.path() + "/tty.txt";
-  const ProgramRun run = RunProgram(
-      {"--headless", "--frames", "10", "--paste", "10 PRINT 2+3\\rRUN\\r", "--tty", Q(tty)},
-      home.path());
+  const std::string tty = out.path() + "/tty.txt", screen = out.path() + "/screen.txt";
+  const ProgramRun run = RunProgram({"--headless", "--frames", "10", "--paste",
+                                     "10 PRINT \"NAT\";2+3\\rRUN\\r", "--tty", Q(tty),
+                                     "--screen-text", Q(screen)},
+                                    home.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::string printed = ReadBytes(tty);
   const size_t at = printed.find("RUN");
   ASSERT_NE(at, std::string::npos) << printed;
-  EXPECT_NE(printed.find(" 5", at), std::string::npos) << printed;
+  EXPECT_NE(printed.find("NAT 5", at), std::string::npos) << printed;
+  // The screen read by the ROM's font: rows "Y X TEXT" on its 6 x 9 grid.
+  const std::string text = ReadBytes(screen);
+  EXPECT_NE(text.find("\n70 32 NAT 5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("25 50 BASIC 2.0  \xD0\x9F\xD0\x9A-01"), std::string::npos) << text;  // ПК in UTF-8
   EXPECT_TRUE(fs::is_empty(home.path()));  // no snapshots, no folders
 }
 

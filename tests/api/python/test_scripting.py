@@ -264,3 +264,37 @@ class Scripting(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class ScreenText(unittest.TestCase):
+    """The screen read by the ROM's font, on real BASIC screens and a game's."""
+
+    def setUp(self):
+        emu.reset()
+        emu.step_frames(100)
+
+    def test_basic_screens_in_both_alphabets(self):
+        cases = [('10 PRINT "NAT";2+3\nRUN\n', "NAT 5"),
+                 ('PRINT "ПРИВЕТ МАМА";7\n', "ПРИВЕТ МАМА 7"),
+                 ('PRINT "ЛЬВIВ-2 (ЧЩЖ)"\n', "ЛЬВIВ-2 (ЧЩЖ)")]
+        for typed, shown in cases:
+            with self.subTest(typed=typed):
+                emu.type_text(typed, 2)
+                emu.step_frames(20)
+                texts = [text for _, _, text in emu.screen_text_lines()]
+                self.assertIn(shown, texts)
+                self.assertIn(shown, emu.screen_text().split("\n"))
+        # The positions are the cells' pixels on the ROM's grid.
+        lines = emu.screen_text_lines()
+        self.assertIn((50, 25, "BASIC 2.0  ПК-01 'ЛЬВIВ'"), lines)
+        self.assertTrue(all((x - 2) % 6 == 0 and (y - 7) % 9 == 0 for x, y, _ in lines))
+
+    @unittest.skipUnless(SOFTWARE, "the shared data folder's software/ is absent")
+    def test_a_games_graphics_read_as_placeholders(self):
+        emu.load(os.path.join(SOFTWARE, "aerocobra.sav"))
+        emu.step_frames(300)
+        lines = emu.screen_text_lines()
+        self.assertEqual(lines[-1][2], "(С) ЧИСТЯКОВ А.С. 1990")
+        # Above the title line is the picture: placeholders, no letters.
+        for _, _, text in lines[:-1]:
+            self.assertEqual(set(text) - {"?", " "}, set(), text)
