@@ -110,6 +110,7 @@ std::vector<HostKey> Person(const std::string& text, int every, int hold, int st
 }
 
 TEST(TypingOnTheRom, EveryTimingTypesEachKeyOnceInOrder) {
+  VOK_SKIP_WITHOUT_ROM();
   struct Case {
     std::string name;
     std::vector<HostKey> events;
@@ -139,6 +140,7 @@ TEST(TypingOnTheRom, EveryTimingTypesEachKeyOnceInOrder) {
 }
 
 TEST(TypingOnTheRom, KeysTypedWhileBasicPrintsOrScrollsAreKept) {
+  VOK_SKIP_WITHOUT_ROM();
   // PRINT's output and the next line typed at once, 90 ms held, a key every
   // 170 ms; then lines of 40 characters that wrap and scroll the full screen.
   std::string text = "PRINT 12345\rPRINT 2\r";
@@ -185,6 +187,7 @@ std::string NaturallyTyped(const std::string& chars1251) {
 }
 
 TEST(NaturalTyping, HostCharactersTypeTheLvovsCharacters) {
+  VOK_SKIP_WITHOUT_ROM();
   struct Case {
     const char* name;
     std::string typed, echo;  // Windows-1251

@@ -254,6 +254,7 @@ TEST(MachineState, ASnapshotFileAndARewindStepReplayExactly) {
 }
 
 TEST(MachineState, AnOlderSnapshotFileLoadsAsBeforeAndKeepsTheRest) {
+  VOK_SKIP_WITHOUT_ROM();
   // The files written before the extension block: what a reader without it makes of them.
   for (const char* seed : {"v01.VokLVE", "v02.VokLVE", "v31.VokLVE", "v32.VokLVE"}) {
     SCOPED_TRACE(seed);

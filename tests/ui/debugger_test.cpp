@@ -513,6 +513,7 @@ TEST_F(Debugger, RegistersModesIntervalAndInfo) {
 }
 
 TEST_F(Debugger, KeysInTheRegistersWindowReachTheEmulatedKeyboard) {
+  VOK_SKIP_WITHOUT_ROM();
   SetRegisterAndFlagsView(1);
   std::memset(KeyboardLines, 0, sizeof KeyboardLines);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");

@@ -116,6 +116,7 @@ std::unique_ptr<QProcess> StartProgram(const QString& program, const QStringList
 // fails with the file's name, and no temporary file is left. A failed naming
 // of the unnamed file is no failure: the named way takes over.
 TEST(HeadlessOutputs, EachStepOfEverySaveFailingInTurnKeepsTheOldFileAndFails) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out, source;
   WriteBytes(source / "prog.asm", " .org 9000h\n mvi a,1\n ret\n .end\n");
   struct Writer {
@@ -167,6 +168,7 @@ TEST(HeadlessOutputs, EachStepOfEverySaveFailingInTurnKeepsTheOldFileAndFails) {
 // files, only when killed between the naming and the rename); the next save
 // into that folder removes it at once.
 TEST(HeadlessOutputs, ARunKilledInItsSaveLeavesWhatTheNextSaveRemoves) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, out;
   const std::string shot = out / "shot.png";
   const QStringList arguments{"--headless", "--frames", "3", "--screenshot", Q(shot)};

@@ -267,6 +267,7 @@ std::vector<LayoutKey> operator+(std::vector<LayoutKey> a, const std::vector<Lay
 }  // namespace
 
 TEST_F(Keys, NaturalTypingTypesTheCharactersOfAUsAndAUkrainianLayout) {
+  VOK_SKIP_WITHOUT_ROM();
   StartWindow();
   ASSERT_TRUE(NaturalTyping);  // the default
   RunUntilKeysPass(form);      // the ROM has started

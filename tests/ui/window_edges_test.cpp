@@ -123,6 +123,7 @@ TEST_F(WindowEnds, ASinkThatRunsEventsAsItGoesIsClosedOnceByEveryEnd) {
 }
 
 TEST_F(WindowEnds, ADamagedFileAtTheStartGivesBasicAndItsReasonOnce) {
+  VOK_SKIP_WITHOUT_ROM();
   const std::string damaged = Home("damaged.lvt");
   WriteBytes(damaged, "LVOV/2.0/\xD0" "AB");  // a header cut short
   StartWindow(true, {damaged});
@@ -137,6 +138,7 @@ TEST_F(WindowEnds, ADamagedFileAtTheStartGivesBasicAndItsReasonOnce) {
 }
 
 TEST(WindowProgram, ADamagedFileAtTheStartThenATerminationClosesCleanly) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home, files;
   const std::string damaged = files / "damaged.lvt";
   WriteBytes(damaged, std::string("\x13\x99 no tape image, no snapshot \xFF\x00\x01", 33));
@@ -156,6 +158,7 @@ TEST(WindowProgram, ADamagedFileAtTheStartThenATerminationClosesCleanly) {
 }
 
 TEST(WindowProgram, ATerminationWhoseCloseSnapshotFailsEndsWithStatusOneAndSaysWhy) {
+  VOK_SKIP_WITHOUT_ROM();
   TempDir home;
   auto window = StartProgram(home.path(), {},
                              {{"LD_PRELOAD", VOKTEST_FAILWRITE},
@@ -237,6 +240,7 @@ bool AwaitError(QProcess& process, QString& errors, const QString& text, int cou
 }  // namespace
 
 TEST(WindowProgram, SoundComesBackWhenTheAudioServerReturnsAfterTenSeconds) {
+  VOK_SKIP_WITHOUT_ROM();
   if (!PrivateAudioServer::Installed()) GTEST_SKIP() << "no pulseaudio here";
   TempDir home, runtime;
   PrivateAudioServer server(runtime.path());
@@ -328,6 +332,7 @@ TEST_F(WindowEnds, SettingsConfirmedUnchangedChangeNothing) {
 }
 
 TEST_F(WindowEnds, TheGamesListIsOnTheToolbarAtTheDefaultWidthAndInTheFileMenu) {
+  VOK_SKIP_WITHOUT_ROM();
   fs::create_directories(Home("GAMES"));
   WriteBytes(Home("GAMES/index.ini"), "Demo=demo.lvt\r\nOther=other.lvt\r\n");
   StartWindow();
@@ -369,6 +374,7 @@ TEST_F(WindowEnds, ThePauseReadsTheSameInTheTitleTheMenuAndTheStatusLine) {
 }
 
 TEST_F(WindowEnds, ASecondWindowOnTheFolderAsksAndRunsReadOnlyOrNotAtAll) {
+  VOK_SKIP_WITHOUT_ROM();
   static int asked;
   static FolderBusyAnswer answer;
   asked = 0;
