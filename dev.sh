@@ -145,14 +145,18 @@ case "$cmd" in
     #    them say so and are skipped, none fails), then with them in a folder
     #    named by VOKEMU_ROM_DIR (all run).
     configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF -DVOKEMU_EMBED_ROMS=OFF
+    # Left to the first pass: the long exerciser runs, and what loads the
+    # library into another program (Python) or preloads a shim into the window
+    # (a sanitized program must have the sanitizer's runtime first).
+    asan_skip='Exerciser|Python|Texts.FailuresInEachLanguage|ATerminationWhoseCloseSnapshotFails'
     norom_home=$(mktemp -d)
     (unset VOKEMU_ROM_DIR; XDG_DATA_HOME=$norom_home QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch')
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch')
     rm -rf "$norom_home"
     VOKEMU_ROM_DIR="$ROOT/emulator/core" QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E 'Exerciser|Python' -LE 'install|retroarch'
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch'
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).
