@@ -552,10 +552,10 @@ const cases = {
     fs.writeFileSync(path.join(site, 'software', 'big.sav'), Buffer.alloc(200 << 20));
     await withPage('?manual&tape=software/demolvov.wav', async (page, open) => {
       await page.waitForFunction(() => /software\/demolvov\.wav/.test(document.getElementById('tapestatus').textContent));
-      const memory = await page.evaluate(() => window.vokemu.module.HEAPU8.length);
+      const memory = await page.evaluate(() => window.vokemu.memory());
       await page.goto(page.url().replace(/tape=.*/, 'tape=software/big.sav'));
       await page.waitForFunction(() => /larger than 1000000 bytes/.test(document.getElementById('status').textContent));
-      assert.equal(await page.evaluate(() => window.vokemu.module.HEAPU8.length), memory, 'the memory did not grow');
+      assert.equal(await page.evaluate(() => window.vokemu.memory()), memory, 'the memory did not grow');
     }, { site });
   },
 

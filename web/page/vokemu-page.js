@@ -1,6 +1,5 @@
-// The page: the machine's module, its clock, keys, files, sound and the
-// snapshots kept across visits.
-import createVokemu from './vokemu.js';
+// The page: the machine's clock, keys, files, sound and the snapshots kept
+// across visits. The machine itself runs in a worker (vokemu-machine.js).
 import { virtualKeyOf, ScreenKeyLayouts } from './vokemu-keys.js';
 import { putSnapshot, getSnapshot } from './vokemu-store.js';
 import { t, applyTexts, languageSelector, languageNumber } from './vokemu-language.js';
@@ -10,13 +9,6 @@ const FrameMs = 20;            // the machine's own 50 frames a second
 const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
 const AutoSaveMs = 60000;
 const PasteSliceMs = 12;       // typing time per page frame, so the page keeps painting
-const StartSliceCycles = 500000;  // of the ROM's start-up per task
-
-// A task of its own for what follows, so the page paints and answers in between.
-function nextTask() {
-  if (globalThis.scheduler && scheduler.yield) return scheduler.yield();
-  return new Promise((resolve) => setTimeout(resolve));
-}
 
 const params = new URLSearchParams(location.search);
 const manual = params.has('manual');  // frames only when asked (the tests step them)
@@ -30,7 +22,7 @@ const decoder1251 = new TextDecoder('windows-1251');
 // The module's messages are UTF-8, so file names come out as written.
 const decoderUtf8 = new TextDecoder('utf-8');
 
-let M = null;
+let ready = false;     // the machine has started
 let paused = false;
 let audio = null;      // { context, node }
 let muted = localStorage.getItem('vokemu-muted') === '1';
@@ -44,43 +36,51 @@ function status(text, isError) {
   line.className = isError ? 'error' : '';
 }
 
-// ---- the module's calls, with bytes in and out through its heap
+// ---- the machine, in its worker (vokemu-machine.js)
 
-function withBytes(bytes, fn) {
-  const p = M._vok_alloc(bytes.length);
-  M.HEAPU8.set(bytes, p);
-  try {
-    return fn(p, bytes.length);
-  } finally {
-    M._vok_free(p);
+// Started first, so the module compiles while the page sets itself up.
+const worker = new Worker(new URL('./vokemu-machine.js', import.meta.url), { type: 'module' });
+const waiting = new Map();   // request id -> { resolve, reject }
+let nextId = 1;
+
+// The core's messages: 0 information, 1 warning, 2 error.
+worker.onmessage = (e) => {
+  const data = e.data;
+  if (data.message) {
+    status(decoderUtf8.decode(data.message), data.kind !== 0);
+    return;
   }
+  const request = waiting.get(data.id);
+  waiting.delete(data.id);
+  if (data.error !== undefined) request.reject(new Error(data.error));
+  else request.resolve(data.result);
+};
+worker.onerror = (e) => {
+  e.preventDefault();
+  status(t('WebStartFailed', e.message || 'the machine\'s worker did not load'), true);
+};
+
+// An operation of the machine; the buffers in `handOver` move to the worker.
+function call(op, args = [], handOver = []) {
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    waiting.set(id, { resolve, reject });
+    worker.postMessage({ id, op, args }, handOver);
+  });
 }
 
-function withString(text, fn) {
-  return withBytes(new TextEncoder().encode(text + '\0'), (p) => fn(p));
+// One whose answer nothing waits for (keys, the deck's buttons); requests keep
+// their order, so it lands before the next frame.
+function send(op, ...args) {
+  call(op, args).catch((e) => status(e.message, true));
 }
 
-function resultBytes(size) {
-  const p = M._vok_buffer();
-  return M.HEAPU8.slice(p, p + size);
-}
-
-function loadBytes(bytes, name) {
-  return withString(name, (np) => withBytes(bytes, (p, n) => M._vok_load(p, n, np))) === 1;
-}
-
-function snapshotBytes() {
-  const size = M._vok_snapshot();
-  return size > 0 ? resultBytes(size) : null;
-}
+let limits = [0, 0, 0];   // the largest file to load, for the deck, decoded samples
 
 // The whole machine state (no file in between): what the page keeps to resume
 // and in its slots. Records kept by earlier versions of the page are .VokLVE
 // files and load as files.
-function stateBytes() {
-  const size = M._vok_save_state();
-  return size > 0 ? resultBytes(size) : null;
-}
+const stateBytes = () => call('saveState');
 
 const StateMagic = new TextEncoder().encode('VokState');
 function isState(bytes) {
@@ -88,16 +88,20 @@ function isState(bytes) {
 }
 
 function loadRecord(bytes, name) {
-  if (!isState(bytes)) return loadBytes(bytes, name);
-  return withBytes(bytes, (p, n) => M._vok_load_state(p, n)) === 1;
+  if (!isState(bytes)) return call('load', [bytes, name]);
+  return call('loadState', [bytes]);
 }
 
 // ---- picture
 
-function draw(full) {
-  const p = full ? M._vok_picture_full() : M._vok_picture();
-  image.data.set(M.HEAPU8.subarray(p, p + 256 * 256 * 4));
+function draw(pixels) {
+  image.data.set(pixels);
   ctx.putImageData(image, 0, 0);
+}
+
+// The picture drawn whole (after a load, or to compare pictures).
+async function drawWhole() {
+  draw(await call('picture', [true]));
 }
 
 // The picture's size and the bar's fold (vokemu-fit.js, run before the page's
@@ -115,35 +119,27 @@ async function startAudio() {
     const node = new AudioWorkletNode(context, 'vokemu-speaker', { outputChannelCount: [1] });
     node.connect(context.destination);
     audio.node = node;
-    if (!capture) M._vok_sound_start(context.sampleRate);
+    if (!capture) send('soundStart', context.sampleRate);
     if (context.state !== 'running') await context.resume();
   } catch (e) {
     status(t('WebNoSound', e.message), true);
   }
 }
 
-function soundFrame() {
-  const live = audio && audio.node && !muted && !paused;
-  if (!live && !capture) {
-    M._vok_sound_skip();
-    return;
-  }
-  const p = M._vok_sound();
-  const n = M._vok_sound_count();
-  const samples = M.HEAP16.slice(p >> 1, (p >> 1) + n);
-  if (capture) capture.chunks.push(samples.slice());
-  if (live) audio.node.port.postMessage(samples, [samples.buffer]);
+// Whether the machine renders its sound: someone listens, or the tests keep it.
+function soundWanted() {
+  return Boolean((audio && audio.node && !muted && !paused) || capture);
 }
 
-// What a pasted line made the speaker do, queued whole (it was made faster
-// than real time, so the player keeps it rather than catching up).
-function pasteSound() {
-  const n = M._vok_sound_count();
-  if (!n) return;
-  const p = M._vok_sound_samples();
-  const samples = M.HEAP16.slice(p >> 1, (p >> 1) + n);
-  if (capture) capture.chunks.push(samples.slice());
-  if (audio && audio.node && !muted && !paused) audio.node.port.postMessage({ keep: samples }, [samples.buffer]);
+// A run's sound, each frame's samples as made; what a pasted line made the
+// speaker do comes whole (`keep`: it was made faster than real time, so the
+// player keeps it rather than catching up).
+function playSound(chunks) {
+  const live = audio && audio.node && !muted && !paused;
+  for (const { keep, samples } of chunks) {
+    if (capture) capture.chunks.push(samples.slice());
+    if (live) audio.node.port.postMessage(keep ? { keep: samples } : samples, [samples.buffer]);
+  }
 }
 
 function setMuted(on) {
@@ -155,24 +151,31 @@ function setMuted(on) {
 
 // ---- the clock
 
-function runFrame() {
-  pad.pollGamepad();
-  M._vok_frame();
-  soundFrame();
+let pasteActive = false;   // a paste types (as the last run said)
+let busy = false;          // a run of the clock is under way in the worker
+let tapeLine = null;
+
+// What a run brought back: the picture, the sound, the paste's progress, the deck's line.
+function showRun(r) {
+  if (r.picture) draw(r.picture);
+  playSound(r.sound);
+  if (pasteActive || r.paste.active) {
+    const { done, total, active } = r.paste;
+    $('pasteprogress').value = total ? done / total : 1;
+    $('pasteprogress').hidden = !active;
+    status(active ? t('WebTyping', done, total) : t('WebTyped', total));
+    if (!active) saveSoon();
+  }
+  pasteActive = r.paste.active;
+  showTapeStatus(r.tape);
 }
 
-function pasting() {
-  return M._vok_paste_done() === 0;
-}
-
-function pasteTick() {
-  const done = M._vok_paste_step(PasteSliceMs);
-  pasteSound();
-  const total = M._vok_paste_total();
-  $('pasteprogress').value = total ? done / total : 1;
-  $('pasteprogress').hidden = !pasting();
-  status(pasting() ? t('WebTyping', done, total) : t('WebTyped', total));
-  if (!pasting()) saveSoon();
+// Up to n steps of the machine, each a frame or a slice of a paste's typing.
+async function run(n, pasteMs, one) {
+  if (pad) pad.pollGamepad();
+  const r = await call('run', [{ n, pasteMs, one, sound: soundWanted(), full: false }]);
+  showRun(r);
+  return r;
 }
 
 let lastTime = null;
@@ -184,23 +187,27 @@ function tick(time) {
   const elapsed = time - lastTime;
   lastTime = time;
   if (paused || document.hidden) return;
-  if (pasting()) {
-    pasteTick();
-    draw(false);
+  if (Date.now() - lastAutoSave > AutoSaveMs) autoSave();
+  // A frame the worker has not finished holds the next back; the time owed waits.
+  if (busy) {
+    if (!pasteActive) owed += elapsed;
     return;
   }
-  // The display's rate does not matter: frames run as the machine's time is owed.
-  owed += elapsed;
   let frames = 0;
-  while (owed >= FrameMs && frames < MostFramesPerTick) {
-    runFrame();
-    owed -= FrameMs;
-    frames++;
+  if (pasteActive) {
+    frames = 1;
+  } else {
+    // The display's rate does not matter: frames run as the machine's time is owed.
+    owed += elapsed;
+    frames = Math.min(Math.floor(owed / FrameMs), MostFramesPerTick);
+    owed -= frames * FrameMs;
+    if (owed >= FrameMs) owed = 0;
   }
-  if (owed >= FrameMs) owed = 0;
-  if (frames) draw(false);
-  updateTapeStatus();
-  if (Date.now() - lastAutoSave > AutoSaveMs) autoSave();
+  if (!frames) return;
+  busy = true;
+  run(frames, PasteSliceMs, true)
+    .catch((e) => status(e.message, true))
+    .finally(() => { busy = false; });
 }
 
 function setPaused(on) {
@@ -215,8 +222,8 @@ function setPaused(on) {
 
 async function autoSave() {
   lastAutoSave = Date.now();
-  if (!M || pasting()) return;
-  const bytes = stateBytes();
+  if (!ready || pasteActive) return;
+  const bytes = await stateBytes();
   if (bytes) await putSnapshot('auto', bytes);
 }
 
@@ -230,7 +237,7 @@ function saveSoon() {
 }
 
 async function quickSave(slot) {
-  const bytes = stateBytes();
+  const bytes = await stateBytes();
   if (!bytes) return;
   await putSnapshot('slot' + slot, bytes);
   status(t('WebSaved', slot));
@@ -242,8 +249,8 @@ async function quickLoad(slot) {
     status(t('WebSlotEmpty', slot), true);
     return;
   }
-  if (loadRecord(record.bytes, `slot${slot}.VokLVE`)) {
-    draw(true);
+  if (await loadRecord(record.bytes, `slot${slot}.VokLVE`)) {
+    await drawWhole();
     status(t('WebSlotLoaded', slot));
   }
 }
@@ -273,7 +280,7 @@ function isSoundName(name) {
 // loader's buffer, or the deck's largest recording. A larger one is refused
 // before any of it is read or copied.
 function sizeLimit(name, intoDeck) {
-  return M._vok_limit(intoDeck || isSoundName(name) ? 1 : 0);
+  return limits[intoDeck || isSoundName(name) ? 1 : 0];
 }
 
 function refuseSize(name, size, limit) {
@@ -294,11 +301,10 @@ async function openBytes(bytes, name, intoDeck) {
   if (head === 'RIFF' || isSoundName(name)) {
     await insertSound(bytes, name);
   } else if (intoDeck && isTapeImage(bytes)) {
-    const ok = withString(name, (np) => withBytes(bytes, (p, n) => M._vok_tape_insert(p, n, np)));
-    if (ok) status(t('WebInDeck', name));
-    updateTapeStatus();
-  } else if (loadBytes(bytes, name)) {
-    draw(true);
+    if (await call('tapeInsert', [bytes, name], [bytes.buffer])) status(t('WebInDeck', name));
+    await updateTapeStatus();
+  } else if (await call('load', [bytes, name], [bytes.buffer])) {
+    await drawWhole();
     status(t('WebLoaded', name));
     saveSoon();
   }
@@ -315,23 +321,25 @@ async function insertSound(bytes, name) {
     status(t('WebNotSound', name), true);
     return;
   }
-  if (refuseSize(name, buffer.length, M._vok_limit(2))) return;
+  if (refuseSize(name, buffer.length, limits[2])) return;
   const mono = new Float32Array(buffer.length);
   for (let c = 0; c < buffer.numberOfChannels; c++) {
     const data = buffer.getChannelData(c);
     for (let i = 0; i < mono.length; i++) mono[i] += data[i] / buffer.numberOfChannels;
   }
-  const ok = withString(name, (np) =>
-    withBytes(new Uint8Array(mono.buffer), (p) =>
-      M._vok_tape_insert_sound(p, mono.length, buffer.sampleRate, np)));
-  if (ok) status(t('WebInDeck', name));
-  updateTapeStatus();
+  if (await call('tapeSound', [mono, buffer.sampleRate, name], [mono.buffer])) status(t('WebInDeck', name));
+  await updateTapeStatus();
 }
 
-function updateTapeStatus() {
-  const n = M._vok_tape_status();
-  const text = n ? decoder1251.decode(resultBytes(n)) : t('WebNoTape');
+// The deck's line (Windows-1251 bytes, null for no tape).
+function showTapeStatus(bytes) {
+  tapeLine = bytes;
+  const text = bytes ? decoder1251.decode(bytes) : t('WebNoTape');
   if ($('tapestatus').textContent !== text) $('tapestatus').textContent = text;
+}
+
+async function updateTapeStatus() {
+  showTapeStatus(await call('tapeStatus'));
 }
 
 // A file of this site by its address, read no further than its limit allows.
@@ -411,7 +419,7 @@ function setNaturalTyping(on, kept = true) {
   if (kept) localStorage.setItem('vokemu-natural', on ? '1' : '0');
   $('natural').checked = on;
   heldKeys.clear();
-  if (M) M._vok_natural_typing(on ? 1 : 0);
+  if (ready) send('naturalTyping', on);
 }
 
 function keyEvent(event, down) {
@@ -435,14 +443,14 @@ function keyEvent(event, down) {
   if (paused || (event.repeat && !(naturalTyping && typedChar(event)))) return;
   if (down) heldKeys.add(vk);
   else heldKeys.delete(vk);
-  M._vok_type_key(vk, down ? 1 : 0, down ? typedChar(event) : 0);
+  send('typeKey', vk, down, down ? typedChar(event) : 0);
   if (!down) saveSoon();
 }
 
 function releaseHeldKeys() {
   heldKeys.clear();
   if (pad) pad.forget();
-  if (M) M._vok_release_keys();
+  if (ready) send('releaseKeys');
 }
 
 // Both arrangements are built; the style sheet shows the one that fits the width.
@@ -483,17 +491,17 @@ function buildScreenKeys(board, rows) {
         if (kind === 'toggle') {
           shiftLatched = !shiftLatched;
           for (const k of document.querySelectorAll('.key.toggle')) k.classList.toggle('down', shiftLatched);
-          M._vok_key(vk, shiftLatched ? 1 : 0);
+          send('key', vk, shiftLatched);
           return;
         }
         key.classList.add('down');
-        M._vok_key(vk, 1);
+        send('key', vk, true);
       };
       const release = (e) => {
         if (kind === 'toggle' || !key.classList.contains('down')) return;
         e.preventDefault();
         key.classList.remove('down');
-        M._vok_key(vk, 0);
+        send('key', vk, false);
       };
       key.addEventListener('pointerdown', press);
       key.addEventListener('pointerup', release);
@@ -513,37 +521,29 @@ function toggleFullscreen() {
 
 // ---- start
 
-// The core's messages: 0 information, 1 warning, 2 error.
-function onMessage(bytes, kind) {
-  status(decoderUtf8.decode(bytes), kind !== 0);
-}
-
 async function start() {
   applyTexts();
   $('pause').textContent = t('WebPause');
-  M = await createVokemu({ onVokMessage: onMessage });
-  M._vok_set_language(languageNumber());
-  M._vok_start();
-  // The ROM's start-up in slices, each a short task.
-  while (M._vok_start_rom(StartSliceCycles) > 0) await nextTask();
-  pad = new PadKeys((vk, down) => M._vok_key(vk, down ? 1 : 0));
+  const started = await call('start', [{ language: languageNumber() }]);
+  ready = true;
+  limits = started.limits;
+  pad = new PadKeys((vk, down) => send('key', vk, down));
   languageSelector($('language'), () => {
-    M._vok_set_language(languageNumber());
+    send('language', languageNumber());
     setMuted(muted);
     $('pause').textContent = paused ? t('WebResume') : t('WebPause');
-    updateTapeStatus();
+    showTapeStatus(tapeLine);
     fitScreen();
   });
-  draw(true);
+  draw(started.picture);
   setMuted(muted);
-  await nextTask();
   await listSamples();
 
   if (!fresh && !manual) {
     try {
       const record = await getSnapshot('auto');
-      if (record && loadRecord(record.bytes, 'auto.VokLVE')) {
-        draw(true);
+      if (record && await loadRecord(record.bytes, 'auto.VokLVE')) {
+        await drawWhole();
         status(t('WebResumed'));
       }
     } catch (e) {
@@ -591,8 +591,8 @@ async function start() {
     e.target.value = '';
   });
   const deck = (command) => {
-    M._vok_tape_command(command);
-    updateTapeStatus();
+    send('tapeCommand', command);
+    updateTapeStatus().catch((e) => status(e.message, true));
   };
   $('play').addEventListener('click', () => deck(1));
   $('stop').addEventListener('click', () => deck(0));
@@ -612,11 +612,11 @@ async function start() {
     const intoDeck = Boolean(e.target.closest && e.target.closest('#deck'));
     for (const f of e.dataTransfer.files) await openFile(f, intoDeck);
   });
-  $('pastego').addEventListener('click', () => {
+  $('pastego').addEventListener('click', async () => {
     const text = $('pastetext').value;
     if (!text) return;
-    withBytes(new TextEncoder().encode(text), (p, n) => M._vok_paste(p, n));
     canvas.focus();
+    if (await call('paste', [new TextEncoder().encode(text)]) > 0) pasteActive = true;
   });
   $('pause').addEventListener('click', () => setPaused(!paused));
   $('mute').addEventListener('click', () => {
@@ -624,8 +624,8 @@ async function start() {
     setMuted(!muted);
   });
   $('fullscreen').addEventListener('click', toggleFullscreen);
-  $('download').addEventListener('click', () => {
-    const bytes = snapshotBytes();
+  $('download').addEventListener('click', async () => {
+    const bytes = await call('snapshot');
     if (bytes) download(bytes, 'vokemu.VokLVE');
   });
   for (let slot = 1; slot <= 4; slot++) {
@@ -663,35 +663,22 @@ async function start() {
   });
 
   // What the tests drive: exact frames, the picture and the sound samples.
+  // What the tests drive: exact frames, the picture and the sound samples.
   window.vokemu = {
-    module: M,
-    frames(n) {
-      for (let i = 0; i < n; i++) {
-        if (pasting()) {
-          M._vok_paste_step(1e9);
-          pasteSound();
-        } else {
-          runFrame();
-        }
-      }
-      draw(false);
-      updateTapeStatus();
-      return M._vok_frame_counter();
+    // n steps, each a frame or (while a paste types) the whole paste.
+    async frames(n) {
+      return (await run(n, 1e9, false)).frame;
     },
-    finishPaste() {
-      while (pasting()) {
-        M._vok_paste_step(1e9);
-        pasteSound();
-      }
+    async finishPaste() {
+      showRun(await call('finishPaste'));
     },
     // What the ROM printed lately, as text (its KOI-7 Latin is ASCII).
-    printed() {
-      const n = M._vok_printed();
-      return new TextDecoder('latin1').decode(resultBytes(n));
+    async printed() {
+      return new TextDecoder('latin1').decode(await call('printed'));
     },
-    captureSound(rate) {
-      M._vok_sound_start(rate);
+    async captureSound(rate) {
       capture = { rate, chunks: [] };
+      await call('soundStart', [rate]);
     },
     capturedSound() {
       const total = capture.chunks.reduce((s, c) => s + c.length, 0);
@@ -703,8 +690,9 @@ async function start() {
       }
       return Array.from(all);
     },
+    // The size of the machine's memory (a refused file must not grow it).
+    memory: () => call('memory'),
     saveNow: autoSave,
-    frameCounter: () => M._vok_frame_counter(),
     ready: true,
   };
   document.body.dataset.ready = '1';
