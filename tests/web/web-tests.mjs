@@ -385,6 +385,44 @@ const cases = {
     }
   },
 
+  // The running page's own speaker: the machine's worker sends the samples
+  // straight to the audio worklet, and what the browser plays (read by an
+  // analyser on the worklet's output) has the desktop's pitch.
+  async speaker() {
+    const init = () => {
+      const Node = window.AudioWorkletNode;
+      window.AudioWorkletNode = class extends Node {
+        constructor(...args) {
+          super(...args);
+          window.testAnalyser = this.context.createAnalyser();
+          window.testAnalyser.fftSize = 8192;
+          this.connect(window.testAnalyser);
+        }
+      };
+    };
+    const desktop = headless(['--frames', '204', '--paste', 'SOUND 49,60', '--keys', 'enter@0+3']);
+    const desktopHz = toneHz(wavSamples(desktop.wav).slice(-200 * 44100 / 50), 44100);
+    await withPage('?fresh', async (page) => {
+      await page.click('#screen');   // the first click starts the sound
+      await page.waitForFunction(() => window.testAnalyser && window.testAnalyser.context.state === 'running');
+      await page.fill('#pastetext', 'SOUND 49,60\n');
+      await page.click('#pastego');
+      // A window of the output that sounds from its start to its end.
+      const handle = await page.waitForFunction(() => {
+        const data = new Float32Array(window.testAnalyser.fftSize);
+        window.testAnalyser.getFloatTimeDomainData(data);
+        const loud = (from, to) => data.subarray(from, to).some((v) => Math.abs(v) > 0.2);
+        const part = data.length / 8;
+        for (let i = 0; i < 8; i++) if (!loud(i * part, (i + 1) * part)) return null;
+        return { rate: window.testAnalyser.context.sampleRate, samples: Array.from(data, (v) => Math.round(v * 32767)) };
+      }, null, { timeout: 20000, polling: 50 });
+      const { rate, samples } = await handle.jsonValue();
+      const pageHz = toneHz(samples, rate);
+      assert.ok(Math.abs(pageHz - desktopHz) / desktopHz < 0.01,
+                `played ${pageHz.toFixed(1)} Hz, desktop ${desktopHz.toFixed(1)} Hz`);
+    }, { init });
+  },
+
   // Phones, a tablet and desktops: nothing sideways out of view, the picture
   // as large as whole factors allow; the on-screen keyboard with every key in
   // view and at least 28 px wide, the picture still in view above it, and

@@ -9,9 +9,10 @@
   // equal screen pixels: the picture's width, and the window's height less
   // what lies above the picture, the status line and the keyboard or game pad
   // shown under it (so the picture stays in view while they are used).
-  function pictureFactor() {
+  // `gained`: pixels of height the picture would have besides (a bar folded).
+  function pictureFactor(gained = 0) {
     const full = document.fullscreenElement === $('stage');
-    let h = window.innerHeight;
+    let h = window.innerHeight + gained;
     for (const id of ['keyboard', 'touchpad']) if (!$(id).hidden) h -= $(id).offsetHeight + 6;
     if (!full) h -= $('screenbox').getBoundingClientRect().top + window.scrollY + $('status').offsetHeight + 8;
     const dpr = window.devicePixelRatio || 1;
@@ -31,16 +32,19 @@
   }
 
   // The bar's controls fold away when they would cost the picture a factor.
+  // Measured as they stand, with one layout: folded, the picture would gain
+  // their height.
   function foldControlsIfNeeded() {
-    if ($('controls').hidden) {
-      fitScreen();
-      return;
+    const controls = $('controls');
+    if (!controls.hidden) {
+      const open = pictureFactor();
+      const closed = pictureFactor(controls.getBoundingClientRect().height);
+      if (closed > open) {
+        setControls(false);
+        return;
+      }
     }
-    $('controls').hidden = true;
-    const closed = pictureFactor();
-    $('controls').hidden = false;
-    if (closed > pictureFactor()) setControls(false);
-    else fitScreen();
+    fitScreen();
   }
 
   window.vokemuLayout = { fitScreen, setControls, foldControlsIfNeeded };

@@ -1,8 +1,15 @@
 // The machine in a worker of its own: the module's compilation, the ROM's
-// start-up and every frame run here, so the page's own thread only draws,
-// plays and answers. The page sends { id, op, args } and gets { id, result }
-// (or { id, error }) back in order; the core's messages come as { message, kind }.
+// start-up, the clock and every frame run here, so the page's own thread only
+// draws what changed and answers. The page sends { id, op, args } and gets
+// { id, result } (or { id, error }) back in order; the core's messages come as
+// { message, kind }, what the clock changed as { shown }. The speaker's samples
+// go straight to the page's audio worklet through a port it hands over.
 import createVokemu from './vokemu.js';
+
+const FrameMs = 20;            // the machine's own 50 frames a second
+const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
+const TickMs = 10;             // how often the clock looks at the time
+const PasteSliceMs = 8;        // typing time per tick, so keys and pictures still pass
 
 let M = null;
 
@@ -92,6 +99,68 @@ function report(chunks, draw, full) {
   return out;
 }
 
+// ---- the clock (not in the tests' manual mode, which steps frames itself)
+
+let clock = null;        // { last, owed } while it runs
+let clockTimer = 0;
+let speaker = null;      // the audio worklet's port
+let live = false;        // someone listens: samples go to the speaker
+const shown = { tape: '', pasting: false };
+
+function speak(chunks) {
+  if (!speaker) return;
+  for (const { keep, samples } of chunks) speaker.postMessage(keep ? { keep: samples } : samples, [samples.buffer]);
+}
+
+function clockTick() {
+  if (!clock) return;
+  const now = performance.now();
+  const elapsed = now - clock.last;
+  clock.last = now;
+  const chunks = [];
+  let frames = 0;
+  if (pasting()) {
+    pasteStep(PasteSliceMs, chunks);
+    frames = 1;
+  } else {
+    // The timer's rate does not matter: frames run as the machine's time is owed.
+    clock.owed += elapsed;
+    frames = Math.min(Math.floor(clock.owed / FrameMs), MostFramesPerTick);
+    clock.owed -= frames * FrameMs;
+    if (clock.owed >= FrameMs) clock.owed = 0;
+    for (let i = 0; i < frames; i++) {
+      M._vok_frame();
+      frameSound(chunks, live && speaker);
+    }
+  }
+  if (live) speak(chunks);
+  // The page hears only of what it shows that changed.
+  const out = report([], frames > 0, false);
+  const tape = out.tape ? String.fromCharCode(...out.tape) : '';
+  const typing = out.paste.active || shown.pasting;
+  shown.pasting = out.paste.active;
+  if (!out.picture && tape === shown.tape && !typing) return;
+  shown.tape = tape;
+  postMessage({ shown: out }, transfers(out));
+}
+
+function setClock(on) {
+  clearInterval(clockTimer);
+  clock = null;
+  if (!on) return;
+  clock = { last: performance.now(), owed: 0 };
+  // A tick waits its turn behind the page's requests; a slow one is not queued twice.
+  let queued = false;
+  clockTimer = setInterval(() => {
+    if (queued) return;
+    queued = true;
+    queue = queue.then(() => {
+      queued = false;
+      clockTick();
+    }).catch((e) => postMessage({ message: new TextEncoder().encode(String(e)), kind: 2 }));
+  }, TickMs);
+}
+
 const ops = {
   async start({ language }) {
     M = await createVokemu({
@@ -108,6 +177,14 @@ const ops = {
   naturalTyping: (on) => M._vok_natural_typing(on ? 1 : 0),
   releaseKeys: () => M._vok_release_keys(),
   soundStart: (rate) => M._vok_sound_start(rate),
+  speaker: (port, on) => {
+    speaker = port;
+    live = on;
+  },
+  sound: (on) => {
+    live = on;
+  },
+  clock: (on) => setClock(on),
 
   // Up to n steps, each a frame or (while a paste types) a slice of typing of
   // pasteMs; `one` stops after a slice, as the page's clock gives typing its

@@ -1,14 +1,18 @@
-// The page: the machine's clock, keys, files, sound and the snapshots kept
-// across visits. The machine itself runs in a worker (vokemu-machine.js).
+// The page: the machine's picture, keys, files, sound and the snapshots kept
+// across visits. The machine itself and its clock run in a worker
+// (vokemu-machine.js), so the page's thread stays free.
 import { virtualKeyOf, ScreenKeyLayouts } from './vokemu-keys.js';
 import { putSnapshot, getSnapshot } from './vokemu-store.js';
 import { t, applyTexts, languageSelector, languageNumber } from './vokemu-language.js';
 import { PadKeys, buildTouchPad, buildBindingForm } from './vokemu-pad.js';
 
-const FrameMs = 20;            // the machine's own 50 frames a second
-const MostFramesPerTick = 5;   // after a stall the clock catches up this far, then lets go
 const AutoSaveMs = 60000;
-const PasteSliceMs = 12;       // typing time per page frame, so the page keeps painting
+
+// A task of its own for what follows, so the page paints and answers in between.
+function nextTask() {
+  if (globalThis.scheduler && scheduler.yield) return scheduler.yield();
+  return new Promise((resolve) => setTimeout(resolve));
+}
 
 const params = new URLSearchParams(location.search);
 const manual = params.has('manual');  // frames only when asked (the tests step them)
@@ -48,6 +52,10 @@ worker.onmessage = (e) => {
   const data = e.data;
   if (data.message) {
     status(decoderUtf8.decode(data.message), data.kind !== 0);
+    return;
+  }
+  if (data.shown) {
+    showRun(data.shown);
     return;
   }
   const request = waiting.get(data.id);
@@ -104,8 +112,8 @@ async function drawWhole() {
   draw(await call('picture', [true]));
 }
 
-// The picture's size and the bar's fold (vokemu-fit.js, run before the page's
-// first paint so nothing moves once the machine starts).
+// The picture's size and the bar's fold (vokemu-fit.js, put inside the page and
+// run before its first paint, so nothing moves once the machine starts).
 const { fitScreen, setControls, foldControlsIfNeeded } = window.vokemuLayout;
 
 // ---- sound
@@ -120,22 +128,34 @@ async function startAudio() {
     node.connect(context.destination);
     audio.node = node;
     if (!capture) send('soundStart', context.sampleRate);
+    // The machine's clock sends the samples to the worklet itself, from the
+    // next frame on (so a line typed at once is heard).
+    const channel = new MessageChannel();
+    node.port.postMessage({ port: channel.port1 }, [channel.port1]);
+    call('speaker', [channel.port2, listening()], [channel.port2]).catch((e) => status(e.message, true));
     if (context.state !== 'running') await context.resume();
   } catch (e) {
     status(t('WebNoSound', e.message), true);
   }
 }
 
+const listening = () => Boolean(audio && audio.node && !muted && !paused);
+
 // Whether the machine renders its sound: someone listens, or the tests keep it.
 function soundWanted() {
-  return Boolean((audio && audio.node && !muted && !paused) || capture);
+  return listening() || Boolean(capture);
+}
+
+// The clock's sound on or off as the page's switches say.
+function updateSound() {
+  if (ready) send('sound', listening());
 }
 
 // A run's sound, each frame's samples as made; what a pasted line made the
 // speaker do comes whole (`keep`: it was made faster than real time, so the
 // player keeps it rather than catching up).
 function playSound(chunks) {
-  const live = audio && audio.node && !muted && !paused;
+  const live = listening();
   for (const { keep, samples } of chunks) {
     if (capture) capture.chunks.push(samples.slice());
     if (live) audio.node.port.postMessage(keep ? { keep: samples } : samples, [samples.buffer]);
@@ -147,12 +167,12 @@ function setMuted(on) {
   localStorage.setItem('vokemu-muted', on ? '1' : '0');
   $('mute').textContent = on ? t('WebSoundOff') : t('WebSoundOn');
   if (audio && audio.node) audio.node.port.postMessage('flush');
+  updateSound();
 }
 
 // ---- the clock
 
 let pasteActive = false;   // a paste types (as the last run said)
-let busy = false;          // a run of the clock is under way in the worker
 let tapeLine = null;
 
 // What a run brought back: the picture, the sound, the paste's progress, the deck's line.
@@ -178,44 +198,32 @@ async function run(n, pasteMs, one) {
   return r;
 }
 
-let lastTime = null;
-let owed = 0;
+// The worker's clock runs while the page is shown and not paused.
+function updateClock() {
+  if (ready && !manual) send('clock', !paused && !document.hidden);
+}
 
-function tick(time) {
-  requestAnimationFrame(tick);
-  if (lastTime === null) lastTime = time;
-  const elapsed = time - lastTime;
-  lastTime = time;
-  if (paused || document.hidden) return;
-  if (Date.now() - lastAutoSave > AutoSaveMs) autoSave();
-  // A frame the worker has not finished holds the next back; the time owed waits.
-  if (busy) {
-    if (!pasteActive) owed += elapsed;
+// A gamepad is read once a display frame, from its first event until it goes.
+let padPolling = false;
+function pollPads() {
+  if (!paused && !document.hidden && !pad.pollGamepad()) {
+    padPolling = false;
     return;
   }
-  let frames = 0;
-  if (pasteActive) {
-    frames = 1;
-  } else {
-    // The display's rate does not matter: frames run as the machine's time is owed.
-    owed += elapsed;
-    frames = Math.min(Math.floor(owed / FrameMs), MostFramesPerTick);
-    owed -= frames * FrameMs;
-    if (owed >= FrameMs) owed = 0;
-  }
-  if (!frames) return;
-  busy = true;
-  run(frames, PasteSliceMs, true)
-    .catch((e) => status(e.message, true))
-    .finally(() => { busy = false; });
+  requestAnimationFrame(pollPads);
+}
+function startPadPolling() {
+  if (padPolling || manual) return;
+  padPolling = true;
+  requestAnimationFrame(pollPads);
 }
 
 function setPaused(on) {
   paused = on;
   $('pause').textContent = on ? t('WebResume') : t('WebPause');
   if (on) releaseHeldKeys();
-  owed = 0;
-  lastTime = null;
+  updateClock();
+  updateSound();
 }
 
 // ---- snapshots kept in the browser
@@ -537,6 +545,8 @@ async function start() {
   });
   draw(started.picture);
   setMuted(muted);
+  // The rest of the start in short tasks of its own.
+  await nextTask();
   await listSamples();
 
   if (!fresh && !manual) {
@@ -558,6 +568,7 @@ async function start() {
     else await fetchAndLoad(url.href, tape).catch((e) => status(e.message, true));
   }
   lastAutoSave = Date.now();
+  await nextTask();
 
   // ?typing=position: this visit types by position, the kept choice stays.
   if (params.get('typing') === 'position') setNaturalTyping(false, false);
@@ -573,8 +584,7 @@ async function start() {
       releaseHeldKeys();
       if (!manual) autoSave();
     }
-    lastTime = null;
-    owed = 0;
+    updateClock();
   });
   window.addEventListener('pagehide', () => {
     if (!manual) autoSave();
@@ -696,7 +706,15 @@ async function start() {
     ready: true,
   };
   document.body.dataset.ready = '1';
-  if (!manual) requestAnimationFrame(tick);
+  updateClock();
+  if (!manual) {
+    // The browser tells of a gamepad once it is used; until then none is read.
+    window.addEventListener('gamepadconnected', startPadPolling);
+    setInterval(() => {
+      if (!paused && !document.hidden && Date.now() - lastAutoSave > AutoSaveMs) autoSave();
+    }, 1000);
+  }
+  await nextTask();
   registerWorker();
 }
 
