@@ -260,32 +260,49 @@ double TapeSoundLevelDb(const WavSound& sound, TapeChannel channel, uint64_t fro
   return 10 * std::log10(sum / static_cast<double>(to - from));
 }
 
-std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
-  std::vector<int16_t> samples;
-  if (rate <= 0) return samples;
-  const double cyclesPerSample = static_cast<double>(TapeCyclesPerSecond) / rate;
-  const auto count = static_cast<size_t>(std::ceil(static_cast<double>(tape.Length) / cyclesPerSample));
-  samples.reserve(count);
+TapeSignalSampler::TapeSignalSampler(const TapeSignal& tape, int rate) : tape_(tape) {
+  if (rate <= 0) return;
+  cyclesPerSample_ = static_cast<double>(TapeCyclesPerSecond) / rate;
+  count_ = static_cast<uint64_t>(std::ceil(static_cast<double>(tape.Length) / cyclesPerSample_));
+}
+
+size_t TapeSignalSampler::Next(int16_t* out, size_t most) {
+  size_t made = 0;
+  const TapeSignal& tape = tape_;
   // Each sample is the mean of the sound over its interval, which keeps the
   // edges' timing finer than a sample.
-  size_t next = 0;  // first edge not yet passed
-  for (size_t n = 0; n < count; ++n) {
+  for (; made < most && n_ < count_; ++made, ++n_) {
     // Sample n stands for the instant n / rate: the mean is taken around it.
-    const double from = (static_cast<double>(n) - 0.5) * cyclesPerSample, to = from + cyclesPerSample;
+    const double from = (static_cast<double>(n_) - 0.5) * cyclesPerSample_, to = from + cyclesPerSample_;
     double sum = 0, t = std::max(from, 0.0);
     while (t < to) {
-      while (next < tape.Edges.size() && static_cast<double>(tape.Edges[next]) <= t) ++next;
-      const uint8_t level = static_cast<uint8_t>(tape.StartLevel ^ (next & 1));
-      const double edge = next < tape.Edges.size() ? static_cast<double>(tape.Edges[next]) : INFINITY;
+      while (next_ < tape.Edges.size() && static_cast<double>(tape.Edges[next_]) <= t) ++next_;
+      const uint8_t level = static_cast<uint8_t>(tape.StartLevel ^ (next_ & 1));
+      const double edge = next_ < tape.Edges.size() ? static_cast<double>(tape.Edges[next_]) : INFINITY;
       const double until = std::min(to, edge);
-      const uint64_t since = next ? tape.Edges[next - 1] : 0;
+      const uint64_t since = next_ ? tape.Edges[next_ - 1] : 0;
       const bool resting = t - static_cast<double>(since) >= static_cast<double>(RestCycles);
       if (!resting) sum += (level ? 1.0 : -1.0) * (until - t);
       t = until;
     }
-    samples.push_back(static_cast<int16_t>(std::lround(sum / cyclesPerSample * TapeWavAmplitude)));
+    out[made] = static_cast<int16_t>(std::lround(sum / cyclesPerSample_ * TapeWavAmplitude));
   }
+  return made;
+}
+
+std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
+  TapeSignalSampler sampler(tape, rate);
+  std::vector<int16_t> samples(static_cast<size_t>(sampler.Count()));
+  samples.resize(sampler.Next(samples.data(), samples.size()));
   return samples;
+}
+
+void WriteTapeSignalWav(const std::string& path, const TapeSignal& tape, int rate) {
+  SoundFileWriter file(path, rate);
+  TapeSignalSampler sampler(tape, rate);
+  std::vector<int16_t> block(size_t{1} << 16);
+  while (const size_t n = sampler.Next(block.data(), block.size())) file.Write(block.data(), n);
+  file.Commit();
 }
 
 const char* RefuseNonTapeStart(const std::string& start) {

@@ -113,3 +113,22 @@ constexpr int16_t TapeWavAmplitude = 24000;
 
 // 16-bit samples of the signal at `rate` frames per second.
 std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate = TapeWavRate);
+
+// The same in pieces, for a tape of any length.
+class TapeSignalSampler {
+ public:
+  TapeSignalSampler(const TapeSignal& tape, int rate);
+  uint64_t Count() const { return count_; }
+  // Up to `most` next samples; 0 at the end.
+  size_t Next(int16_t* out, size_t most);
+
+ private:
+  const TapeSignal& tape_;
+  double cyclesPerSample_ = 1;
+  uint64_t count_ = 0, n_ = 0;
+  size_t next_ = 0;  // first edge not yet passed
+};
+
+// Writes the signal as a mono 16-bit WAV in pieces; the file takes its place
+// once complete. Failures raise IoError.
+void WriteTapeSignalWav(const std::string& path, const TapeSignal& tape, int rate = TapeWavRate);
