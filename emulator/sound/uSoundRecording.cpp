@@ -3,7 +3,8 @@
 #include <cstddef>
 
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
+#include "files/uWavFile.h"
 
 void StartSoundRecording(SoundRecording& recording, const std::string& path) {
   recording.File = std::make_unique<SoundFileWriter>(path, SoundRecordingRate);
