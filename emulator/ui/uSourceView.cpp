@@ -88,7 +88,8 @@ void TSourceViewForm::ShowFile(int file) {
     Text->setPlainText(TMainFormEmu::tr("%1 cannot be read: %2").arg(path, in.errorString()));
     return;
   }
-  const QStringList lines = DecodeSource(in.readAll()).split('\n');
+  QStringList lines = DecodeSource(in.readAll()).split('\n');
+  if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();  // the last line's end
   QString numbered;
   for (int i = 0; i < lines.size(); ++i) {
     QString line = lines[i];

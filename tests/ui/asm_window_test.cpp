@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QThread>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -188,6 +189,8 @@ TEST_F(AssembleAndRun, TheSourceWindowStepsByLineAndASavedSourceRebuilds) {
   EXPECT_EQ(RgPC, 0x9005);
   EXPECT_EQ(RgA, 3);
   EXPECT_EQ(SourceViewForm->CursorLine(), 5);
+  // VOKTEST_SHOTS=DIR keeps a picture of the window to look at.
+  if (const char* shots = std::getenv("VOKTEST_SHOTS")) SourceViewForm->grab().save(QString(shots) + "/source.png");
   DebugLineStep(false);
   EXPECT_EQ(RgPC, 0x9008);
   EXPECT_EQ(MainMemory[0x9100], 3);
