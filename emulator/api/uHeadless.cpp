@@ -36,6 +36,7 @@
 #include "video/uPng.h"
 #include "video/uScreen.h"
 #include "video/uScreenText.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int Run(const ProgramOptions& options) {
   if (!options.PasteFile.empty()) {
     std::string bytes;
     if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
-      throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+      throw IoError(options.PasteFile, IoErrorText(ENOENT), ENOENT);
     paste = HeadlessPasteFileText(bytes);
     hasPaste = true;
   }

@@ -15,6 +15,7 @@
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
+#include "texts/uIoErrorText.h"
 
 uint8_t TapePlaying = 0;
 uint8_t TapeRecording = 0;
@@ -530,7 +531,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
   std::vector<std::string> removed;
   for (const std::string& old : earlier) {
     if (std::find(paths.begin(), paths.end(), old) != paths.end()) continue;
-    if (::unlink(old.c_str()) != 0) throw IoError::FromErrno(old);
+    if (::unlink(old.c_str()) != 0) throw IoErrorFromErrno(old);
     removed.push_back(old);
   }
   return removed;
