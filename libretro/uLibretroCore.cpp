@@ -19,7 +19,7 @@
 #include "core/uProgramFolder.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"

@@ -23,7 +23,7 @@
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uMachineSpeed.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"

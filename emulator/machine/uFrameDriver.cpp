@@ -4,7 +4,7 @@
 #include "core/uI8080.h"
 #include "machine/uRewind.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uNaturalTyping.h"
