@@ -5,6 +5,7 @@
 
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -307,5 +308,5 @@ void WriteTapeSignalWav(const std::string& path, const TapeSignal& tape, int rat
 
 const char* RefuseNonTapeStart(const std::string& start) {
   if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
-  return "neither a tape image nor a sound file";
+  return CatalogueText(TextLanguage(), TextId::NotTapeNorSound);
 }
