@@ -14,11 +14,15 @@ const { serve } = await import(path.join(env.VOKEMU_SOURCE_DIR, 'web', 'serve.mj
 
 const Categories = ['performance', 'accessibility', 'best-practices'];
 // Accessibility and best practices are judged by rules: anything below 100 is
-// a fault. Performance is timed: its simulated phone multiplies the tasks this
-// machine takes, and the test runs beside the others, which slow it two or
-// three times, so the check only catches a page gone plainly slow; a quiet
-// machine gives the README's figures.
-const Least = { performance: 0.6, accessibility: 1, 'best-practices': 1 };
+// a fault. Performance is timed: its simulated phone multiplies the page's
+// tasks as this machine runs them by four, and the test runs beside the
+// others, so a busy machine costs the phone a few points of total blocking
+// time; the floors catch a page that blocks its thread again (the machine
+// back on it: the phone's scores fell to 85-96).
+const Least = {
+  mobile: { performance: 0.9, accessibility: 1, 'best-practices': 1 },
+  desktop: { performance: 0.95, accessibility: 1, 'best-practices': 1 },
+};
 const Forms = [['mobile', undefined], ['desktop', desktopConfig]];
 
 const reports = process.argv[2];
@@ -39,7 +43,7 @@ try {
       const scores = Categories.map((c) => [c, lhr.categories[c].score]);
       console.log(`${form}: ` + scores.map(([c, s]) => `${c} ${Math.round(s * 100)}`).join(', '));
       for (const [c, s] of scores) {
-        if (s >= Least[c]) continue;
+        if (s >= Least[form][c]) continue;
         const lost = Object.values(lhr.audits).filter((a) => a.score !== null && a.score < 1 &&
                                                               a.scoreDisplayMode !== 'informative');
         failures.push(`${form} ${c}: ${Math.round(s * 100)} (${lost.map((a) => a.id).join(', ')})`);

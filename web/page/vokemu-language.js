@@ -27,14 +27,23 @@ export function t(id, ...args) {
 // Elements name their texts: data-text (the content), data-title (the
 // tooltip), data-label (the name read out, aria-label), data-args (the
 // arguments, separated by |).
+// A text already in place is left alone, so the page's start in the language
+// it is written in changes nothing that must be laid out again.
 export function applyTexts(root = document) {
-  document.documentElement.lang = language;
-  document.title = t('WebTitle');
+  if (document.documentElement.lang !== language) document.documentElement.lang = language;
+  if (document.title !== t('WebTitle')) document.title = t('WebTitle');
   for (const el of root.querySelectorAll('[data-text]')) {
-    el.textContent = t(el.dataset.text, ...(el.dataset.args || '').split('|'));
+    const text = t(el.dataset.text, ...(el.dataset.args || '').split('|'));
+    if (el.textContent !== text) el.textContent = text;
   }
-  for (const el of root.querySelectorAll('[data-title]')) el.title = t(el.dataset.title);
-  for (const el of root.querySelectorAll('[data-label]')) el.setAttribute('aria-label', t(el.dataset.label));
+  for (const el of root.querySelectorAll('[data-title]')) {
+    const text = t(el.dataset.title);
+    if (el.title !== text) el.title = text;
+  }
+  for (const el of root.querySelectorAll('[data-label]')) {
+    const text = t(el.dataset.label);
+    if (el.getAttribute('aria-label') !== text) el.setAttribute('aria-label', text);
+  }
 }
 
 // Fills the selector; a change keeps the choice and calls onChange.
