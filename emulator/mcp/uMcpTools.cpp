@@ -540,7 +540,12 @@ json SaveState(const json& args, McpToolContext&) {
   json structured = {{"size", state.size()}};
   if (toFile) {
     const std::string path = args.at("path").get<std::string>();
-    ReplaceFile(path, state.data(), state.size());  // a complete file or the old one
+    try {
+      ReplaceFile(path, state.data(), state.size());  // a complete file or the old one
+    } catch (const IoError& e) {
+      return Failure(Text(TextId::ToolWriteFailed,
+                          {path, "", e.errorNumber() ? SystemErrorText(e.errorNumber()) : e.systemText()}));
+    }
     texts.push_back(Text(TextId::McpStateSaved, {std::to_string(state.size()), path}));
     structured["path"] = path;
   }
