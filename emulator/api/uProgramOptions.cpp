@@ -7,6 +7,7 @@
 #include "files/uCommandLine.h"
 #include "files/uLoadRefusal.h"
 #include "input/uKeyScript.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 bool ParseFrames(const std::string& text, long& frames) {
@@ -111,7 +112,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case Mcp: options.Mcp = true; break;
       case Frames:
         if (!ParseFrames(value, options.Frames)) {
-          why = "--frames needs a whole number of frames, 0 or more";
+          why = Text(TextId::OptionFramesValue);
           return false;
         }
         break;
@@ -131,7 +132,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case RealMachine: options.RealMachine = true; break;
       case Channel:
         if (!ParseTapeChannel(value, options.Channel)) {
-          why = "--channel is best, left, right or mix";
+          why = Text(TextId::OptionChannelValue);
           return false;
         }
         break;
@@ -139,7 +140,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case TtyRaw: options.TtyRaw = value; break;
       case PasteVariant:
         if (value != "1" && value != "2") {
-          why = "--paste-variant is 1 or 2";
+          why = Text(TextId::OptionPasteVariantValue);
           return false;
         }
         options.PasteVariant = value[0] - '0';
@@ -159,19 +160,19 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   };
   if (!ParseCommandLine(own, Options, take, options.Rest, error)) return false;
   if (!options.Tape.empty() && !options.RecordTape.empty()) {
-    error = "--tape and --record-tape exclude each other";
+    error = Text(TextId::OptionsExclude, {"--tape", "--record-tape"});
     return false;
   }
   if (options.RealSpeed && options.RealMachine) {
-    error = "--real-speed and --real-machine exclude each other";
+    error = Text(TextId::OptionsExclude, {"--real-speed", "--real-machine"});
     return false;
   }
   if (options.HasPaste && !options.PasteFile.empty()) {
-    error = "--paste and --paste-file exclude each other";
+    error = Text(TextId::OptionsExclude, {"--paste", "--paste-file"});
     return false;
   }
   if (options.Dap && (options.Headless || needsHeadless || !options.Rest.empty())) {
-    error = "--dap takes no other option and no file: the client's launch request names the program";
+    error = Text(TextId::OptionDapAlone);
     return false;
   }
   if (options.Mcp && (options.Dap || options.Headless || needsHeadless || !options.Rest.empty())) {
@@ -184,9 +185,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, --tty, "
-            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
-            "and --asm need --headless";
+    error = Text(TextId::OptionsNeedHeadless,
+                 {"--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, "
+                  "--tty, --tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine, --asm"});
     return false;
   }
   return true;
