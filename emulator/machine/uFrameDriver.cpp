@@ -11,8 +11,13 @@
 #include "input/uTypeText.h"
 #include "tape/uTapeDeck.h"
 #include "video/uScreen.h"
+#include "sound/uAudioRenderer.h"
+
+#include <vector>
 
 namespace {
+
+std::vector<int16_t> FrameSamples;  // the last frame's sound, for FrameOutputs
 
 // Runs the budget (when asked) and keeps the deck and the frame count; true
 // when a debugger's stop ended the budget early.
@@ -72,6 +77,12 @@ void StepFrame(const FrameInputs& in, FrameOutputs& out) {
     out.PictureDrawn = true;
   }
   out.SpeakerEvents = SpeakerEventCount;
+  if (in.Sound) {
+    FrameSamples.clear();
+    RenderSpeakerFrame(*in.Sound, FrameSamples);
+    out.Samples = FrameSamples.data();
+    out.SampleCount = FrameSamples.size();
+  }
   out.PrintedCount = RomOutputCount;
   if (in.ShowMessages) out.MessagesShown = static_cast<uint32_t>(ShowDeferredMessages());
 }

@@ -7,8 +7,9 @@
 // hands on its next character when the queue has taken the last; the budget runs (when
 // the machine runs); the tape deck stops a tape the ROM no longer reads; the
 // frame is counted; the rewind takes its state (when asked); the key queue
-// passes on what is due; the picture is drawn (when asked); the messages that
-// traps deferred during the frame are shown.
+// passes on what is due; the picture is drawn (when asked); the sound is
+// rendered (when asked); the messages that traps deferred during the frame are
+// shown.
 //
 // All of the driver's own state is in the machine's globals today. When the
 // library grows a handle for several machines, StepFrame takes that handle as
@@ -18,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct AudioRenderer;
 
 // A host key (Windows virtual-key code) going down or up. A key of the host's
 // keyboard comes Typed, with the character it produced (Windows-1251, 0 for
@@ -48,6 +51,9 @@ struct FrameInputs {
   bool DrawPicture = false;
   // Show the messages traps deferred during the frame (through the message hook).
   bool ShowMessages = true;
+  // Render the frame's speaker changes into samples through the front end's
+  // renderer (at its rate, started by it); FrameOutputs::Samples has them.
+  AudioRenderer* Sound = nullptr;
 };
 
 // Why a frame's budget ended before its cycles were all run.
@@ -64,6 +70,10 @@ struct FrameOutputs {
   uint32_t MessagesShown = 0;   // deferred messages shown after the frame
   uint64_t PrintedCount = 0;    // characters the ROM has printed so far
   FrameStop Stop = FrameStop::None;
+  // The frame's sound, mono, when the inputs named a renderer: valid until the
+  // next frame.
+  const int16_t* Samples = nullptr;
+  size_t SampleCount = 0;
 };
 
 void StepFrame(const FrameInputs& inputs, FrameOutputs& outputs);
