@@ -2,7 +2,9 @@
 
 #include "core/uHooks.h"
 #include "core/uI8080.h"
+#include "machine/uPasteSession.h"
 #include "machine/uRewind.h"
+#include "input/uPaste.h"
 #include "core/uRunCycles.h"
 #include "sound/uSpeaker.h"
 #include "input/uKeyQueue.h"
@@ -63,8 +65,36 @@ void SendFrameKeys(const FrameKeyEvent* keys, size_t count) {
   }
 }
 
+void SendTapeCommand(FrameTape command) {
+  switch (command) {
+    case FrameTape::None: return;
+    case FrameTape::Play: TapePlay(); return;
+    case FrameTape::Stop: TapeStop(); return;
+    case FrameTape::Rewind: TapeRewind(); return;
+    case FrameTape::Record: TapeRecord(); return;
+  }
+}
+
 void StepFrame(const FrameInputs& in, FrameOutputs& out) {
   out = FrameOutputs{};
+  SendTapeCommand(in.Tape);
+  if (in.Paste && !StartPasteSession(*in.Paste)) {
+    out.PasteRefused = true;  // a frame that asks for a paste runs nothing else
+    out.Pasting = ActivePaste.Active;
+    return;
+  }
+  if (ActivePaste.Active) {
+    FrameSamples.clear();
+    StepPasteSession(in.PasteMore, in.PasteUser, in.Sound, FrameSamples);
+    if (in.Sound) {
+      out.Samples = FrameSamples.data();
+      out.SampleCount = FrameSamples.size();
+    }
+    out.Pasted = true;
+    out.Pasting = ActivePaste.Active;
+    out.PastedCount = ActivePaste.Next;
+    return;
+  }
   ApplyKeys(in);
   const bool wasPlaying = TapePlaying != 0;
   out.Ran = in.Run;
