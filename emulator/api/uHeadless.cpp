@@ -36,6 +36,7 @@
 #include "video/uPng.h"
 #include "video/uScreen.h"
 #include "video/uScreenText.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 
@@ -137,8 +138,15 @@ int Run(const ProgramOptions& options) {
   if (options.HasPaste) paste = HeadlessPasteText(options.PasteText);
   if (!options.PasteFile.empty()) {
     std::string bytes;
-    if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
-      throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+    try {
+      if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
+        throw IoError(options.PasteFile, IoErrorText(ENOENT), ENOENT);
+    } catch (const IoError& e) {
+      // Larger than any text the paste takes, in any of its encodings.
+      if (e.errorNumber() != EFBIG) throw;
+      PrintError(Text(TextId::PasteFileTooLong, {options.PasteFile}));
+      return 1;
+    }
     paste = HeadlessPasteFileText(bytes);
     hasPaste = true;
   }
