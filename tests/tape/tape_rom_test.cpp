@@ -763,9 +763,6 @@ TEST_F(RomTape, DegradedRecordingsNeverLoadWrongWithoutAWord) {
     }
     const bool exact = end == LoadDone && lvt.compare(22, std::string::npos, reinterpret_cast<const char*>(MainMemory + start),
                                                        lvt.size() - 22) == 0;
-    if (std::getenv("VOKEMU_TAPE_TABLE"))
-      std::printf("%-32s %s  %s\n", c.what.c_str(), exact ? "exact" : end == LoadDone ? "wrong" : end ? "error" : "waits",
-                TapeDamageNotice().c_str());
     // A machine that waits where the decoder found nothing either has
     // loaded nothing: it shows it is waiting.
     const bool nothingFound = end == 0 && TapeFiles().empty();
