@@ -398,6 +398,9 @@ VOKEMU_API void VokClearWatchpoints(void);
  * "breakpoint 0105 (A==3)", "watchpoint: write 9000 00->FF at PC 0105",
  * "stepped out". Library-owned, valid until the next call. */
 VOKEMU_API const char* VokStopReason(void);
+/* 1 while the machine stands at a breakpoint's or watchpoint's stop (until
+ * SetPause(0) resumes it), 0 otherwise. */
+VOKEMU_API uint8_t VokStopped(void);
 
 /* ---- Start-up ------------------------------------------------------------ */
 /* 160: stand-alone start (the process's command line); returns when the window

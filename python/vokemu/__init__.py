@@ -4,7 +4,7 @@ The package loads libvokemu.so.1 with ctypes (standard library only) and
 wraps its exports in one class:
 
     from vokemu import Emulator
-    with Emulator() as emu:        # offscreen by itself when there is no display
+    with Emulator() as emu:        # headless: Qt's offscreen platform, no window shown
         emu.type_text("PRINT 2+3\\n")
         print(emu.printed())       # what the ROM printed meanwhile
         emu.press("space")         # a key held for two frames
@@ -149,6 +149,7 @@ _SIGNATURES = {
     "VokSetWatchpoint": (_i32, [_u16, _u32, _u8]),
     "VokClearWatchpoints": (None, []),
     "VokStopReason": (ctypes.c_char_p, []),
+    "VokStopped": (_u8, []),
     "VokStateSize": (_u32, []),
     "VokSaveState": (_u32, [_bytes_in, _u32]),
     "VokLoadState": (_u8, [_bytes_in, _u32]),
@@ -362,7 +363,7 @@ class Memory:
     def __setitem__(self, key: Union[int, slice], value: Any) -> None:
         if isinstance(key, slice):
             start, stop = self._range(key)
-            data = bytes(value)
+            data = _data("value", value)
             if len(data) != stop - start:
                 raise ValueError("%d bytes for a slice of %d" % (len(data), stop - start))
             if data:
@@ -1071,6 +1072,12 @@ class Emulator:
         9000 00->FF at PC 0105", ...; "" before any stop."""
         return _lib.VokStopReason().decode("cp1251")
 
+    @property
+    def stopped(self) -> bool:
+        """True while the machine stands at a breakpoint's or watchpoint's
+        stop; pause(False) resumes it."""
+        return bool(_lib.VokStopped())
+
     def show_views(self, assembler: Optional[bool] = None, memory: Optional[bool] = None,
                    registers: Optional[bool] = None) -> None:
         """Show or hide the assembler, memory and register windows."""
@@ -1171,6 +1178,10 @@ class VideoRecording:
     def _step(self, frames: int) -> int:
         done = 0
         while done < frames:
+            # The sound of frames run otherwise (type_text) is not recorded,
+            # as their pictures are not: the two stay in step.
+            if _lib.VokSoundSamples(None, 0):
+                self._emu.sound_samples()
             ran = self._emu._step_frames(1)
             if ran == 0:
                 break

@@ -232,7 +232,7 @@ class LvovEnv(_EnvBase):  # type: ignore[misc,valid-type]
         ram = emu.ram
         reward = float(self.reward_fn(ram, self._previous)) if self.reward_fn is not None else 0.0
         terminated = bool(self.terminated_fn(ram)) if self.terminated_fn is not None else False
-        stopped = ran < self.frame_skip
+        stopped = ran < self.frame_skip or emu.stopped
         truncated = stopped or (self.max_episode_steps is not None and self._steps >= self.max_episode_steps)
         self._stack[:-1] = self._stack[1:]
         self._stack[-1] = self._observe()
