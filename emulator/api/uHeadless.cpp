@@ -137,8 +137,15 @@ int Run(const ProgramOptions& options) {
   if (options.HasPaste) paste = HeadlessPasteText(options.PasteText);
   if (!options.PasteFile.empty()) {
     std::string bytes;
-    if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
-      throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+    try {
+      if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
+        throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+    } catch (const IoError& e) {
+      // Larger than any text the paste takes, in any of its encodings.
+      if (e.errorNumber() != EFBIG) throw;
+      PrintError(Text(TextId::PasteFileTooLong, {options.PasteFile}));
+      return 1;
+    }
     paste = HeadlessPasteFileText(bytes);
     hasPaste = true;
   }

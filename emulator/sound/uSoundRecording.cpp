@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uWavFile.h"
 
 void StartSoundRecording(SoundRecording& recording) {

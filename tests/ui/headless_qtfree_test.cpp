@@ -10,7 +10,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "sound/uSoundRecording.h"
