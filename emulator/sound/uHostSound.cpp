@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "uAudioRenderer.h"
 
 namespace {
