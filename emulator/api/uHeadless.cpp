@@ -36,6 +36,7 @@
 #include "video/uPng.h"
 #include "video/uScreen.h"
 #include "video/uScreenText.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ int Run(const ProgramOptions& options) {
     std::string bytes;
     try {
       if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
-        throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+        throw IoError(options.PasteFile, IoErrorText(ENOENT), ENOENT);
     } catch (const IoError& e) {
       // Larger than any text the paste takes, in any of its encodings.
       if (e.errorNumber() != EFBIG) throw;

@@ -7,6 +7,7 @@
 #include "files/uCommandLine.h"
 #include "files/uLoadRefusal.h"
 #include "input/uKeyScript.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 bool ParseFrames(const std::string& text, long& frames) {
@@ -109,7 +110,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case Dap: options.Dap = true; break;
       case Frames:
         if (!ParseFrames(value, options.Frames)) {
-          why = "--frames needs a whole number of frames, 0 or more";
+          why = Text(TextId::OptionFramesValue);
           return false;
         }
         break;
@@ -129,7 +130,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case RealMachine: options.RealMachine = true; break;
       case Channel:
         if (!ParseTapeChannel(value, options.Channel)) {
-          why = "--channel is best, left, right or mix";
+          why = Text(TextId::OptionChannelValue);
           return false;
         }
         break;
@@ -137,7 +138,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case TtyRaw: options.TtyRaw = value; break;
       case PasteVariant:
         if (value != "1" && value != "2") {
-          why = "--paste-variant is 1 or 2";
+          why = Text(TextId::OptionPasteVariantValue);
           return false;
         }
         options.PasteVariant = value[0] - '0';
@@ -157,19 +158,19 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   };
   if (!ParseCommandLine(own, Options, take, options.Rest, error)) return false;
   if (!options.Tape.empty() && !options.RecordTape.empty()) {
-    error = "--tape and --record-tape exclude each other";
+    error = Text(TextId::OptionsExclude, {"--tape", "--record-tape"});
     return false;
   }
   if (options.RealSpeed && options.RealMachine) {
-    error = "--real-speed and --real-machine exclude each other";
+    error = Text(TextId::OptionsExclude, {"--real-speed", "--real-machine"});
     return false;
   }
   if (options.HasPaste && !options.PasteFile.empty()) {
-    error = "--paste and --paste-file exclude each other";
+    error = Text(TextId::OptionsExclude, {"--paste", "--paste-file"});
     return false;
   }
   if (options.Dap && (options.Headless || needsHeadless || !options.Rest.empty())) {
-    error = "--dap takes no other option and no file: the client's launch request names the program";
+    error = Text(TextId::OptionDapAlone);
     return false;
   }
   if (options.Headless && options.Rest.size() >= 2) {
@@ -178,9 +179,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, --tty, "
-            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
-            "and --asm need --headless";
+    error = Text(TextId::OptionsNeedHeadless,
+                 {"--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, "
+                  "--tty, --tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine, --asm"});
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 
 #include "core/IoError.h"
 #include "files/uFileIo.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool LooksLikeSoundStart(const std::string& start) {
 }
 
 const char* RefuseNonSoundStart(const std::string& start) {
-  return LooksLikeSoundStart(start) ? nullptr : "not a sound file";
+  return LooksLikeSoundStart(start) ? nullptr : CatalogueText(TextLanguage(), TextId::NotSound);
 }
 
 bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& sound,
@@ -90,7 +91,7 @@ bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& s
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &file);
   if (!sf) {
-    error = name + ": not a sound file (" + sf_strerror(nullptr) + ")";
+    error = Text(TextId::NotSoundWhy, {name, sf_strerror(nullptr)});
     return false;
   }
   struct Closer {
@@ -137,7 +138,7 @@ bool ReadWavFile(const std::string& path, WavSound& sound, std::string& error) {
   std::string bytes;
   try {
     if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonSoundStart)) {
-      error = path + ": cannot open the file";
+      error = Text(TextId::FileNotOpened, {path});
       return false;
     }
   } catch (const IoError& e) {

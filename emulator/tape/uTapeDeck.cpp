@@ -15,6 +15,8 @@
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
+#include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 uint8_t TapePlaying = 0;
 uint8_t TapeRecording = 0;
@@ -228,7 +230,7 @@ bool TapeInsertFile(const std::string& path, std::string& error) {
   std::string bytes;
   try {
     if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart)) {
-      error = path + ": cannot open the file";
+      error = Text(TextId::FileNotOpened, {path});
       return false;
     }
   } catch (const std::exception& e) {
@@ -513,9 +515,9 @@ std::string TapeOutputRefusal(const std::string& base, const std::vector<std::st
     std::vector<std::string> all = images;
     all.insert(all.end(), outputs.begin(), outputs.end());
     for (const std::string& path : all)
-      if (IsSameFile(path, loaded)) return path + ": the file this run loaded is never written over";
+      if (IsSameFile(path, loaded)) return Text(TextId::TapeLoadedKept, {path});
   }
-  if (!force && !images.empty()) return images.front() + ": the file exists; --force replaces it";
+  if (!force && !images.empty()) return Text(TextId::TapeOutputExists, {images.front()});
   return std::string();
 }
 
@@ -530,7 +532,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
   std::vector<std::string> removed;
   for (const std::string& old : earlier) {
     if (std::find(paths.begin(), paths.end(), old) != paths.end()) continue;
-    if (::unlink(old.c_str()) != 0) throw IoError::FromErrno(old);
+    if (::unlink(old.c_str()) != 0) throw IoErrorFromErrno(old);
     removed.push_back(old);
   }
   return removed;

@@ -5,6 +5,7 @@
 
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -276,5 +277,5 @@ std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
 
 const char* RefuseNonTapeStart(const std::string& start) {
   if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
-  return "neither a tape image nor a sound file";
+  return CatalogueText(TextLanguage(), TextId::NotTapeNorSound);
 }

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     if (id == Force) force = true;
     if (id == KeepDamaged) keepDamaged = true;
     if (id == Channel && !ParseTapeChannel(value, channel)) {
-      why = "--channel is best, left, right or mix";
+      why = Text(TextId::OptionChannelValue);
       return false;
     }
     return true;
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (files.size() != 2) {
-    std::fputs(UsageErrorText("lvtwav", "needs an input and an output file").c_str(), stderr);
+    std::fputs(UsageErrorText("lvtwav", Text(TextId::LvtwavNeedsTwoFiles)).c_str(), stderr);
     return UsageErrorStatus;
   }
   const std::string in = files[0], out = files[1];
