@@ -206,7 +206,7 @@ int Run(const ProgramOptions& options) {
   std::string keysError;
   ParseKeyScript(options.Keys, keys, keysError);  // checked with the options
   Recorded = !options.Wav.empty();
-  if (Recorded) StartSoundRecording(Recording);
+  if (Recorded) StartSoundRecording(Recording, options.Wav);
   PasteOps.Run = RunPasteCycles;
   if (!options.Tape.empty()) {
     std::string error;
@@ -246,8 +246,7 @@ int Run(const ProgramOptions& options) {
   }
   if (!options.ScreenText.empty()) WriteResult(options.ScreenText, ScreenTextListing(ReadScreenText()));
   if (Recorded) {
-    if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
-    WriteSoundRecording(Recording, options.Wav);
+    FinishSoundRecording(Recording);
   }
   if (!options.Tty.empty()) WriteResult(options.Tty, TtyAsUtf8(PrintedText));
   if (!options.TtyRaw.empty())

@@ -428,6 +428,80 @@ void ReplaceFile(const std::string& path, const void* data, size_t size, PathKin
   SyncFolderOf(target, path);
 }
 
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(ResolvedTarget(path)) {
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
+    inPlace_ = !S_ISREG(st.st_mode);
+  }
+  // A device's copy waits in the system's temporary folder; a file's beside it.
+  const std::string folder = inPlace_ ? std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
+                                      : FolderOf(target_);
+  if (!inPlace_) RemoveStaleTempFiles(folder);
+  if (UnnamedTempFiles || inPlace_) {
+    fd_ = FileIoSystem.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      LockTemp(fd_);
+      unnamed_ = true;
+      return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw IoError::FromErrno(path);
+  }
+  const std::string where = inPlace_ ? folder + "/x" : target_;
+  const int named = CreateTempBeside(where, path, tempPath_);
+  // Reopened for reading too: the named way creates it write-only.
+  fd_ = ::open(tempPath_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int error = errno;
+  if (fd_ >= 0) LockTemp(fd_);
+  ::close(named);
+  if (fd_ < 0) {
+    ::unlink(tempPath_.c_str());
+    errno = error;
+    throw IoError::FromErrno(path);
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ReplacingFile::Commit() {
+  if (committed_) return;
+  if (inPlace_) {
+    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0) throw IoError::FromErrno(path_);
+    std::string block(TransferBlock, '\0');
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, block.data(), block.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IoError::FromErrno(path_);
+      if (n == 0) break;
+      WriteAll(out.get(), path_, reinterpret_cast<const uint8_t*>(block.data()), static_cast<size_t>(n));
+      at += n;
+    }
+    if (out.release() != 0) throw IoError::FromErrno(path_);
+    committed_ = true;
+    return;
+  }
+  mode_t mode = 0;
+  if (ExistingMode(target_, mode) && ::fchmod(fd_, mode) != 0) throw IoError::FromErrno(path_);
+  if (FileIoSystem.fsync(fd_) != 0) throw IoError::FromErrno(path_);
+  TempFile temp;
+  temp.lockFd = fd_;
+  fd_ = -1;
+  if (unnamed_) {
+    if (!LinkUnnamed(temp.lockFd, target_, temp.path)) throw IoError(path_, "cannot name the new file", EIO);
+    temp.unnamed = true;
+  } else {
+    temp.path = tempPath_;
+  }
+  tempPath_.clear();
+  RenameIntoPlace(temp, target_, path_);
+  committed_ = true;
+  SyncFolderOf(target_, path_);
+}
+
 bool CreateNewFile(const std::string& path, const void* data, size_t size, PathKind kind) {
   if (kind == PathKind::ProgramOwn) CheckProgramOwnTarget(path);
   struct stat st {};
