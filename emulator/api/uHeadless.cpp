@@ -32,6 +32,7 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "dap/uDapServer.h"
+#include "mcp/uMcpServer.h"
 #include "uAsmRun.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
@@ -319,6 +320,7 @@ int StartWithoutWindow(const std::vector<std::string>& args, ProgramOptions& opt
     return 0;
   }
   if (options.Dap) return RunDapOnStdio();
+  if (options.Mcp) return RunMcpOnStdio();
   if (options.Headless) return RunHeadless(options);
   return -1;
 }

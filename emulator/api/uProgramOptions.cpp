@@ -24,7 +24,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText
+  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText, Mcp
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -49,6 +49,7 @@ constexpr CommandOption Options[] = {
     {"channel", 0, true, Channel},
     {"asm", 0, true, Asm},
     {"dap", 0, false, Dap},
+    {"mcp", 0, false, Mcp},
 };
 
 // Qt's own options (qt6options(7)) reach the window untouched; the ones that
@@ -102,12 +103,13 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   bool needsHeadless = false;
   const std::vector<std::string> own = TakeQtOptions(args, options.QtArgs);
   auto take = [&](int id, const std::string& value, std::string& why) -> bool {
-    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel && id != Dap;
+    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel && id != Dap && id != Mcp;
     switch (id) {
       case Help: options.Help = true; break;
       case Version: options.Version = true; break;
       case Headless: options.Headless = true; break;
       case Dap: options.Dap = true; break;
+      case Mcp: options.Mcp = true; break;
       case Frames:
         if (!ParseFrames(value, options.Frames)) {
           why = Text(TextId::OptionFramesValue);
@@ -173,6 +175,10 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     error = Text(TextId::OptionDapAlone);
     return false;
   }
+  if (options.Mcp && (options.Dap || options.Headless || needsHeadless || !options.Rest.empty())) {
+    error = "--mcp takes no other option and no file: the client's tools load programs";
+    return false;
+  }
   if (options.Headless && options.Rest.size() >= 2) {
     // A usage error, as a wrong option is.
     error = CommandLineRefusalText(options.Rest);
@@ -213,6 +219,9 @@ const char* ProgramUsage() {
          "  --frames N          frames to run with --headless (default 500)\n"
          "  --dap               serve the Debug Adapter Protocol on standard input and\n"
          "                      output, without a window (VS Code: see the README)\n"
+         "  --mcp               serve the Model Context Protocol on standard input and\n"
+         "                      output, without a window: AI agents drive the machine\n"
+         "                      through its tools (see the README)\n"
          "  --paste TEXT        type TEXT after the start (\\r, \\n or a newline is Enter)\n"
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --paste-variant V   2 (default): each key waits for the ROM's echo and its\n"
