@@ -8,9 +8,11 @@
 #include "core/uI8080.h"
 #include "machine/uRewind.h"
 #include "core/uRunCycles.h"
+#include "input/uKeyQueue.h"
 #include "input/uNaturalTyping.h"
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uSaveSlots.h"
 #include "ui/uVirtualKeys.h"
 #include "ui_test_support.h"
 
@@ -289,4 +291,26 @@ TEST_F(Keys, NaturalTypingTypesTheCharactersOfAUsAndAUkrainianLayout) {
   EXPECT_NE(out.find("20 PRINT \"vuk\";7\r"), std::string::npos) << out;
   EXPECT_NE(out.find("NAT 5"), std::string::npos) << out;
   EXPECT_NE(out.find("vuk 7"), std::string::npos) << out;
+}
+
+// A Quick Save or a slot taken while typed keys still wait writes the machine
+// out and lets them on: none is lost.
+TEST_F(Keys, KeysTypedBeforeAQuickSaveStillArrive) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  RunUntilKeysPass(form);
+  StartRecordingOutput();
+  TypeAsQt(form, UsKeys("10 PRINT \"NAT\";2+3\r"));
+  ASSERT_GT(KeyQueueLength(), 0) << "typed faster than the ROM reads";
+  QuickSaveCommand();
+  ASSERT_GT(KeyQueueLength(), 0);
+  SaveSlot(1);
+  TypeAsQt(form, UsKeys("RUN\r"));
+  QuickSaveCommand();
+  RunUntilKeysPass(form, 3000);
+  for (int i = 0; i < 50; ++i) form->TimerMainTimer();
+  const std::string out = RecordedOutput();
+  StopRecordingOutput();
+  EXPECT_NE(out.find("10 PRINT \"NAT\";2+3\r\nRUN\r"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAT 5"), std::string::npos) << out;
 }
