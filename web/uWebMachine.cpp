@@ -23,7 +23,7 @@
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uMachineSpeed.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
@@ -233,20 +233,14 @@ EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
 // A host key by its Windows virtual-key code, through the desktop's key queue.
 EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
   if (vk <= 0 || vk > 255 || Pasting()) return;
-  if (down)
-    QueueKeyDown(static_cast<uint8_t>(vk));
-  else
-    QueueKeyUp(static_cast<uint8_t>(vk));
+  SendFrameKey({static_cast<uint8_t>(vk), down != 0});
 }
 
 // A host key with the character it produced (Windows-1251, 0 none), as the
 // window's keys go: natural typing types the character, the rest by position.
 EMSCRIPTEN_KEEPALIVE void vok_type_key(int vk, int down, int ch1251) {
   if (vk <= 0 || vk > 255 || Pasting()) return;
-  if (down)
-    TypeKeyDown(static_cast<uint8_t>(vk), static_cast<uint8_t>(ch1251 & 0xFF));
-  else
-    TypeKeyUp(static_cast<uint8_t>(vk));
+  SendFrameKey({static_cast<uint8_t>(vk), down != 0, true, static_cast<uint8_t>(down ? ch1251 & 0xFF : 0)});
 }
 
 // Natural typing on or off; keys held are let go, as the mode they went by ends.

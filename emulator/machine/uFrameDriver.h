@@ -3,7 +3,8 @@
 // frame, in one order. A front end reads its input into FrameInputs, calls
 // StepFrame, and renders what FrameOutputs says; it runs no cycles itself.
 //
-// Order of a frame: the key events reach the key queue; the budget runs (when
+// Order of a frame: the key events reach the key queue, and a scripted text
+// hands on its next character when the queue has taken the last; the budget runs (when
 // the machine runs); the tape deck stops a tape the ROM no longer reads; the
 // frame is counted; the rewind takes its state (when asked); the key queue
 // passes on what is due; the picture is drawn (when asked); the messages that
@@ -16,11 +17,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-// A host key (Windows virtual-key code) going down or up.
+// A host key (Windows virtual-key code) going down or up. A key of the host's
+// keyboard comes Typed, with the character it produced (Windows-1251, 0 for
+// none): natural typing, when on, types that character whatever the layout
+// (uNaturalTyping). Pad buttons and key scripts are not Typed: they go by
+// position.
 struct FrameKeyEvent {
   uint8_t Key = 0;
   bool Down = false;
+  bool Typed = false;
+  uint8_t Char = 0;
 };
 
 struct FrameInputs {
@@ -60,7 +68,18 @@ struct FrameOutputs {
 
 void StepFrame(const FrameInputs& inputs, FrameOutputs& outputs);
 
+// Host key events that come between frames, as a window's key handlers get
+// them: the path of FrameInputs::Keys (typed keys by natural typing, the rest
+// by position, all through the key queue), taken at once.
+void SendFrameKeys(const FrameKeyEvent* keys, size_t count);
+inline void SendFrameKey(const FrameKeyEvent& key) { SendFrameKeys(&key, 1); }
+
 // The budget of one frame alone (turbo's frames, which add no rewind states
-// and no picture of their own): StepFrame with the key queue, the tape deck
-// and the frame count, nothing else.
-void StepFrameQuiet(bool run);
+// and no picture of their own): StepFrame with the keys, the key queue, the
+// tape deck and the frame count, nothing else.
+void StepFrameQuiet(const FrameInputs& inputs);
+
+// Runs frames through `runFrame` (a front end's frame, which calls StepFrame)
+// while a Windows-1251 text is typed (see uTypeText: each character once the
+// ROM has taken the one before): true when all was typed.
+bool TypeTextThroughFrames(const std::string& text1251, void (*runFrame)());

@@ -239,11 +239,12 @@ uint8_t VokTypeText(const char* text) {
   Command([&] {
     typed = TypeTextThroughFrames(text, [] {
       if (FormClosed) return;  // nothing runs: the typing gives up
-      if (Paused == 0) RunCycles(CyclesPerFrame);
+      FrameInputs inputs;
+      inputs.Run = Paused == 0;
+      FrameOutputs outputs;
+      StepFrame(inputs, outputs);
       if (DrawScreen != 0) RedrawChangedPicture();
-      ++FrameCounter;
       SoundOutputFrame();
-      PumpKeyQueue();
       DebugAfterFrame();
       QCoreApplication::processEvents();
     }) && !FormClosed ? 1 : 0;
@@ -272,7 +273,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else if (key < 256) {
       if (queued)
-        TypeKeyDown(static_cast<uint8_t>(key), ch1251);
+        SendFrameKey({static_cast<uint8_t>(key), true, true, ch1251});
       else
         KeyDown(static_cast<uint8_t>(key));
     }
@@ -282,7 +283,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
 void FormKeyUp(uint16_t key, uint8_t, bool queued) {
   if (Paused || key >= 256) return;
   if (queued)
-    TypeKeyUp(static_cast<uint8_t>(key));
+    SendFrameKey({static_cast<uint8_t>(key), false, true, 0});
   else
     KeyUp(static_cast<uint8_t>(key));
 }

@@ -25,6 +25,7 @@
 #include "uMainFormEmu.h"
 #include "uSettingsFile.h"
 #include "video/uScreen.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 std::string SlotFolder() { return ProgramFolder + "Slots/"; }
@@ -105,7 +106,7 @@ void SaveSlot(int slot) {
       const int unlinkError = errno;
       const std::string number = std::to_string(slot);
       const std::string text = removed ? Text(TextId::SlotPictureRemoved, {number, e.what()})
-                                       : Text(TextId::SlotPictureKept, {number, e.what(), std::strerror(unlinkError)});
+                                       : Text(TextId::SlotPictureKept, {number, e.what(), IoErrorText(unlinkError)});
       ShowUserMessage(QString::fromStdString(text), MessageKind::Warning);
       return;
     }

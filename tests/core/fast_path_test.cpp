@@ -13,7 +13,7 @@
 #include "core/uI8080.h"
 #include "core/uI8080Fast.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 
 namespace {
 

@@ -499,5 +499,61 @@
         <source>Picture</source>
         <translation>Изображение</translation>
     </message>
+    <message>
+        <source>Source</source>
+        <translation>Исходный текст</translation>
+    </message>
+    <message>
+        <source>Step source line	Ctrl+F7</source>
+        <translation>Шаг по строке исходника	Ctrl+F7</translation>
+    </message>
+    <message>
+        <source>Step over source line	Ctrl+F8</source>
+        <translation>Шаг по строке исходника с обходом	Ctrl+F8</translation>
+    </message>
+    <message>
+        <source>Rebuild and run when the source is saved</source>
+        <translation>Пересобирать и запускать, как только исходник сохранён</translation>
+    </message>
+    <message>
+        <source>Step line (F7)</source>
+        <translation>Шаг по строке (F7)</translation>
+    </message>
+    <message>
+        <source>Step over line (F8)</source>
+        <translation>Строка с обходом (F8)</translation>
+    </message>
+    <message>
+        <source>Continue (F5)</source>
+        <translation>Продолжить (F5)</translation>
+    </message>
+    <message>
+        <source>No source lines: assemble a program with Tools / Assemble and run, or open a tape image with its .debug.json beside it.</source>
+        <translation>Строк исходника нет: соберите программу через Инструменты / Ассемблировать и запустить или откройте образ ленты с файлом .debug.json рядом.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 не удаётся прочитать: %2</translation>
+    </message>
+    <message>
+        <source>Line %1 holds no code</source>
+        <translation>Строка %1 не содержит кода</translation>
+    </message>
+    <message>
+        <source>Stepping a line: the program is still on it (Continue or Pause ends the step)</source>
+        <translation>Шаг по строке: программа ещё на ней (Продолжить или Пауза завершает шаг)</translation>
+    </message>
+    <message>
+        <source>Breakpoint at %1</source>
+        <translation>Точка останова на %1</translation>
+    </message>
+    <message>
+        <source>The routine returned to code without source lines</source>
+        <translation>Подпрограмма вернулась в код без строк исходника</translation>
+    </message>
+    <message>
+        <source>No source line here: one instruction stepped</source>
+        <translation>Здесь нет строки исходника: выполнена одна команда</translation>
+    </message>
 </context>
 </TS>

@@ -499,5 +499,61 @@
         <source>Picture</source>
         <translation>Зображення</translation>
     </message>
+    <message>
+        <source>Source</source>
+        <translation>Джерельний текст</translation>
+    </message>
+    <message>
+        <source>Step source line	Ctrl+F7</source>
+        <translation>Крок рядком джерела	Ctrl+F7</translation>
+    </message>
+    <message>
+        <source>Step over source line	Ctrl+F8</source>
+        <translation>Крок рядком джерела з обходом	Ctrl+F8</translation>
+    </message>
+    <message>
+        <source>Rebuild and run when the source is saved</source>
+        <translation>Перебудовувати й запускати, щойно джерело збережено</translation>
+    </message>
+    <message>
+        <source>Step line (F7)</source>
+        <translation>Крок рядком (F7)</translation>
+    </message>
+    <message>
+        <source>Step over line (F8)</source>
+        <translation>Рядок з обходом (F8)</translation>
+    </message>
+    <message>
+        <source>Continue (F5)</source>
+        <translation>Продовжити (F5)</translation>
+    </message>
+    <message>
+        <source>No source lines: assemble a program with Tools / Assemble and run, or open a tape image with its .debug.json beside it.</source>
+        <translation>Рядків джерела немає: зберіть програму через Інструменти / Асемблювати й запустити або відкрийте образ стрічки з файлом .debug.json поруч.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 не вдається прочитати: %2</translation>
+    </message>
+    <message>
+        <source>Line %1 holds no code</source>
+        <translation>Рядок %1 не містить коду</translation>
+    </message>
+    <message>
+        <source>Stepping a line: the program is still on it (Continue or Pause ends the step)</source>
+        <translation>Крок рядком: програма ще на ньому (Продовжити або Пауза завершує крок)</translation>
+    </message>
+    <message>
+        <source>Breakpoint at %1</source>
+        <translation>Точка зупину на %1</translation>
+    </message>
+    <message>
+        <source>The routine returned to code without source lines</source>
+        <translation>Підпрограма повернулася в код без рядків джерела</translation>
+    </message>
+    <message>
+        <source>No source line here: one instruction stepped</source>
+        <translation>Тут немає рядка джерела: виконано одну команду</translation>
+    </message>
 </context>
 </TS>
