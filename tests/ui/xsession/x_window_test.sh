@@ -70,13 +70,27 @@ fresh_home() {
   mkdir -p "$home"
   printf '[HostKeys]\nQuickSave=Tools\n' >"$home/Settings.ini"
 }
+# The program's visible windows named like PATTERN, as many as are there now.
+# A window that goes while xdotool walks the tree makes it fail: that is none.
+windows_of() { xdotool search --onlyvisible --pid "$window" --name "$1" 2>/dev/null || true; }
+# Waits (a minute at most) until the program shows COUNT such windows; prints the first.
+await_windows() {
+  local ids=""
+  for _ in $(seq 1200); do
+    ids=$(windows_of "$1")
+    [ "$(grep -c . <<<"$ids")" -ge "${2:-1}" ] && break
+    kill -0 "$window" 2>/dev/null || fail "the program ended before its window showed"
+    sleep 0.05
+  done
+  [ "$(grep -c . <<<"$ids")" -ge "${2:-1}" ] || return 1
+  head -1 <<<"$ids"
+}
 window=""
 start_window() {
   VOKEMU_HOME=$home "$vokemu" "$@" >"$work/window.out" 2>"$work/window.err" &
   window=$!
   local id
-  id=$(xdotool search --sync --onlyvisible --pid "$window" --name 'VOK emulator' | head -1)
-  [ -n "$id" ] || fail "no window"
+  id=$(await_windows 'VOK emulator') || fail "no window"
   xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
   # BASIC's prompt: the machine reads its keyboard.
   await_screen '^GO$' >/dev/null
@@ -228,7 +242,7 @@ $rows"
     for round in $(seq "${arg:-10}"); do
       VOKEMU_HOME=$home "$vokemu" >"$work/window.out" 2>"$work/window.err" &
       window=$!
-      xdotool search --sync --onlyvisible --pid "$window" --name 'VOK emulator' >/dev/null
+      await_windows 'VOK emulator' >/dev/null || fail "round $round: no window"
       # Right away, or up to a second and a half into the run.
       [ $((round % 4)) -eq 0 ] || sleep "0.$((round % 4 * 4))"
       close_by_signal
@@ -245,16 +259,12 @@ $rows"
     for file in damaged truncated; do
       VOKEMU_HOME=$home "$vokemu" "$work/$file.lvt" >"$work/window.out" 2>"$work/window.err" &
       window=$!
-      xdotool search --sync --onlyvisible --pid "$window" --name 'VOK emulator' >/dev/null
+      await_windows 'VOK emulator' >/dev/null || fail "$file: no window"
       # The message box, over the window.
-      for _ in $(seq 200); do
-        [ "$(xdotool search --onlyvisible --pid "$window" --name . 2>/dev/null | wc -l)" -ge 2 ] && break
-        sleep 0.05
-      done
-      [ "$(xdotool search --onlyvisible --pid "$window" --name . | wc -l)" -ge 2 ] || fail "$file: no message box"
+      await_windows . 2 >/dev/null || fail "$file: no message box"
       [ "$(grep -c "$file.lvt" "$work/window.err")" -eq 1 ] || fail "$file: the reason is not said once on standard error"
       xdotool key Return  # OK
-      id=$(xdotool search --onlyvisible --pid "$window" --name 'VOK emulator' | head -1)
+      id=$(await_windows 'VOK emulator') || fail "$file: no window after the message"
       xdotool windowactivate --sync "$id" >/dev/null 2>&1 || true
       await_screen '^GO$' >/dev/null
       xdotool key alt+F4  # openbox closes the window as its close button does
