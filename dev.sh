@@ -75,6 +75,15 @@ dap_packages() {
   fi
 }
 
+# The MCP server's test client (the official @modelcontextprotocol/sdk),
+# exactly as its lock file says.
+mcp_packages() {
+  if [ ! -f tests/mcp/node_modules/.package-lock.json ] ||
+     ! cmp -s tests/mcp/package-lock.json tests/mcp/node_modules/.vokemu-lock; then
+    (cd tests/mcp && npm ci --no-audit --no-fund >/dev/null && cp package-lock.json node_modules/.vokemu-lock)
+  fi
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -124,6 +133,7 @@ case "$cmd" in
     web_job=$!
     web_packages
     dap_packages
+    mcp_packages
     # 1. Everything, warnings as errors.
     phase "1. build"
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"

@@ -1,6 +1,7 @@
 #include "uTapeDeck.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 #include "files/uWavFile.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "tape/uTapeStream.h"
 #include "tape/uTapeWav.h"
+#include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 uint8_t TapePlaying = 0;
 uint8_t TapeRecording = 0;
@@ -225,27 +229,40 @@ void TapeDeckOutput(uint8_t portC) {
 }
 
 bool TapeInsertFile(const std::string& path, std::string& error) {
-  std::string bytes;
+  TapeSignal tape;
   try {
+    // A regular file that is no tape image is read in pieces, whatever its
+    // length; a pipe or device is taken whole, up to the bound.
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    char start[sizeof TapeImageMagic] = {};
+    size_t got = 0;
+    if (regular && ReadFilePrefix(path, start, sizeof start - 1, got) &&
+        !IsTapeImage(std::string(start, got))) {
+      if (!TapeSignalFromSoundFile(path, Channel, tape, error)) return false;
+      TapeInsert(std::move(tape), BaseName(path));
+      return true;
+    }
+    std::string bytes;
     if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart)) {
-      error = path + ": cannot open the file";
+      error = Text(TextId::FileNotOpened, {path});
       return false;
+    }
+    if (IsTapeImage(bytes)) {
+      std::string why;
+      if (!AppendTapeImage(bytes, tape, why)) {
+        error = path + ": " + why;
+        return false;
+      }
+    } else {
+      SoundFileReader reader;
+      if (!reader.OpenBytes(std::move(bytes), path, error) ||
+          !TapeSignalFromSoundReader(reader, path, Channel, tape, error))
+        return false;
     }
   } catch (const std::exception& e) {
     error = e.what();
     return false;
-  }
-  TapeSignal tape;
-  if (IsTapeImage(bytes)) {
-    std::string why;
-    if (!AppendTapeImage(bytes, tape, why)) {
-      error = path + ": " + why;
-      return false;
-    }
-  } else {
-    WavSound sound;
-    if (!ReadWavBytes(bytes, path, sound, error)) return false;
-    tape = TapeSignalFromSound(sound, Channel);
   }
   TapeInsert(std::move(tape), BaseName(path));
   return true;
@@ -513,9 +530,9 @@ std::string TapeOutputRefusal(const std::string& base, const std::vector<std::st
     std::vector<std::string> all = images;
     all.insert(all.end(), outputs.begin(), outputs.end());
     for (const std::string& path : all)
-      if (IsSameFile(path, loaded)) return path + ": the file this run loaded is never written over";
+      if (IsSameFile(path, loaded)) return Text(TextId::TapeLoadedKept, {path});
   }
-  if (!force && !images.empty()) return images.front() + ": the file exists; --force replaces it";
+  if (!force && !images.empty()) return Text(TextId::TapeOutputExists, {images.front()});
   return std::string();
 }
 
@@ -530,7 +547,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
   std::vector<std::string> removed;
   for (const std::string& old : earlier) {
     if (std::find(paths.begin(), paths.end(), old) != paths.end()) continue;
-    if (::unlink(old.c_str()) != 0) throw IoError::FromErrno(old);
+    if (::unlink(old.c_str()) != 0) throw IoErrorFromErrno(old);
     removed.push_back(old);
   }
   return removed;
@@ -539,7 +556,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
 TapeSaveResult TapeSaveRecording(const std::string& wavPath, bool removeStale) {
   TapeSaveResult result;
   const TapeSignal& tape = TapeContents();
-  WriteWavFile(wavPath, TapeSignalToSamples(tape), TapeWavRate);
+  WriteTapeSignalWav(wavPath, tape, TapeWavRate);
   const DecodedTape decoded = DecodeTapeSignal(tape);
   result.Messages = decoded.Messages;
   const std::string base = TapeImageBase(wavPath);

@@ -25,7 +25,7 @@
 namespace {
 
 QString DialogSource(const QString& startFolder, const QString& previous) {
-  QFileDialog dialog(MainFormEmu, "Assemble and run", previous.isEmpty() ? startFolder : QFileInfo(previous).path(),
+  QFileDialog dialog(MainFormEmu, TMainFormEmu::tr("Assemble and run"), previous.isEmpty() ? startFolder : QFileInfo(previous).path(),
                      "8080 source (*.asm *.a80 *.s *.inc);;All files (*)");
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!previous.isEmpty()) dialog.selectFile(previous);

@@ -111,7 +111,7 @@ void FollowReplacedMachine() {
     // A rebuild (Assemble and run) keeps them: KeepBreakpointsForRebuild moved them.
     if (BreakpointsKeptWith != FilesLoadedCount && (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0)) {
       ClearBreakpoints();
-      ShowDebugInfo("Breakpoints cleared: another file was loaded");
+      ShowDebugInfo(TMainFormEmu::tr("Breakpoints cleared: another file was loaded"));
       RefreshBreakpointsView();
     }
     DebuggerStopActive = false;
@@ -295,7 +295,7 @@ void DebugAfterFrame() {
     DebuggerStopActive = true;
     if (RegViewForm) RegViewForm->EndStopValues();
     RefreshDebugViews();
-    ShowDebugInfo(StopReason.empty() ? QString("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
+    ShowDebugInfo(StopReason.empty() ? TMainFormEmu::tr("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
                                      : QString::fromStdString(StopReason));
     RefreshBreakpointsView();  // the hit counts
   } else if (Paused != LastPaused && AsmViewShown()) {
@@ -322,7 +322,7 @@ bool DebugKey(uint16_t key, uint8_t shift) {
       default: break;
     }
     if (DebuggerStopActive && key >= 0x30 && key <= 0x39) {
-      ShowDebugInfo("Digit keys open no snapshot at a debugger stop (pause with Del to use them)");
+      ShowDebugInfo(TMainFormEmu::tr("Digit keys open no snapshot at a debugger stop (pause with Del to use them)"));
       return true;
     }
   }
@@ -372,7 +372,7 @@ bool LoadLabelsFrom(const QString& path) {
 
 void LoadLabelsCommand() {
   const QString path = QFileDialog::getOpenFileName(
-      MainFormEmu, "Load labels", QString(),
-      "Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)");
+      MainFormEmu, TMainFormEmu::tr("Load labels"), QString(),
+      TMainFormEmu::tr("Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)"));
   if (!path.isEmpty()) LoadLabelsFrom(path);
 }

@@ -166,8 +166,8 @@ void TMainFormEmu::BuildToolBar() {
 
   ToolButtonOpen = button(4, "Open", mOpen);
   ToolButton4 = ToolBar->addSeparator();
-  ToolButtonFullResetCPU = button(16, "Full Reset CPU", mFullResetCPU);
-  ToolButtonQuickResetCPU = button(17, "Quick Reset CPU", mQuickResetCPU);
+  ToolButtonFullResetCPU = button(16, TMainFormEmu::tr("Full Reset CPU"), mFullResetCPU);
+  ToolButtonQuickResetCPU = button(17, TMainFormEmu::tr("Quick Reset CPU"), mQuickResetCPU);
   ToolButtonPause = button(7, "Pause", mPause);
   ToolBar->addSeparator();  // ToolButton5
   // The games list next: at the default width the frame fields are the ones
