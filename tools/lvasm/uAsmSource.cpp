@@ -6,6 +6,7 @@
 
 #include "input/uCodePage1251.h"
 #include "uAsmExpression.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ class Reader {
 
   void Push(AsmStatement s) {
     if (out_.Statements.size() >= MaxStatements) {
-      if (!tooLarge_) Error(s.File, s.Line, "the source expands to too many lines (macros or repeat blocks)");
+      if (!tooLarge_) Error(s.File, s.Line, ::Text(TextId::AsmTooManyLines));
       tooLarge_ = true;
       return;
     }
@@ -159,8 +160,7 @@ class Reader {
       if (word == "MACRO" || word == "REPT") ++b.Depth;
       if ((word == "ENDM" || word == "ENDR") && b.Depth-- == 0) {
         if (word != (b.IsMacro ? "ENDM" : "ENDR"))
-          Error(file, number, word + (b.IsMacro ? " closes a macro: ENDM" : " closes a repeat block: ENDR") +
-                                  " expected");
+          Error(file, number, ::Text(b.IsMacro ? TextId::AsmEndmExpected : TextId::AsmEndrExpected, {word}));
         Block done = std::move(b);
         context.Collecting.reset();
         if (expanding_ == 0) Push({file, number, std::string(text), {}, {}, {}, {}, {}});
@@ -177,15 +177,15 @@ class Reader {
   void Close(Context& context) {
     if (context.Collecting) {
       const Block& b = *context.Collecting;
-      Error(b.File, b.Line, b.IsMacro ? "MACRO " + b.Definition.Name + " without ENDM" : "REPT without ENDR");
+      Error(b.File, b.Line, b.IsMacro ? ::Text(TextId::AsmMacroWithoutEndm, {b.Definition.Name}) : ::Text(TextId::AsmReptWithoutEndr));
     }
-    for (const Conditional& c : context.Conditions) Error(c.File, c.Line, c.Word + " without #endif");
+    for (const Conditional& c : context.Conditions) Error(c.File, c.Line, ::Text(TextId::AsmWithoutEndif, {c.Word}));
   }
 
   void Finished(Block& b, std::vector<std::string>& stack) {
     if (b.IsMacro) {
       const std::string key = Upper(b.Definition.Name);
-      if (macros_.count(key)) Error(b.File, b.Line, "macro " + b.Definition.Name + " is defined twice");
+      if (macros_.count(key)) Error(b.File, b.Line, ::Text(TextId::AsmMacroTwice, {b.Definition.Name}));
       macros_[key] = std::move(b.Definition);
       return;
     }
@@ -197,7 +197,7 @@ class Reader {
   void Expand(int file, int number, const MacroDefinition& d, const std::vector<std::string>& arguments,
               bool isMacro, std::vector<std::string>& stack) {
     if (expanding_ >= MaxMacroDepth) {
-      Error(file, number, "macros nested too deeply");
+      Error(file, number, ::Text(TextId::AsmMacrosTooDeep));
       return;
     }
     const std::string savedMacro = macro_, savedScope = scope_;
@@ -278,7 +278,7 @@ class Reader {
           holds = Condition(file, number, rest);
         } else {
           const std::string name(FirstWord(rest));
-          if (name.empty()) Error(file, number, std::string(written) + " needs a name");
+          if (name.empty()) Error(file, number, ::Text(TextId::AsmNeedsName, {written}));
           holds = defines_.count(name) != 0;
           if (word == "IFNDEF") holds = !holds;
         }
@@ -288,14 +288,14 @@ class Reader {
     }
     if (word == "ELSE" || word == "ENDIF") {
       if (conditions.empty()) {
-        Error(file, number, std::string(written) + " without #if");
+        Error(file, number, ::Text(TextId::AsmWithoutIf, {written}));
         return true;
       }
       Conditional& c = conditions.back();
       if (word == "ENDIF") {
         conditions.pop_back();
       } else if (c.SawElse) {
-        Error(file, number, std::string(written) + " twice");
+        Error(file, number, ::Text(TextId::AsmTwice, {written}));
       } else {
         c.SawElse = true;
         c.Active = c.ParentActive && !c.Taken;
@@ -310,18 +310,18 @@ class Reader {
       if (word == "INCLUDE") return Include(file, number, rest, stack), true;
       const std::string name(FirstWord(rest));
       if (name.empty() || !IsSymbolStart(name[0])) {
-        Error(file, number, std::string(written) + " needs a name");
+        Error(file, number, ::Text(TextId::AsmNeedsName, {written}));
       } else if (word == "UNDEF") {
         defines_.erase(name);
       } else if (rest.size() > name.size() && rest[name.size()] == '(') {
-        Error(file, number, "#define with parameters is not supported");
+        Error(file, number, ::Text(TextId::AsmDefineParameters));
       } else {
         defines_[name] = std::string(TrimBlanks(rest.substr(name.size())));
       }
       return true;
     }
     if (!active) return true;
-    Error(file, number, "unknown directive " + std::string(written));
+    Error(file, number, ::Text(TextId::AsmUnknownDirectiveBare, {written}));
     return true;
   }
 
@@ -338,7 +338,7 @@ class Reader {
       const std::string text = Expand(rest);
       const AsmValue v = EvaluateExpression(text, context);
       if (!v.Known) {
-        Error(file, number, "#if takes numbers and #define names only: '" + v.FirstUnknown + "'");
+        Error(file, number, ::Text(TextId::AsmIfNumbersOnly, {v.FirstUnknown}));
         return false;
       }
       return v.Value != 0;
@@ -350,13 +350,13 @@ class Reader {
 
   void Include(int file, int number, std::string_view rest, std::vector<std::string>& stack) {
     if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>'))) {
-      Error(file, number, "#include needs a file name in quotes");
+      Error(file, number, ::Text(TextId::AsmIncludeQuotes));
       return;
     }
     const std::string written(rest.substr(1, rest.size() - 2));
     std::string name, bytes, error;
     if (!ReadNamed(file, written, name, bytes, error)) {
-      Error(file, number, "cannot read " + name + (error.empty() ? "" : ": " + error));
+      Error(file, number, error.empty() ? ::Text(TextId::AsmCannotRead, {name}) : ::Text(TextId::AsmCannotReadWhy, {name, error}));
       return;
     }
     namespace fs = std::filesystem;
@@ -365,17 +365,17 @@ class Reader {
     const std::string key = ec ? name : canonical.string();
     for (const std::string& open : stack) {
       if (open == key) {
-        Error(file, number, "#include loop: " + name + " includes itself");
+        Error(file, number, ::Text(TextId::AsmIncludeLoop, {name}));
         return;
       }
     }
     if (static_cast<int>(stack.size()) >= MaxIncludeDepth) {
-      Error(file, number, "#include nested too deeply");
+      Error(file, number, ::Text(TextId::AsmIncludeTooDeep));
       return;
     }
     included_ += bytes.size();
     if (included_ > AsmMaxSourceBytes) {
-      Error(file, number, "the included files are too large");
+      Error(file, number, ::Text(TextId::AsmIncludesTooLarge));
       return;
     }
     stack.push_back(key);
@@ -436,7 +436,7 @@ class Reader {
           next.push_back(s[i++]);
         }
       }
-      if (next.size() > MaxExpandedLength) throw AsmFault{"#define names expand too far"};
+      if (next.size() > MaxExpandedLength) throw AsmFault{::Text(TextId::AsmDefineTooFar)};
       s = std::move(next);
       if (!changed) break;
     }
@@ -457,7 +457,7 @@ class Reader {
   // ".loop" as the name it is kept under; empty (with a message) when no global label stands above.
   std::string LocalName(int file, int number, std::string_view written) {
     if (scope_.empty()) {
-      Error(file, number, "local label '" + std::string(written) + "' has no global label above it");
+      Error(file, number, ::Text(TextId::AsmLocalNoGlobal, {written}));
       return {};
     }
     std::string name = scope_ + std::string(written);
@@ -608,7 +608,7 @@ class Reader {
         Error(file, number, f.Text);
       }
       if (count < 0 || count > MaxRepeats) {
-        Error(file, number, "REPT takes 0 to " + std::to_string(MaxRepeats) + ", not " + std::to_string(count));
+        Error(file, number, ::Text(TextId::AsmReptRange, {std::to_string(MaxRepeats), std::to_string(count)}));
         count = 0;
       }
       Block b;
@@ -677,7 +677,7 @@ class Reader {
       return found->second;
     };
     const AsmValue v = EvaluateExpression(text, c);
-    if (!v.Known) throw AsmFault{what + " needs a count known where it stands: '" + v.FirstUnknown + "' is not"};
+    if (!v.Known) throw AsmFault{::Text(TextId::AsmCountUnknown, {what, v.FirstUnknown})};
     return v.Value;
   }
 
