@@ -49,7 +49,7 @@ retro_log_printf_t LogPrintf;
 
 constexpr int SampleRate = 48000;
 AudioRenderer Renderer;
-std::vector<int16_t> Mono, Stereo;
+std::vector<int16_t> Stereo;
 
 // The machine as the front end asked for it in the core options.
 int RomVariant = 1;
@@ -210,14 +210,13 @@ void SendPicture() {
   if (VideoRefresh) VideoRefresh(frame, ScreenWidth, ScreenHeight, ScreenWidth * sizeof(uint32_t));
 }
 
-void SendSound() {
-  Mono.clear();
-  RenderSpeakerFrame(Renderer, Mono);
-  Stereo.resize(Mono.size() * 2);
-  for (size_t i = 0; i < Mono.size(); ++i) Stereo[2 * i] = Stereo[2 * i + 1] = Mono[i];
+// The frame's sound, as the frame driver rendered it, on both channels.
+void SendSound(const int16_t* mono, size_t count) {
+  Stereo.resize(count * 2);
+  for (size_t i = 0; i < count; ++i) Stereo[2 * i] = Stereo[2 * i + 1] = mono[i];
   size_t done = 0;
-  while (AudioBatch && done < Mono.size()) {
-    const size_t n = AudioBatch(Stereo.data() + 2 * done, Mono.size() - done);
+  while (AudioBatch && done < count) {
+    const size_t n = AudioBatch(Stereo.data() + 2 * done, count - done);
     if (n == 0) break;
     done += n;
   }
@@ -426,6 +425,7 @@ RETRO_API void retro_run() {
   inputs.Keys = PendingKeys.data();
   inputs.KeyCount = PendingKeys.size();
   inputs.DrawPicture = true;
+  inputs.Sound = &Renderer;
   FrameOutputs outputs;
   try {
     StepFrame(inputs, outputs);
@@ -434,7 +434,7 @@ RETRO_API void retro_run() {
   }
   PendingKeys.clear();
   SendPicture();
-  SendSound();
+  SendSound(outputs.Samples, outputs.SampleCount);
 }
 
 // A serialised state: a mark, the machine state's length, the sound renderer

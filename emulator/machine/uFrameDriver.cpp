@@ -2,7 +2,9 @@
 
 #include "core/uHooks.h"
 #include "core/uI8080.h"
+#include "machine/uPasteSession.h"
 #include "machine/uRewind.h"
+#include "input/uPaste.h"
 #include "core/uRunCycles.h"
 #include "sound/uSpeaker.h"
 #include "input/uKeyQueue.h"
@@ -11,8 +13,13 @@
 #include "input/uTypeText.h"
 #include "tape/uTapeDeck.h"
 #include "video/uScreen.h"
+#include "sound/uAudioRenderer.h"
+
+#include <vector>
 
 namespace {
+
+std::vector<int16_t> FrameSamples;  // the last frame's sound, for FrameOutputs
 
 // Runs the budget (when asked) and keeps the deck and the frame count; true
 // when a debugger's stop ended the budget early.
@@ -58,8 +65,36 @@ void SendFrameKeys(const FrameKeyEvent* keys, size_t count) {
   }
 }
 
+void SendTapeCommand(FrameTape command) {
+  switch (command) {
+    case FrameTape::None: return;
+    case FrameTape::Play: TapePlay(); return;
+    case FrameTape::Stop: TapeStop(); return;
+    case FrameTape::Rewind: TapeRewind(); return;
+    case FrameTape::Record: TapeRecord(); return;
+  }
+}
+
 void StepFrame(const FrameInputs& in, FrameOutputs& out) {
   out = FrameOutputs{};
+  SendTapeCommand(in.Tape);
+  if (in.Paste && !StartPasteSession(*in.Paste)) {
+    out.PasteRefused = true;  // a frame that asks for a paste runs nothing else
+    out.Pasting = ActivePaste.Active;
+    return;
+  }
+  if (ActivePaste.Active) {
+    FrameSamples.clear();
+    StepPasteSession(in.PasteMore, in.PasteUser, in.Sound, FrameSamples);
+    if (in.Sound) {
+      out.Samples = FrameSamples.data();
+      out.SampleCount = FrameSamples.size();
+    }
+    out.Pasted = true;
+    out.Pasting = ActivePaste.Active;
+    out.PastedCount = ActivePaste.Next;
+    return;
+  }
   ApplyKeys(in);
   const bool wasPlaying = TapePlaying != 0;
   out.Ran = in.Run;
@@ -72,6 +107,12 @@ void StepFrame(const FrameInputs& in, FrameOutputs& out) {
     out.PictureDrawn = true;
   }
   out.SpeakerEvents = SpeakerEventCount;
+  if (in.Sound) {
+    FrameSamples.clear();
+    RenderSpeakerFrame(*in.Sound, FrameSamples);
+    out.Samples = FrameSamples.data();
+    out.SampleCount = FrameSamples.size();
+  }
   out.PrintedCount = RomOutputCount;
   if (in.ShowMessages) out.MessagesShown = static_cast<uint32_t>(ShowDeferredMessages());
 }

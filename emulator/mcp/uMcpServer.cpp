@@ -210,9 +210,9 @@ class Session {
     context.Cancelled = [this] { return PollWhileRunning(); };
     if (ValidId(token))
       context.Progress = [this, token](uint64_t done, uint64_t total) {
-        Send({{"jsonrpc", "2.0"},
-              {"method", "notifications/progress"},
-              {"params", {{"progressToken", token}, {"progress", done}, {"total", total}}}});
+        json progress = {{"progressToken", token}, {"progress", done}};
+        if (total > 0) progress["total"] = total;
+        Send({{"jsonrpc", "2.0"}, {"method", "notifications/progress"}, {"params", progress}});
       };
     const auto result = CallMcpTool(name, args, context);
     running_ = nullptr;

@@ -245,6 +245,8 @@ void TypingFrame() {
   }
   ++Typing.Frames;
   if (OneFrame()) Typing.Stopped = true;
+  // How long a typing runs is not known before: progress without a total.
+  if (Typing.Frames % ProgressEveryFrames == 0 && Typing.Context->Progress) Typing.Context->Progress(Typing.Frames, 0);
 }
 
 json TypeText(const json& args, McpToolContext& context) {

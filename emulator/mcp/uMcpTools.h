@@ -14,7 +14,7 @@
 struct McpToolContext {
   // True when the client has cancelled the request: the tool stops there.
   std::function<bool()> Cancelled;
-  // Work done of the total, for a client that asked for progress.
+  // Work done of the total (0: not known), for a client that asked for progress.
   std::function<void(uint64_t done, uint64_t total)> Progress;
 };
 
