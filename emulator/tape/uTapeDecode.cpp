@@ -189,6 +189,7 @@ bool TapeBlockFinder::StepFrame(const HalfPeriods& halves) {
     lastGood_ = halves.StartOf(frameStart);
     ++good_;
     block.Bytes += static_cast<char>(byte);
+    block.FrameAt.push_back(lastGood_);
     block.End = halves.StartOf(reader.at);
     block.LastFrame = lastGood_;
     at_ = reader.at;
@@ -226,6 +227,7 @@ bool TapeBlockFinder::StepFrame(const HalfPeriods& halves) {
   for (size_t j = 0; j < lost; ++j) {
     block.Damaged.push_back(block.Bytes.size());
     block.DamagedAt.push_back(damagedAt + static_cast<uint64_t>(static_cast<double>(j) * frame));
+    block.FrameAt.push_back(block.DamagedAt.back());
     block.Bytes += '\0';
   }
   at_ = resumed;
@@ -261,6 +263,7 @@ DecodedTape DecodeTapeBlocks(const std::vector<TapeBlock>& blocks) {
     file.Type = static_cast<uint8_t>(header[0]);
     file.Name = NameOf(header);
     file.Start = blocks[i].Start;
+    file.HeaderEnd = blocks[i].End;
     const std::string what = "file " + file.Name + " (type " + Hex(file.Type) + ")";
     file.Image = "LVOV/2.0/" + header.substr(9, 7);
     if (i + 1 >= blocks.size() || IsTapeHeader(blocks[i + 1])) {
@@ -278,10 +281,9 @@ DecodedTape DecodeTapeBlocks(const std::vector<TapeBlock>& blocks) {
           file.DamagedAt.push_back(block.DamagedAt[d]);
         }
       file.End = block.End;
-      // The frame of the last byte taken, by the block's steady rhythm.
-      const size_t n = block.Bytes.size();
-      file.LastFrame = n > 1 && count > 0 ? block.Start + (block.LastFrame - block.Start) / (n - 1) * (count - 1)
-                                          : block.Start;
+      if (file.DataStart == 0) file.DataStart = block.Start;
+      // The frame of the last byte taken.
+      file.LastFrame = count > 0 && count <= block.FrameAt.size() ? block.FrameAt[count - 1] : block.Start;
     };
     const TapeBlock& data = blocks[++i];
     const std::string& bytes = data.Bytes;

@@ -21,6 +21,7 @@ struct TapeBlock {
   std::string Bytes;
   std::vector<size_t> Damaged;      // offsets in Bytes of frames that did not decode
   std::vector<uint64_t> DamagedAt;  // their start cycles
+  std::vector<uint64_t> FrameAt;    // the start cycle of every byte's frame (damaged ones where the rhythm puts them)
   bool Broken = false;  // the signal stopped making sense inside a byte for good
 };
 
@@ -69,6 +70,8 @@ struct TapeFile {
   uint8_t Type = 0;
   uint64_t Start = 0, End = 0;  // cycles: the header's first byte, after the data's last
   uint64_t LastFrame = 0;       // cycle of the last data byte's start bit
+  uint64_t HeaderEnd = 0;       // cycle after the header's last byte
+  uint64_t DataStart = 0;       // cycle of the data's first byte
   std::vector<size_t> Damaged;      // offsets in Image of bytes that did not decode
   std::vector<uint64_t> DamagedAt;  // the cycles of their frames
 };
