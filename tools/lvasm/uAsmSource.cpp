@@ -510,12 +510,12 @@ class Reader {
     bool local = false;
     // A directive may stand in the first column; anything else there is a label.
     if (!code.empty() && !IsBlank(code[0]) && code[0] != '.') {
-      if (!IsSymbolStart(code[0])) return fail("bad label '" + std::string(TrimBlanks(code)) + "'");
+      if (!IsSymbolStart(code[0])) return fail(::Text(TextId::AsmBadLabel, {TrimBlanks(code)}));
       while (i < code.size() && IsSymbolChar(code[i])) ++i;
       s.Label = std::string(code.substr(0, i));
       if (i < code.size() && code[i] == ':') ++i;
       if (i < code.size() && !IsBlank(code[i]) && code[i] != '=')
-        return fail("bad label '" + std::string(TrimBlanks(code)) + "'");
+        return fail(::Text(TextId::AsmBadLabel, {TrimBlanks(code)}));
     } else if (const size_t n = LocalLabelLength(code, true)) {
       s.Label = std::string(code.substr(0, n));
       local = true;
@@ -564,7 +564,7 @@ class Reader {
     const bool isEqu = op == "=" || op == ".EQU" || op == "EQU";
     // Blocks: the name of a macro stands before MACRO, or after .macro.
     if (op == "MACRO" || op == ".MACRO") {
-      if (local) return fail("a macro's name cannot be a local label");
+      if (local) return fail(::Text(TextId::AsmMacroLocal));
       std::string name = s.Label;
       std::vector<std::string_view> parameters = SplitOperands(operands);
       if (name.empty() && !parameters.empty()) {
@@ -575,7 +575,7 @@ class Reader {
         parameters[0] = TrimBlanks(first.substr(n));
         if (parameters[0].empty()) parameters.erase(parameters.begin());
       }
-      if (name.empty() || !IsSymbolStart(name[0])) return fail("MACRO needs a name");
+      if (name.empty() || !IsSymbolStart(name[0])) return fail(::Text(TextId::AsmNeedsName, {"MACRO"}));
       Block b;
       b.IsMacro = true;
       b.File = file;
@@ -583,7 +583,7 @@ class Reader {
       b.Definition.Name = name;
       for (std::string_view p : parameters) {
         if (p.empty() || !IsSymbolStart(p[0]) || FirstWord(p).size() != p.size())
-          return fail("bad macro parameter '" + std::string(p) + "'");
+          return fail(::Text(TextId::AsmBadMacroParameter, {p}));
         b.Definition.Parameters.emplace_back(p);
       }
       context.Collecting = std::move(b);
@@ -630,9 +630,9 @@ class Reader {
       }
       for (std::string_view a : SplitOperands(expanded)) arguments.emplace_back(a);
       if (arguments.size() > found->second.Parameters.size())
-        return fail("macro " + found->second.Name + " takes " + std::to_string(found->second.Parameters.size()) +
-                    (found->second.Parameters.size() == 1 ? " argument" : " arguments") + ", not " +
-                    std::to_string(arguments.size()));
+        return fail(::Text(found->second.Parameters.size() == 1 ? TextId::AsmMacroArgument : TextId::AsmMacroArguments,
+                           {found->second.Name, std::to_string(found->second.Parameters.size()),
+                            std::to_string(arguments.size())}));
       s.Op.clear();
       Push(std::move(s));  // its label, and its line in the listing
       const MacroDefinition definition = found->second;  // the map may grow while it expands
@@ -642,12 +642,12 @@ class Reader {
     if (op == "INCBIN" || op == ".INCBIN") {
       const std::vector<std::string_view> items = SplitOperands(operands);
       if (items.empty() || items[0].size() < 2 || items[0].front() != '"' || items[0].back() != '"')
-        return fail("INCBIN needs a file name in quotes");
+        return fail(::Text(TextId::AsmIncbinQuotes));
       std::string name, error;
       if (!ReadNamed(file, std::string(items[0].substr(1, items[0].size() - 2)), name, s.Data, error))
-        return fail("cannot read " + name + (error.empty() ? "" : ": " + error));
+        return fail(error.empty() ? ::Text(TextId::AsmCannotRead, {name}) : ::Text(TextId::AsmCannotReadWhy, {name, error}));
       included_ += s.Data.size();
-      if (included_ > AsmMaxSourceBytes) return fail("the included files are too large");
+      if (included_ > AsmMaxSourceBytes) return fail(::Text(TextId::AsmIncludesTooLarge));
       operands = items.size() > 1 ? TrimBlanks(operands.substr(items[1].data() - operands.data())) : "";
       op = ".INCBIN";
     }
