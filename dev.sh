@@ -14,7 +14,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-          python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
+          python3 python3-setuptools python3-venv python3-numpy python3-pytest desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli nlohmann-json3-dev pulseaudio
           licensecheck debhelper dh-python devscripts fakeroot retroarch retroarch-dev
           emscripten chromium nodejs npm)

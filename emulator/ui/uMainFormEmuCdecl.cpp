@@ -13,6 +13,7 @@
 #include "input/uKeyQueue.h"
 #include "input/uNaturalTyping.h"
 #include "machine/uFrameDriver.h"
+#include "sound/uHostSound.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "input/uTypeText.h"
@@ -215,12 +216,17 @@ uint32_t VokStepFrames(uint32_t frames) {
   Command([&] {
     // What the window's frame tick does, the machine run included: a hosted
     // window does not run it by itself.
-    for (; done < frames && !FormClosed; ++done) {
+    // A debugger's stop ends the call after the frame it stopped in: the
+    // frames after it would only stand still.
+    bool stopped = false;
+    for (; done < frames && !FormClosed && !stopped; ++done) {
       FrameInputs inputs;
       inputs.Run = Paused == 0;
       FrameOutputs outputs;
       StepFrame(inputs, outputs);
+      stopped = outputs.Stop == FrameStop::Debugger;
       if (DrawScreen != 0) RedrawChangedPicture();
+      HostSoundFrame();
       SoundOutputFrame();
       DebugAfterFrame();
       QCoreApplication::processEvents();
@@ -244,6 +250,7 @@ uint8_t VokTypeText(const char* text) {
       FrameOutputs outputs;
       StepFrame(inputs, outputs);
       if (DrawScreen != 0) RedrawChangedPicture();
+      HostSoundFrame();
       SoundOutputFrame();
       DebugAfterFrame();
       QCoreApplication::processEvents();
