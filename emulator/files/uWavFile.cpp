@@ -84,7 +84,7 @@ bool LooksLikeSoundStart(const std::string& start) {
 }
 
 const char* RefuseNonSoundStart(const std::string& start) {
-  return LooksLikeSoundStart(start) ? nullptr : CatalogueText(TextLanguage(), TextId::NotSound);
+  return LooksLikeSoundStart(start) ? nullptr : StaticText(TextId::NotSound);
 }
 
 bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& sound,
