@@ -44,7 +44,7 @@
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
 #include "machine/uFrameDriver.h"
