@@ -14,7 +14,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
-          python3 python3-setuptools python3-venv python3-numpy desktop-file-utils appstream dpkg-dev file
+          python3 python3-setuptools python3-venv python3-numpy python3-pytest desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli nlohmann-json3-dev pulseaudio
           licensecheck time debhelper dh-python devscripts fakeroot retroarch retroarch-dev
           emscripten chromium nodejs npm)
@@ -73,6 +73,15 @@ dap_packages() {
   fi
 }
 
+# The MCP server's test client (the official @modelcontextprotocol/sdk),
+# exactly as its lock file says.
+mcp_packages() {
+  if [ ! -f tests/mcp/node_modules/.package-lock.json ] ||
+     ! cmp -s tests/mcp/package-lock.json tests/mcp/node_modules/.vokemu-lock; then
+    (cd tests/mcp && npm ci --no-audit --no-fund >/dev/null && cp package-lock.json node_modules/.vokemu-lock)
+  fi
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -122,6 +131,7 @@ case "$cmd" in
     web_job=$!
     web_packages
     dap_packages
+    mcp_packages
     # 1. Everything, warnings as errors.
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
     if ! wait "$web_job"; then

@@ -107,8 +107,9 @@ VOKEMU_API const char* VokLastError(void);
 VOKEMU_API void VokClearError(void);
 /* Runs `frames` frames as the window's frame tick does (the machine's cycles
  * of a frame, the picture, sound, the window's key queue, the tape); returns
- * the frames run (fewer when the window closes). A paused machine stands
- * still meanwhile. */
+ * the frames run: fewer when the window closes, and when a breakpoint or
+ * watchpoint stops the machine, the frames up to and including the one it
+ * stopped in. A paused machine stands still meanwhile. */
 VOKEMU_API uint32_t VokStepFrames(uint32_t frames);
 /* The whole machine as bytes, with no file in between: the registers, both
  * memories, the ports, the timing inside the frame, the keys held and queued,
@@ -133,6 +134,39 @@ VOKEMU_API uint8_t VokLoadState(const uint8_t* buffer, uint32_t size);
  * terminating NUL (`size` > length), the text is copied there, otherwise
  * nothing is written. Needs no InitDLL. */
 VOKEMU_API uint32_t VokScreenText(char* buffer, uint32_t size);
+/* Buffers of the library that a host reads in place, without a copy (a
+ * numpy view, a texture upload). Each call first brings its buffer up to date
+ * with the machine and returns its address, which is the same on every call
+ * and stays readable for as long as the library is loaded; the contents
+ * change as the machine runs. Read them only: change memory through
+ * SetMainMemoryBlock and SetVideoMemoryBlock. From a thread other than the
+ * owning one the calls are refused and return null. Need no InitDLL.
+ *   VokScreenPixels:  the picture as GetScreenBitmap copies it (65,536 words
+ *                     0xFFBBGGRR, bytes R, G, B, 255), redrawn from video memory;
+ *   VokScreenRgb:     the same pixels packed as R, G, B bytes (196,608 bytes);
+ *   VokScreenIndices: the same pixels as colour indices 0..3 before the
+ *                     palette (65,536 bytes, row by row from the top left);
+ *   VokVideoMemory:   the 16,384 bytes of video memory;
+ *   VokMainMemory:    the 65,536 bytes of main memory. */
+VOKEMU_API const uint32_t* VokScreenPixels(void);
+VOKEMU_API const uint8_t* VokScreenRgb(void);
+VOKEMU_API const uint8_t* VokScreenIndices(void);
+VOKEMU_API const uint8_t* VokVideoMemory(void);
+VOKEMU_API const uint8_t* VokMainMemory(void);
+/* The sound of the frames a host runs (VokStepFrames, VokTypeText), as mono
+ * signed 16-bit samples. VokSetSoundCapture(rate) starts it at `rate` samples
+ * per second (8000..192000) from the present moment, dropping what waits; 0
+ * stops it (the default). Returns 1, or 0 with a message for another rate.
+ * VokSoundSamples copies up to `size` waiting samples, oldest first, into
+ * `buffer` and returns how many it copied; with a null buffer it copies
+ * nothing and returns how many wait. At most ten minutes of samples wait;
+ * older ones are dropped. With a handler set (VokSetSoundHandler), each
+ * frame's samples go to it instead, on the owning thread, valid during the
+ * call; a null handler gives them back to VokSoundSamples. */
+VOKEMU_API uint8_t VokSetSoundCapture(uint32_t sampleRate);
+VOKEMU_API uint32_t VokSoundSamples(int16_t* buffer, uint32_t size);
+typedef void (*VokSoundHandler)(const int16_t* samples, uint32_t count, void* user);
+VOKEMU_API void VokSetSoundHandler(VokSoundHandler handler, void* user);
 /* The virtual-key code of a key name of the key scripts ("space", "enter",
  * "left", "f1", "a", "7", ...; any case), -1 for an unknown name. */
 VOKEMU_API int32_t VokKeyCode(const char* name);
@@ -364,6 +398,9 @@ VOKEMU_API void VokClearWatchpoints(void);
  * "breakpoint 0105 (A==3)", "watchpoint: write 9000 00->FF at PC 0105",
  * "stepped out". Library-owned, valid until the next call. */
 VOKEMU_API const char* VokStopReason(void);
+/* 1 while the machine stands at a breakpoint's or watchpoint's stop (until
+ * SetPause(0) resumes it), 0 otherwise. */
+VOKEMU_API uint8_t VokStopped(void);
 
 /* ---- Start-up ------------------------------------------------------------ */
 /* 160: stand-alone start (the process's command line); returns when the window

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,12 +19,12 @@
 #include "core/uProgramFolder.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "files/uRomFiles.h"
-#include "input/uCodePage1251.h"
+#include "core/uCodePage1251.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "input/uNaturalTyping.h"
@@ -48,7 +49,7 @@ retro_log_printf_t LogPrintf;
 
 constexpr int SampleRate = 48000;
 AudioRenderer Renderer;
-std::vector<int16_t> Mono, Stereo;
+std::vector<int16_t> Stereo;
 
 // The machine as the front end asked for it in the core options.
 int RomVariant = 1;
@@ -81,6 +82,25 @@ void ShowMessage(const std::string& text1251, MessageKind kind) {
     Environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
   }
 }
+
+// The texts in the front end's language when it tells one (VOKEMU_LANGUAGE
+// still wins, as everywhere); else the locale's, as the catalogue finds it.
+void TakeFrontEndLanguage() {
+  const char* forced = std::getenv("VOKEMU_LANGUAGE");
+  if (forced && LanguageByName(forced)) return;
+  unsigned language = RETRO_LANGUAGE_ENGLISH;
+  if (!Environment || !Environment(RETRO_ENVIRONMENT_GET_LANGUAGE, &language)) return;
+  if (language == RETRO_LANGUAGE_UKRAINIAN)
+    SetTextLanguage(Language::Ukrainian);
+  else if (language == RETRO_LANGUAGE_RUSSIAN)
+    SetTextLanguage(Language::Russian);
+  else
+    SetTextLanguage(Language::English);
+}
+
+// Where a build without the ROM images looked for them, the front end's
+// system folder first.
+std::vector<std::string> RomSearchFolders;
 
 const char* Variable(const char* key) {
   retro_variable variable{key, nullptr};
@@ -142,38 +162,20 @@ void StartMachine() {
 
 // The character a key gave, as Windows-1251; 0 for none or one the Lvov lacks.
 uint8_t Cp1251OfCharacter(uint32_t c) {
-  if (c < 0x20 || c == 0x7F || c > 0x10FFFF) return 0;
-  std::string utf8;
-  if (c < 0x80) {
-    utf8.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    return 0;
-  }
-  const std::string ch = Cp1251FromUtf8(utf8);
-  return ch.size() == 1 && ch[0] != '?' ? static_cast<uint8_t>(ch[0]) : 0;
+  if (c < 0x20 || c == 0x7F) return 0;
+  const int ch = Cp1251FromUnicode(static_cast<char32_t>(c));
+  return ch > 0 ? static_cast<uint8_t>(ch) : 0;
 }
 
-// Natural typing, as the window has it: a key that gives a character types
-// that character; others, and every key while a game reads the keyboard, go
-// by position. Positional: every key by its place, through the frame driver.
-void KeyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t modifiers) {
+// The keyboard's keys come with their characters, for the frame driver's
+// natural typing (a key that gives a character types that character; others,
+// and every key while a game reads the keyboard, go by position); in the
+// positional mode the driver takes every key by its place. The front end calls
+// this while it polls input, so the keys join the next frame's inputs.
+void KeyboardEvent(bool down, unsigned keycode, uint32_t character, uint16_t) {
   const uint8_t vk = VirtualKeyOfRetroKey(keycode);
-  if (NaturalTyping) {
-    if (!vk) return;  // a character with no key event of its own comes with its key
-    if (down)
-      TypeKeyDown(vk, Cp1251OfCharacter(character));
-    else
-      TypeKeyUp(vk);
-    return;
-  }
-  if (vk) PendingKeys.push_back({vk, down});
+  if (!vk) return;  // a character with no key event of its own comes with its key
+  PendingKeys.push_back({vk, down, true, down ? Cp1251OfCharacter(character) : uint8_t{0}});
 }
 
 // The pad: the cross is the cursor keys, B A Y X the keys chosen in the options.
@@ -208,14 +210,13 @@ void SendPicture() {
   if (VideoRefresh) VideoRefresh(frame, ScreenWidth, ScreenHeight, ScreenWidth * sizeof(uint32_t));
 }
 
-void SendSound() {
-  Mono.clear();
-  RenderSpeakerFrame(Renderer, Mono);
-  Stereo.resize(Mono.size() * 2);
-  for (size_t i = 0; i < Mono.size(); ++i) Stereo[2 * i] = Stereo[2 * i + 1] = Mono[i];
+// The frame's sound, as the frame driver rendered it, on both channels.
+void SendSound(const int16_t* mono, size_t count) {
+  Stereo.resize(count * 2);
+  for (size_t i = 0; i < count; ++i) Stereo[2 * i] = Stereo[2 * i + 1] = mono[i];
   size_t done = 0;
-  while (AudioBatch && done < Mono.size()) {
-    const size_t n = AudioBatch(Stereo.data() + 2 * done, Mono.size() - done);
+  while (AudioBatch && done < count) {
+    const size_t n = AudioBatch(Stereo.data() + 2 * done, count - done);
     if (n == 0) break;
     done += n;
   }
@@ -271,6 +272,7 @@ RETRO_API void retro_set_input_poll(retro_input_poll_t cb) { InputPoll = cb; }
 RETRO_API void retro_set_input_state(retro_input_state_t cb) { InputState = cb; }
 
 RETRO_API void retro_init() {
+  TakeFrontEndLanguage();
   CoreHooks = CoreHookTable{};
   CoreHooks.ShowMessage = ShowMessage;
   // The machine's own files (BLOAD/BSAVE, logs) go into the front end's save
@@ -287,6 +289,7 @@ RETRO_API void retro_init() {
       folders.push_back(std::string(system) + "/");
     }
     for (const std::string& f : RomFolders()) folders.push_back(f);
+    RomSearchFolders = folders;
     std::string error;
     if (!LoadRomImages(folders, error)) Log(RETRO_LOG_ERROR, "vokemu: %s\n", error.c_str());
   }
@@ -327,18 +330,20 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
 RETRO_API void retro_reset() {
-  StartMachine();
+  if (RomImage(1)) StartMachine();
 }
 
 RETRO_API bool retro_load_game(const retro_game_info* game) {
+  TakeFrontEndLanguage();  // the user may have changed it since the start
   retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
   if (!Environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
-    Log(RETRO_LOG_ERROR, "vokemu: the front end cannot show XRGB8888 pictures\n");
+    ShowMessage(Text1251(TextId::LibretroNoXrgb), MessageKind::Error);
     return false;
   }
   if (!RomImage(1)) {
-    ShowMessage("the ROM image lvov-v1.rom is missing: put it into the system folder (vokemu/)",
-                MessageKind::Error);
+    // Nothing starts without the ROM: no machine is run, the content is refused.
+    std::string folder = RomSearchFolders.empty() ? std::string() : RomSearchFolders.front();
+    ShowMessage(Text1251(TextId::LibretroRomMissing, {RomFileName(1), folder}), MessageKind::Error);
     return false;
   }
   static const retro_input_descriptor descriptors[] = {
@@ -405,6 +410,7 @@ RETRO_API void retro_unload_game() {
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_PAL; }
 
 RETRO_API void retro_run() {
+  if (!Booted) return;  // no content was loaded: nothing to run
   bool updated = false;
   if (Environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) {
     if (ReadOptions()) StartMachine();
@@ -419,6 +425,7 @@ RETRO_API void retro_run() {
   inputs.Keys = PendingKeys.data();
   inputs.KeyCount = PendingKeys.size();
   inputs.DrawPicture = true;
+  inputs.Sound = &Renderer;
   FrameOutputs outputs;
   try {
     StepFrame(inputs, outputs);
@@ -427,7 +434,7 @@ RETRO_API void retro_run() {
   }
   PendingKeys.clear();
   SendPicture();
-  SendSound();
+  SendSound(outputs.Samples, outputs.SampleCount);
 }
 
 // A serialised state: a mark, the machine state's length, the sound renderer
@@ -462,14 +469,15 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
   const auto* in = static_cast<const uint8_t*>(data);
   uint32_t length = 0;
   if (size < SerialHead || std::memcmp(in, SerialMark, sizeof SerialMark) != 0) {
-    Log(RETRO_LOG_WARN, "vokemu: not a state of this core\n");
+    Log(RETRO_LOG_WARN, "vokemu: %s\n", Text(TextId::LibretroNotAState).c_str());
     return false;
   }
   std::memcpy(&length, in + sizeof SerialMark, sizeof length);
   std::string why;
   if (length > size - SerialHead || !LoadMachineState(in + SerialHead, length, why)) {
-    Log(RETRO_LOG_WARN, "vokemu: the state was not restored: %s\n",
-        why.empty() ? "it is cut short" : why.c_str());
+    Log(RETRO_LOG_WARN, "vokemu: %s\n",
+        Text(TextId::LibretroStateNotRestored, {why.empty() ? Text(TextId::LibretroStateCut) : why})
+            .c_str());
     return false;
   }
   std::memcpy(&Renderer, in + sizeof SerialMark + sizeof length, sizeof Renderer);

@@ -23,7 +23,7 @@
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "core/uMachineSpeed.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uBloadBsave.h"
 #include "files/uFileIo.h"
 #include "files/uLoadFromFile.h"
@@ -121,21 +121,11 @@ AudioRenderer Renderer;
 std::vector<int16_t> FrameSamples;
 bool SoundStarted = false;
 
-// ---- paste, a few characters per page frame so the page stays responsive
-// (the text and its place are the core's ActivePaste, so a kept state carries them)
+// ---- paste, a few characters per page frame so the page stays responsive,
+// through the frame driver (the text and its place are the core's ActivePaste,
+// so a kept state carries them)
 
 bool Pasting() { return ActivePaste.Active; }
-constexpr int32_t PasteSwitchReleaseCycles = 200000;  // as long as a pasted key is held
-
-std::string NewlinesToCr(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i] == '\n' ? '\r' : text[i]);
-  }
-  return out;
-}
 
 template <typename F>
 int Guarded(F&& f) {
@@ -233,20 +223,14 @@ EMSCRIPTEN_KEEPALIVE double vok_rom_boot() {
 // A host key by its Windows virtual-key code, through the desktop's key queue.
 EMSCRIPTEN_KEEPALIVE void vok_key(int vk, int down) {
   if (vk <= 0 || vk > 255 || Pasting()) return;
-  if (down)
-    QueueKeyDown(static_cast<uint8_t>(vk));
-  else
-    QueueKeyUp(static_cast<uint8_t>(vk));
+  SendFrameKey({static_cast<uint8_t>(vk), down != 0});
 }
 
 // A host key with the character it produced (Windows-1251, 0 none), as the
 // window's keys go: natural typing types the character, the rest by position.
 EMSCRIPTEN_KEEPALIVE void vok_type_key(int vk, int down, int ch1251) {
   if (vk <= 0 || vk > 255 || Pasting()) return;
-  if (down)
-    TypeKeyDown(static_cast<uint8_t>(vk), static_cast<uint8_t>(ch1251 & 0xFF));
-  else
-    TypeKeyUp(static_cast<uint8_t>(vk));
+  SendFrameKey({static_cast<uint8_t>(vk), down != 0, true, static_cast<uint8_t>(down ? ch1251 & 0xFF : 0)});
 }
 
 // Natural typing on or off; keys held are let go, as the mode they went by ends.
@@ -361,25 +345,16 @@ EMSCRIPTEN_KEEPALIVE void vok_sound_skip() {
 
 // Starts typing a text (UTF-8 or Windows-1251) into BASIC, variant 1.
 EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
-  const std::string text =
-      NewlinesToCr(TextFileTo1251(std::string_view(reinterpret_cast<const char*>(data),
-                                                   size > 0 ? static_cast<size_t>(size) : 0)));
-  if (text.size() > PasteMaxLength) {
-    // The core's own refusal, with its message.
-    PasteText(text, 1);
-    return 0;
-  }
-  ClearKeyQueue();
-  ReleaseAllKeys();
-  SetMatrixKey(LatinSwitchKey, 0);
-  RunCycles(PasteSwitchReleaseCycles);
-  SetMatrixKey(CyrillicSwitchKey, 0);
-  RunCycles(PasteSwitchReleaseCycles);
-  ResetPasteState(1);
-  ActivePaste.Text = text;
-  ActivePaste.Next = 0;
-  ActivePaste.Active = true;
-  return static_cast<int>(text.size());
+  const std::string text = TextFileTo1251(
+      std::string_view(reinterpret_cast<const char*>(data), size > 0 ? static_cast<size_t>(size) : 0));
+  return Guarded([&] {
+    FrameInputs inputs;
+    inputs.Paste = &text;
+    inputs.PasteMore = [](void*) { return false; };  // typing begins with vok_paste_step
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
+    return outputs.PasteRefused ? 0 : static_cast<int>(ActivePaste.Text.size());
+  });
 }
 
 // Types characters for up to `ms` milliseconds; returns the characters typed so far.
@@ -388,29 +363,19 @@ EMSCRIPTEN_KEEPALIVE int vok_paste(const uint8_t* data, int size) {
 // are left in the frame's sample buffer (vok_sound_samples) for the page to queue.
 EMSCRIPTEN_KEEPALIVE int vok_paste_step(double ms) {
   FrameSamples.clear();
-  PasteSession& paste = ActivePaste;
-  if (!paste.Active) return static_cast<int>(paste.Next);
-  const double until = emscripten_get_now() + ms;
-  std::vector<int16_t> lineSound;
+  if (!Pasting()) return static_cast<int>(ActivePaste.Next);
+  double until = emscripten_get_now() + ms;
   Guarded([&] {
-    while (paste.Next < paste.Text.size() && emscripten_get_now() < until) {
-      const auto ch = static_cast<uint8_t>(paste.Text[paste.Next++]);
-      vok_sound_skip();
-      PasteChar(ch);
-      if (ch == '\r' && SoundStarted) {
-        RenderSpeakerFrame(Renderer, lineSound);
-        FrameSamples.insert(FrameSamples.end(), lineSound.begin(), lineSound.end());
-        lineSound.clear();
-      }
-    }
+    FrameInputs inputs;
+    inputs.PasteMore = [](void* until) { return emscripten_get_now() < *static_cast<double*>(until); };
+    inputs.PasteUser = &until;
+    inputs.Sound = SoundStarted ? &Renderer : nullptr;
+    FrameOutputs outputs;
+    StepFrame(inputs, outputs);
+    FrameSamples.assign(outputs.Samples, outputs.Samples + outputs.SampleCount);
     return 1;
   });
-  if (paste.Next >= paste.Text.size()) {
-    ReleaseAllKeys();
-    paste.Active = false;
-  }
-  vok_sound_skip();
-  return static_cast<int>(paste.Next);
+  return static_cast<int>(ActivePaste.Next);
 }
 EMSCRIPTEN_KEEPALIVE int vok_paste_done() { return Pasting() ? 0 : 1; }
 EMSCRIPTEN_KEEPALIVE int vok_paste_total() { return static_cast<int>(ActivePaste.Text.size()); }
@@ -463,12 +428,7 @@ EMSCRIPTEN_KEEPALIVE double vok_limit(int kind) {
 
 // 0 stop, 1 play, 2 rewind.
 EMSCRIPTEN_KEEPALIVE void vok_tape_command(int command) {
-  if (command == 1)
-    TapePlay();
-  else if (command == 2)
-    TapeRewind();
-  else
-    TapeStop();
+  SendTapeCommand(command == 1 ? FrameTape::Play : command == 2 ? FrameTape::Rewind : FrameTape::Stop);
 }
 
 // The deck's status line (Windows-1251) in the buffer; returns its size.

@@ -54,3 +54,8 @@ const char* VokStopReason(void) {
   return shown.c_str();
 }
 }
+
+extern "C" uint8_t VokStopped(void) {
+  if (!HostCallAllowed("VokStopped", false)) return 0;
+  return DebugStopped != 0 || (Paused != 0 && DebuggerStopActive) ? 1 : 0;
+}

@@ -32,10 +32,12 @@
 #include "sound/uSoundRecording.h"
 #include "tape/uTapeDeck.h"
 #include "dap/uDapServer.h"
+#include "mcp/uMcpServer.h"
 #include "uAsmRun.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
 #include "video/uScreenText.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 
@@ -137,8 +139,15 @@ int Run(const ProgramOptions& options) {
   if (options.HasPaste) paste = HeadlessPasteText(options.PasteText);
   if (!options.PasteFile.empty()) {
     std::string bytes;
-    if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
-      throw IoError(options.PasteFile, std::strerror(ENOENT), ENOENT);
+    try {
+      if (!ReadBoundedFile(options.PasteFile, bytes, PasteFileMaxBytes))
+        throw IoError(options.PasteFile, IoErrorText(ENOENT), ENOENT);
+    } catch (const IoError& e) {
+      // Larger than any text the paste takes, in any of its encodings.
+      if (e.errorNumber() != EFBIG) throw;
+      PrintError(Text(TextId::PasteFileTooLong, {options.PasteFile}));
+      return 1;
+    }
     paste = HeadlessPasteFileText(bytes);
     hasPaste = true;
   }
@@ -198,7 +207,7 @@ int Run(const ProgramOptions& options) {
   std::string keysError;
   ParseKeyScript(options.Keys, keys, keysError);  // checked with the options
   Recorded = !options.Wav.empty();
-  if (Recorded) StartSoundRecording(Recording);
+  if (Recorded) StartSoundRecording(Recording, options.Wav);
   PasteOps.Run = RunPasteCycles;
   if (!options.Tape.empty()) {
     std::string error;
@@ -238,8 +247,7 @@ int Run(const ProgramOptions& options) {
   }
   if (!options.ScreenText.empty()) WriteResult(options.ScreenText, ScreenTextListing(ReadScreenText()));
   if (Recorded) {
-    if (Recording.Cut) PrintError("vokemu: the sound file holds only the run's first 50 minutes");
-    WriteSoundRecording(Recording, options.Wav);
+    FinishSoundRecording(Recording);
   }
   if (!options.Tty.empty()) WriteResult(options.Tty, TtyAsUtf8(PrintedText));
   if (!options.TtyRaw.empty())
@@ -312,6 +320,7 @@ int StartWithoutWindow(const std::vector<std::string>& args, ProgramOptions& opt
     return 0;
   }
   if (options.Dap) return RunDapOnStdio();
+  if (options.Mcp) return RunMcpOnStdio();
   if (options.Headless) return RunHeadless(options);
   return -1;
 }

@@ -62,11 +62,23 @@ struct QtArguments {
 
 QtArguments* ApplicationArguments = nullptr;
 
+// Qt's offscreen platform says on every window made after the first that it
+// cannot pass on size hints, which a window nobody sees does not need: a
+// script's standard error stays clean. Every other message goes on as before.
+QtMessageHandler QtHandlerBefore = nullptr;
+void QuietOffscreenHints(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()"))
+    return;
+  if (QtHandlerBefore) QtHandlerBefore(type, context, text);
+}
+
 void EnsureApplication(const std::vector<std::string>& args) {
   if (QCoreApplication::instance()) return;
   ApplicationArguments = new QtArguments(args);
   new QApplication(ApplicationArguments->argc, ApplicationArguments->pointers.data());
   QCoreApplication::setApplicationName("vokemu");
+  if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    QtHandlerBefore = qInstallMessageHandler(QuietOffscreenHints);
 }
 
 }  // namespace

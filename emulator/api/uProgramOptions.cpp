@@ -7,6 +7,7 @@
 #include "files/uCommandLine.h"
 #include "files/uLoadRefusal.h"
 #include "input/uKeyScript.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 bool ParseFrames(const std::string& text, long& frames) {
@@ -23,7 +24,7 @@ bool ParseFrames(const std::string& text, long& frames) {
 namespace {
 enum OptionId {
   Help, Version, Headless, Frames, Paste, PasteFile, Screenshot, Wav, RealSpeed, Tty, TtyRaw,
-  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText
+  PasteVariant, Keys, Type, Tape, RecordTape, Force, Asm, RealMachine, Channel, Dap, ScreenText, Mcp
 };
 constexpr CommandOption Options[] = {
     {"help", 'h', false, Help},
@@ -48,6 +49,7 @@ constexpr CommandOption Options[] = {
     {"channel", 0, true, Channel},
     {"asm", 0, true, Asm},
     {"dap", 0, false, Dap},
+    {"mcp", 0, false, Mcp},
 };
 
 // Qt's own options (qt6options(7)) reach the window untouched; the ones that
@@ -101,15 +103,16 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   bool needsHeadless = false;
   const std::vector<std::string> own = TakeQtOptions(args, options.QtArgs);
   auto take = [&](int id, const std::string& value, std::string& why) -> bool {
-    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel && id != Dap;
+    needsHeadless |= id != Help && id != Version && id != Headless && id != Channel && id != Dap && id != Mcp;
     switch (id) {
       case Help: options.Help = true; break;
       case Version: options.Version = true; break;
       case Headless: options.Headless = true; break;
       case Dap: options.Dap = true; break;
+      case Mcp: options.Mcp = true; break;
       case Frames:
         if (!ParseFrames(value, options.Frames)) {
-          why = "--frames needs a whole number of frames, 0 or more";
+          why = Text(TextId::OptionFramesValue);
           return false;
         }
         break;
@@ -129,7 +132,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case RealMachine: options.RealMachine = true; break;
       case Channel:
         if (!ParseTapeChannel(value, options.Channel)) {
-          why = "--channel is best, left, right or mix";
+          why = Text(TextId::OptionChannelValue);
           return false;
         }
         break;
@@ -137,7 +140,7 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
       case TtyRaw: options.TtyRaw = value; break;
       case PasteVariant:
         if (value != "1" && value != "2") {
-          why = "--paste-variant is 1 or 2";
+          why = Text(TextId::OptionPasteVariantValue);
           return false;
         }
         options.PasteVariant = value[0] - '0';
@@ -157,19 +160,23 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
   };
   if (!ParseCommandLine(own, Options, take, options.Rest, error)) return false;
   if (!options.Tape.empty() && !options.RecordTape.empty()) {
-    error = "--tape and --record-tape exclude each other";
+    error = Text(TextId::OptionsExclude, {"--tape", "--record-tape"});
     return false;
   }
   if (options.RealSpeed && options.RealMachine) {
-    error = "--real-speed and --real-machine exclude each other";
+    error = Text(TextId::OptionsExclude, {"--real-speed", "--real-machine"});
     return false;
   }
   if (options.HasPaste && !options.PasteFile.empty()) {
-    error = "--paste and --paste-file exclude each other";
+    error = Text(TextId::OptionsExclude, {"--paste", "--paste-file"});
     return false;
   }
   if (options.Dap && (options.Headless || needsHeadless || !options.Rest.empty())) {
-    error = "--dap takes no other option and no file: the client's launch request names the program";
+    error = Text(TextId::OptionDapAlone);
+    return false;
+  }
+  if (options.Mcp && (options.Dap || options.Headless || needsHeadless || !options.Rest.empty())) {
+    error = "--mcp takes no other option and no file: the client's tools load programs";
     return false;
   }
   if (options.Headless && options.Rest.size() >= 2) {
@@ -178,9 +185,9 @@ bool ParseProgramOptions(const std::vector<std::string>& args, ProgramOptions& o
     return false;
   }
   if (needsHeadless && !options.Headless && !options.Help && !options.Version) {
-    error = "--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, --tty, "
-            "--tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine "
-            "and --asm need --headless";
+    error = Text(TextId::OptionsNeedHeadless,
+                 {"--frames, --paste, --paste-file, --paste-variant, --keys, --type, --screenshot, --screen-text, "
+                  "--tty, --tty-raw, --tape, --record-tape, --force, --wav, --real-speed, --real-machine, --asm"});
     return false;
   }
   return true;
@@ -212,6 +219,9 @@ const char* ProgramUsage() {
          "  --frames N          frames to run with --headless (default 500)\n"
          "  --dap               serve the Debug Adapter Protocol on standard input and\n"
          "                      output, without a window (VS Code: see the README)\n"
+         "  --mcp               serve the Model Context Protocol on standard input and\n"
+         "                      output, without a window: AI agents drive the machine\n"
+         "                      through its tools (see the README)\n"
          "  --paste TEXT        type TEXT after the start (\\r, \\n or a newline is Enter)\n"
          "  --paste-file F      type the text of file F (Windows-1251 or UTF-8)\n"
          "  --paste-variant V   2 (default): each key waits for the ROM's echo and its\n"

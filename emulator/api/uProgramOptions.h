@@ -13,6 +13,7 @@ struct ProgramOptions {
   bool Version = false;
   bool Headless = false;
   bool Dap = false;  // a Debug Adapter Protocol session on standard input and output
+  bool Mcp = false;  // a Model Context Protocol server on standard input and output
   long Frames = 500;
   bool HasPaste = false;
   std::string PasteText;  // as given, native (UTF-8) bytes

@@ -5,11 +5,8 @@
 #include "uHostBoundary.h"
 #include "vokemu.h"
 #include "uI8080.h"
-#include "uKeyboardPorts.h"
-#include "uKeyboardReads.h"
 #include "uRunCycles.h"
 #include "uPortDevices.h"
-#include "uSpeaker.h"
 
 int32_t RgA, RgB, RgC, RgD, RgE, RgH, RgL, RgF, RgSP;
 uint16_t RgPC;
@@ -26,6 +23,14 @@ uint8_t KeyboardLines[12];
 uint16_t BasicLoadSP, BasicLoadPC, BasicStartVar, BasicEndVar;
 uint64_t StatusInPort, StatusOutPort;
 PortCDevice PortC;
+SpeakerPortDevice SpeakerPort;
+KeyboardPortDevice KeyboardPort;
+
+namespace {
+inline void SpeakerMoved() {
+  if (SpeakerPort.Written) SpeakerPort.Written(SpeakerPort.User);
+}
+}  // namespace
 
 void WritePort(uint8_t p, uint8_t v) {
   uint8_t cell = p & 0x13;
@@ -37,7 +42,7 @@ void WritePort(uint8_t p, uint8_t v) {
     if (v & 0x80) {
       Ports[0xC3] = v;
       Ports[0xC0] = Ports[0xC1] = Ports[0xC2] = 0;
-      SpeakerPortWritten();
+      SpeakerMoved();
       if (PortC.Written) PortC.Written(PortC.WrittenUser, Ports[0xC2]);
       return;
     }
@@ -46,7 +51,7 @@ void WritePort(uint8_t p, uint8_t v) {
     cell = 0x02;
   }
   Ports[0xC0 + cell] = v;
-  if (cell == 0x01 || cell == 0x02) SpeakerPortWritten();  // C1 gates, C2 bit 0 drives
+  if (cell == 0x01 || cell == 0x02) SpeakerMoved();  // C1 gates, C2 bit 0 drives
   if (PortC.Written && cell == 0x02) PortC.Written(PortC.WrittenUser, v);
 }
 
@@ -55,11 +60,9 @@ uint8_t ReadPortAt(uint8_t p, uint16_t pc) {
     case 0x02:
       return PortC.Read ? PortC.Read(PortC.ReadUser, Ports[0xC2], pc) : Ports[0xC2];
     case 0x11:
-      NoteKeyboardRead(0, MainLineRead(Ports[0xD0]), RgPC);
-      return ReadMainKeyboardPort();
+      return KeyboardPort.Read ? KeyboardPort.Read(KeyboardPort.User, 0, RgPC) : 0xFF;
     case 0x12:
-      NoteKeyboardRead(1, ExtraLineRead(Ports[0xD2]), RgPC);
-      return ReadExtraKeyboardPort();
+      return KeyboardPort.Read ? KeyboardPort.Read(KeyboardPort.User, 1, RgPC) : 0xFF;
     default:
       return 0xFF;
   }

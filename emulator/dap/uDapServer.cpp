@@ -29,6 +29,7 @@
 #include "debug/uBreakpoints.h"
 #include "debug/uDebugAddress.h"
 #include "debug/uDebugLines.h"
+#include "debug/uLineStep.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uRegisterTexts.h"
 #include "debug/uStopCondition.h"
@@ -458,19 +459,17 @@ class Session {
     Respond(m);
     if (running_) return;
     const bool byInstruction = args.value("granularity", "line") == "instruction" || DebugLines.Ranges.empty();
-    stepKind_ = kind;
     running_ = true;
     frameDue_ = std::chrono::steady_clock::now();
-    const DebugLineRange* line = DebugLineAt(RgPC);
-    stepFile_ = line ? line->File : -1;
-    stepLine_ = line ? line->Line : -1;
+    EndLineStep();
     if (kind == StepKind::Out) {
       PrepareStepOut();
       mode_ = Mode::Run;
       stepping_ = true;
       return;
     }
-    mode_ = byInstruction ? Mode::StepInstruction : Mode::StepLine;
+    // The same line step as the window's Source view (debug/uLineStep.h).
+    mode_ = !byInstruction && BeginLineStep(kind == StepKind::Over) ? Mode::StepLine : Mode::StepInstruction;
     stepping_ = true;
     overCall_ = false;
   }
@@ -497,31 +496,25 @@ class Session {
       StepFrame(inputs, outputs);
       if (!DebugStopped) return;
       DebugStopped = 0;
-      if (overCall_ && TempStopAddress < 0 && !BreakpointHere()) {
+      if (overCall_ && LineStepCallReturned()) {
         // The call stepped over has returned: the line step goes on.
         overCall_ = false;
-        return StepAfterInstruction();
+        return;
       }
       overCall_ = false;
       return Stopped(BreakpointHere() ? BreakpointReason() : "step");
     }
-    for (int i = 0; i < StepSlice && running_ && !overCall_; ++i) {
-      if (mode_ == Mode::StepLine && stepKind_ == StepKind::Over && IsCallOpcode(ReadMemory(RgPC)) &&
-          PrepareStepOver()) {
-        overCall_ = true;
-        return;
-      }
+    if (mode_ == Mode::StepInstruction) {
       StepInstruction();
-      StepAfterInstruction();
+      return Stopped("step");
     }
-  }
-
-  void StepAfterInstruction() {
-    if (mode_ == Mode::StepInstruction) return Stopped("step");
-    const DebugLineRange* line = DebugLineAt(RgPC);
-    // A new line: the first byte of a range of another line than the step's.
-    if (line && line->Address == RgPC && (line->File != stepFile_ || line->Line != stepLine_)) return Stopped("step");
-    if (BreakpointHere() && BreakpointTakes(RgPC)) return Stopped(BreakpointReason());
+    switch (RunLineStep(StepSlice)) {
+      case LineStepResult::RunCall: overCall_ = true; return;  // frames run it
+      case LineStepResult::Running: return;                    // the next slice goes on
+      case LineStepResult::Breakpoint: return Stopped(BreakpointReason());
+      case LineStepResult::NewLine:
+      case LineStepResult::LeftSource: return Stopped("step");
+    }
   }
 
   bool BreakpointHere() const { return BreakpointAt[RgPC] != 0; }
@@ -533,6 +526,7 @@ class Session {
   }
 
   void Stopped(const std::string& reason) {
+    EndLineStep();
     running_ = false;
     stepping_ = false;
     overCall_ = false;
@@ -755,8 +749,6 @@ class Session {
   bool realSpeed_ = true;
   bool stopOnEntry_ = false;
   Mode mode_ = Mode::Paused;
-  StepKind stepKind_ = StepKind::In;
-  int stepFile_ = -1, stepLine_ = -1;
   std::chrono::steady_clock::time_point frameDue_;
   std::map<std::string, std::vector<Wanted>> sourceBreakpoints_;
   std::vector<Wanted> functionBreakpoints_, instructionBreakpoints_;

@@ -95,6 +95,12 @@ std::optional<uint16_t> ResolveDebugAddress(std::string_view text, std::string& 
 std::optional<DebugLabelPlace> DebugLabelBefore(uint16_t address, uint16_t reach) {
   const auto after = std::upper_bound(DebugSymbols.begin(), DebugSymbols.end(), address,
                                       [](uint16_t a, const DebugSymbol& s) { return a < s.Address; });
+  // A ROM routine names its own first byte only: how far each one reaches is
+  // not known, so DF6A is not called PRINT_CHAR+2.
+  const bool ownLabel = after != DebugSymbols.begin() && (after - 1)->Address == address;
+  if (!ownLabel) {
+    if (const DebugSymbol* rom = DebugSymbolAt(address)) return DebugLabelPlace{rom->Name, 0};
+  }
   if (after == DebugSymbols.begin()) return std::nullopt;
   // The first name of the highest address at or below.
   auto at = after - 1;

@@ -4,10 +4,28 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/uI8080.h"
+#include "core/uRomEntryPoints.h"
+
 std::vector<DebugSymbol> DebugSymbols;
 uint32_t DebugSymbolsGeneration = 0;
 
 namespace {
+// The ROM's entry points as symbols, in the order of RomEntryPoints(); a
+// program's own labels come first, so a program may name a ROM address itself.
+const std::vector<DebugSymbol>& RomSymbols() {
+  static const std::vector<DebugSymbol> symbols = [] {
+    std::vector<DebugSymbol> v;
+    for (const RomEntryPoint& e : RomEntryPoints()) v.push_back({e.Name, e.Address});
+    return v;
+  }();
+  return symbols;
+}
+
+const DebugSymbol* RomSymbol(const RomEntryPoint* e) {
+  return e ? &RomSymbols()[static_cast<size_t>(e - RomEntryPoints().data())] : nullptr;
+}
+
 bool Before(const DebugSymbol& a, const DebugSymbol& b) {
   return a.Address != b.Address ? a.Address < b.Address : a.Name < b.Name;
 }
@@ -27,13 +45,14 @@ void ClearDebugSymbols() {
 const DebugSymbol* DebugSymbolAt(uint16_t address) {
   const auto found = std::lower_bound(DebugSymbols.begin(), DebugSymbols.end(), address,
                                       [](const DebugSymbol& s, uint16_t a) { return s.Address < a; });
-  return found != DebugSymbols.end() && found->Address == address ? &*found : nullptr;
+  if (found != DebugSymbols.end() && found->Address == address) return &*found;
+  return RomSymbol(RomEntryAt(address, MainMemory));
 }
 
 const DebugSymbol* FindDebugSymbol(std::string_view name) {
   for (const DebugSymbol& s : DebugSymbols)
     if (s.Name == name) return &s;
-  return nullptr;
+  return RomSymbol(FindRomEntry(name, MainMemory));
 }
 
 std::string DebugSymbolFileText(const std::vector<DebugSymbol>& symbols) {

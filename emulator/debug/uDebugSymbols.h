@@ -22,9 +22,12 @@ void ClearDebugSymbols();
 // Counts every change of the symbols, so views can tell they changed.
 extern uint32_t DebugSymbolsGeneration;
 
-// The first name of `address`, or nullptr.
+// The first name of `address`, or nullptr. Where the program has no label the
+// ROM's documented entry points answer (PRINT_CHAR, BLOAD, ...), when the
+// ROM in memory holds them.
 const DebugSymbol* DebugSymbolAt(uint16_t address);
-// The symbol of that name (names are case-sensitive), or nullptr.
+// The symbol of that name (names are case-sensitive), or nullptr; the ROM's
+// entry points as above.
 const DebugSymbol* FindDebugSymbol(std::string_view name);
 
 // The text of a symbol file: one "NAME ADDR" a line, ADDR as four hexadecimal

@@ -49,25 +49,25 @@ bool ParseCommandLine(const std::vector<std::string>& args, std::span<const Comm
       // option's code (256 and up), or the letter of a short one.
       const std::string longName = optopt >= 256 ? std::string("--") + options[optopt - 256].Long : "";
       if (c == ':') {
-        error = optopt >= 256 ? "option '" + longName + "' requires an argument"
-                              : std::string("option requires an argument -- '") + char(optopt) + "'";
+        error = optopt >= 256 ? Text(TextId::OptionNeedsValue, {longName})
+                              : Text(TextId::OptionLetterNeedsValue, {std::string(1, char(optopt))});
       } else if (optopt >= 256) {
-        error = "option '" + longName + "' doesn't allow an argument";
+        error = Text(TextId::OptionTakesNoValue, {longName});
       } else if (optopt == 0) {
         std::string name = optind >= 1 && optind - 1 < argc ? argv[optind - 1] : "";
         if (const size_t eq = name.find('='); eq != std::string::npos) name.resize(eq);
         size_t matches = 0;
         for (const CommandOption& o : options)
           if (name.size() > 2 && std::strncmp(o.Long, name.c_str() + 2, name.size() - 2) == 0) ++matches;
-        error = matches > 1 ? "option '" + name + "' is ambiguous" : "unrecognized option '" + name + "'";
+        error = Text(matches > 1 ? TextId::OptionAmbiguous : TextId::OptionUnknown, {name});
       } else {
-        error = std::string("invalid option -- '") + char(optopt) + "'";
+        error = Text(TextId::OptionLetterUnknown, {std::string(1, char(optopt))});
       }
       return false;
     }
     const CommandOption* o = c >= 256 ? &options[c - 256] : findShort(c);
     if (!o) {
-      error = std::string("invalid option -- '") + char(c) + "'";
+      error = Text(TextId::OptionLetterUnknown, {std::string(1, char(c))});
       return false;
     }
     if (!onOption(o->Id, o->HasValue && optarg ? std::string(optarg) : std::string(), error)) return false;

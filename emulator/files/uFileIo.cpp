@@ -17,6 +17,8 @@
 
 #include "core/IoError.h"
 #include "core/uHooks.h"
+#include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 const char* const TempFilePrefix = ".vokemu-save-";
 
@@ -42,9 +44,6 @@ namespace {
 // file modules hold.
 constexpr size_t TransferBlock = 1000000;
 
-// No system error number says this one, so the text is ours.
-const char* const NotRegularText = "Not a regular file";
-
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -65,7 +64,7 @@ class FileDescriptor {
   int fd_;
 };
 
-IoError NotRegular(const std::string& path) { return IoError(path, NotRegularText, EINVAL); }
+IoError NotRegular(const std::string& path) { return NotRegularFileError(path); }
 
 // Opening never waits: a pipe or device with no partner would hold the open
 // forever. A folder opens on this system but is no file to load.
@@ -100,7 +99,7 @@ size_t ReadSome(int fd, const std::string& path, uint8_t* into, size_t want) {
   for (;;) {
     const ssize_t n = ::read(fd, into, want);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) throw IoError::FromErrno(path);
+    if (errno != EINTR) throw IoErrorFromErrno(path);
   }
 }
 
@@ -110,9 +109,9 @@ void WriteAll(int fd, const std::string& path, const uint8_t* data, size_t size)
     const long n = FileIoSystem.write(fd, data, block);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError::FromErrno(path);
+      throw IoErrorFromErrno(path);
     }
-    if (n == 0) throw IoError(path, "No space left on device", ENOSPC);
+    if (n == 0) throw IoError(path, IoErrorText(ENOSPC), ENOSPC);
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -138,9 +137,9 @@ bool ExistingMode(const std::string& path, mode_t& mode) {
 // A device or pipe is written in place; a rename would replace the node itself.
 void WriteInPlace(const std::string& path, const void* data, size_t size) {
   FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (fd.get() < 0) throw IoError::FromErrno(path);
+  if (fd.get() < 0) throw IoErrorFromErrno(path);
   WriteAll(fd.get(), path, static_cast<const uint8_t*>(data), size);
-  if (fd.release() != 0) throw IoError::FromErrno(path);
+  if (fd.release() != 0) throw IoErrorFromErrno(path);
 }
 
 // The file that a symbolic link names is the one replaced; the link stays.
@@ -201,9 +200,9 @@ int CreateTempBeside(const std::string& target, const std::string& reportedPath,
       ::close(fd);
       continue;
     }
-    if (errno != EEXIST) throw IoError::FromErrno(reportedPath);
+    if (errno != EEXIST) throw IoErrorFromErrno(reportedPath);
   }
-  throw IoError(reportedPath, "No unused temporary file name", EEXIST);
+  throw IoError(reportedPath, Text(TextId::SysNoTempName), EEXIST);
 }
 
 // Gives a complete unnamed file a unique temporary name. False when it cannot
@@ -223,9 +222,9 @@ bool LinkUnnamed(int fd, const std::string& target, std::string& tempPath) {
 
 void FillAndSync(int fd, const std::string& reportedPath, const void* data, size_t size,
                  const mode_t* keptMode) {
-  if (keptMode && ::fchmod(fd, *keptMode) != 0) throw IoError::FromErrno(reportedPath);
+  if (keptMode && ::fchmod(fd, *keptMode) != 0) throw IoErrorFromErrno(reportedPath);
   WriteAll(fd, reportedPath, static_cast<const uint8_t*>(data), size);
-  if (FileIoSystem.fsync(fd) != 0) throw IoError::FromErrno(reportedPath);
+  if (FileIoSystem.fsync(fd) != 0) throw IoErrorFromErrno(reportedPath);
 }
 
 // A complete temporary file beside its target: its name, and a descriptor that
@@ -246,7 +245,7 @@ struct TempFile {
 // its failures there); a duplicate keeps the lock meanwhile.
 void CloseKeepingLock(FileDescriptor& fd, const std::string& reportedPath, TempFile& temp) {
   temp.lockFd = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
-  if (fd.release() != 0) throw IoError::FromErrno(reportedPath);
+  if (fd.release() != 0) throw IoErrorFromErrno(reportedPath);
 }
 
 // Writes the bytes into a new file in the target's folder, on disk, ready to
@@ -278,7 +277,7 @@ void WriteTempBeside(const std::string& target, const std::string& reportedPath,
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
       // Unsupported file systems and kernels say one of those; anything else
       // (no permission, a full disk, no folder) is the save's failure.
-      throw IoError::FromErrno(reportedPath);
+      throw IoErrorFromErrno(reportedPath);
     }
   }
   FileDescriptor fd(CreateTempBeside(target, reportedPath, temp.path));
@@ -298,7 +297,7 @@ void WriteTempBeside(const std::string& target, const std::string& reportedPath,
 void RenameIntoPlace(TempFile& temp, const std::string& target, const std::string& reportedPath) {
   for (int attempt = 0;; ++attempt) {
     if (FileIoSystem.rename(temp.path.c_str(), target.c_str()) == 0) return;
-    const IoError e = IoError::FromErrno(reportedPath);
+    const IoError e = IoErrorFromErrno(reportedPath);
     if (e.errorNumber() == ENOENT && temp.unnamed && temp.lockFd >= 0 && attempt < 3 &&
         LinkUnnamed(temp.lockFd, target, temp.path))
       continue;
@@ -310,8 +309,7 @@ void RenameIntoPlace(TempFile& temp, const std::string& target, const std::strin
 // The file is in place; only the folder's record of it may not be on disk yet.
 // That is no lost file, so it is said as a warning and the save stands.
 void WarnUnconfirmed(const std::string& reportedPath, int error) {
-  const std::string text = reportedPath + ": the file was saved but is not confirmed on disk (" +
-                           std::strerror(error) + ")";
+  const std::string text = Text(TextId::SavedNotConfirmed, {reportedPath, IoErrorText(error)});
   if (CoreHooks.ShowMessage)
     HookShowMessage(text, MessageKind::Warning);
   else
@@ -331,13 +329,13 @@ void SyncFolderOf(const std::string& target, const std::string& reportedPath) {
 void CheckProgramOwnTarget(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISLNK(st.st_mode)) throw IoError(path, "Too many levels of symbolic links", ELOOP);
-  if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
+  if (S_ISLNK(st.st_mode)) throw IoError(path, IoErrorText(ELOOP), ELOOP);
+  if (S_ISDIR(st.st_mode)) throw IoError(path, IoErrorText(EISDIR), EISDIR);
   if (!S_ISREG(st.st_mode)) throw NotRegular(path);
 }
 
 IoError TooLarge(const std::string& path, size_t limit) {
-  return IoError(path, "File too large (more than " + std::to_string(limit) + " bytes)", EFBIG);
+  return FileTooLargeError(path, limit);
 }
 
 // A regular file's size is checked before anything is read; a stream (a pipe,
@@ -403,7 +401,7 @@ bool ReadBoundedFile(const std::string& path, std::string& out, size_t limit, Pa
   if (fd.get() < 0) {
     if (openError == ENOENT) return false;
     errno = openError;
-    throw IoError::FromErrno(path);
+    throw IoErrorFromErrno(path);
   }
   ReadAllBounded(fd.get(), path, out, limit, check);
   return true;
@@ -417,7 +415,7 @@ void ReplaceFile(const std::string& path, const void* data, size_t size, PathKin
     target = ResolvedTarget(path);
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
+      if (S_ISDIR(st.st_mode)) throw IoError(path, IoErrorText(EISDIR), EISDIR);
       if (!S_ISREG(st.st_mode)) {
         WriteInPlace(target, data, size);
         return;
@@ -428,6 +426,80 @@ void ReplaceFile(const std::string& path, const void* data, size_t size, PathKin
   WriteTempBeside(target, path, data, size, temp);
   RenameIntoPlace(temp, target, path);
   SyncFolderOf(target, path);
+}
+
+ReplacingFile::ReplacingFile(const std::string& path) : path_(path), target_(ResolvedTarget(path)) {
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw IoError(path, "Is a directory", EISDIR);
+    inPlace_ = !S_ISREG(st.st_mode);
+  }
+  // A device's copy waits in the system's temporary folder; a file's beside it.
+  const std::string folder = inPlace_ ? std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
+                                      : FolderOf(target_);
+  if (!inPlace_) RemoveStaleTempFiles(folder);
+  if (UnnamedTempFiles || inPlace_) {
+    fd_ = FileIoSystem.open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      LockTemp(fd_);
+      unnamed_ = true;
+      return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw IoError::FromErrno(path);
+  }
+  const std::string where = inPlace_ ? folder + "/x" : target_;
+  const int named = CreateTempBeside(where, path, tempPath_);
+  // Reopened for reading too: the named way creates it write-only.
+  fd_ = ::open(tempPath_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const int error = errno;
+  if (fd_ >= 0) LockTemp(fd_);
+  ::close(named);
+  if (fd_ < 0) {
+    ::unlink(tempPath_.c_str());
+    errno = error;
+    throw IoError::FromErrno(path);
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ReplacingFile::Commit() {
+  if (committed_) return;
+  if (inPlace_) {
+    FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (out.get() < 0) throw IoError::FromErrno(path_);
+    std::string block(TransferBlock, '\0');
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, block.data(), block.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw IoError::FromErrno(path_);
+      if (n == 0) break;
+      WriteAll(out.get(), path_, reinterpret_cast<const uint8_t*>(block.data()), static_cast<size_t>(n));
+      at += n;
+    }
+    if (out.release() != 0) throw IoError::FromErrno(path_);
+    committed_ = true;
+    return;
+  }
+  mode_t mode = 0;
+  if (ExistingMode(target_, mode) && ::fchmod(fd_, mode) != 0) throw IoError::FromErrno(path_);
+  if (FileIoSystem.fsync(fd_) != 0) throw IoError::FromErrno(path_);
+  TempFile temp;
+  temp.lockFd = fd_;
+  fd_ = -1;
+  if (unnamed_) {
+    if (!LinkUnnamed(temp.lockFd, target_, temp.path)) throw IoError(path_, "cannot name the new file", EIO);
+    temp.unnamed = true;
+  } else {
+    temp.path = tempPath_;
+  }
+  tempPath_.clear();
+  RenameIntoPlace(temp, target_, path_);
+  committed_ = true;
+  SyncFolderOf(target_, path_);
 }
 
 bool CreateNewFile(const std::string& path, const void* data, size_t size, PathKind kind) {
@@ -445,7 +517,7 @@ bool CreateNewFile(const std::string& path, const void* data, size_t size, PathK
   ::unlink(temp.path.c_str());
   if (linked != 0) {
     if (error == EEXIST) return false;
-    throw IoError(path, std::strerror(error), error);
+    throw IoError(path, IoErrorText(error), error);
   }
   SyncFolderOf(path, path);
   return true;
@@ -455,14 +527,14 @@ void AppendToFile(const std::string& path, const void* data, size_t size, PathKi
   int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
   if (kind == PathKind::ProgramOwn) flags |= O_NOFOLLOW | O_NONBLOCK;
   FileDescriptor fd(::open(path.c_str(), flags, 0666));
-  if (fd.get() < 0) throw IoError::FromErrno(path);
+  if (fd.get() < 0) throw IoErrorFromErrno(path);
   if (kind == PathKind::ProgramOwn) {
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw IoError::FromErrno(path);
+    if (::fstat(fd.get(), &st) != 0) throw IoErrorFromErrno(path);
     if (!S_ISREG(st.st_mode)) throw NotRegular(path);
   }
   WriteAll(fd.get(), path, static_cast<const uint8_t*>(data), size);
-  if (fd.release() != 0) throw IoError::FromErrno(path);
+  if (fd.release() != 0) throw IoErrorFromErrno(path);
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

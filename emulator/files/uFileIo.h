@@ -54,6 +54,27 @@ constexpr size_t TextFileMaxBytes = size_t{16} << 20;
 void ReplaceFile(const std::string& path, const void* data, size_t size,
                  PathKind kind = PathKind::UserNamed);
 
+// A replacing write made in pieces, for files too long to hold in memory: the
+// bytes go into a new temporary file beside the target as they come (readable
+// and seekable, as a sound file's writer needs), and Commit puts the complete
+// file in the target's place as ReplaceFile does. Destroyed uncommitted, it
+// leaves the target as it was and nothing of itself behind. A device or pipe
+// target gets the bytes copied in place at Commit. Failures raise IoError.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& path);
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+  int Descriptor() const { return fd_; }
+  void Commit();
+
+ private:
+  std::string path_, target_, tempPath_;
+  int fd_ = -1;
+  bool unnamed_ = false, inPlace_ = false, committed_ = false;
+};
+
 // Creates the file with exactly these bytes, complete or not at all, unless
 // something (even a link) already has the name: then returns false and nothing
 // is written. Two writers of one name never replace each other.

@@ -17,6 +17,7 @@
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
+#include "texts/uTextCatalogue.h"
 #include "uDateTimeText.h"
 #include "uMachineImage.h"
 #include "uSnapshotExtension.h"
@@ -166,7 +167,7 @@ void SaveSnapshotFile(const std::string& path, uint8_t keepCopy, PathKind pathKi
       return;
     }
   }
-  throw IoError(stem + SnapshotExtension, "No unused name for the copy in this second", EEXIST);
+  throw IoError(stem + SnapshotExtension, Text(TextId::SysNoCopyName), EEXIST);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/uI8080.h"
-#include "core/uKeyboardReads.h"
+#include "input/uKeyboardReads.h"
 #include "core/uRunCycles.h"
 #include "uKeyboard.h"
 #include "uNaturalTyping.h"

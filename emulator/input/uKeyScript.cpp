@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "uKeyboard.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 struct KeyName {
@@ -64,26 +65,24 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>& keys, std
   while (items >> item) {
     const size_t at = item.find('@');
     if (at == std::string::npos) {
-      error = "--keys: \"" + item + "\" needs @FRAME (for example space@100+5)";
+      error = Text(TextId::KeysNeedFrame, {item});
       return false;
     }
     const size_t plus = item.find('+', at);
     ScriptedKey k{};
     k.hold = 2;
     if (!KeyByName(item.substr(0, at), k.key)) {
-      error = "--keys: no key named \"" + item.substr(0, at) + "\"";
+      error = Text(TextId::KeysNoSuchKey, {item.substr(0, at)});
       return false;
     }
     const std::string frame = item.substr(at + 1, plus == std::string::npos ? std::string::npos
                                                                             : plus - at - 1);
     if (!WholeNumber(frame, k.frame)) {
-      error = "--keys: \"" + item + "\" needs a whole frame number, 0 to " +
-              std::to_string(KeyScriptMaxFrame) + ", after @";
+      error = Text(TextId::KeysFrameNumber, {item, std::to_string(KeyScriptMaxFrame)});
       return false;
     }
     if (plus != std::string::npos && (!WholeNumber(item.substr(plus + 1), k.hold) || k.hold < 1)) {
-      error = "--keys: \"" + item + "\" needs a number of frames, 1 to " +
-              std::to_string(KeyScriptMaxFrame) + ", after +";
+      error = Text(TextId::KeysHoldFrames, {item, std::to_string(KeyScriptMaxFrame)});
       return false;
     }
     keys.push_back(k);

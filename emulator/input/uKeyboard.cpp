@@ -10,6 +10,8 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "files/uFileIo.h"
+#include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 uint16_t LatinKeyTable[256];
 uint16_t CyrillicKeyTable[256];
@@ -128,9 +130,9 @@ void LoadKeyTables() {
   if (!ReadFilePrefix(path, bytes, sizeof bytes, got, nullptr, &openError, PathKind::ProgramOwn)) {
     if (openError == ENOENT || openError == ENOTDIR) return;  // no key file: the defaults stay
     errno = openError;
-    throw IoError::FromErrno(path);
+    throw IoErrorFromErrno(path);
   }
-  if (got < sizeof bytes) throw IoError(path, "Read beyond end of file");
+  if (got < sizeof bytes) throw IoError(path, Text(TextId::SysReadPastEnd));
   for (int i = 0; i < 256; ++i) {
     LatinKeyTable[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     CyrillicKeyTable[i] = static_cast<uint16_t>(bytes[512 + 2 * i] | (bytes[513 + 2 * i] << 8));

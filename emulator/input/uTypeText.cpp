@@ -1,6 +1,5 @@
 #include "uTypeText.h"
 
-#include "core/uRunCycles.h"
 #include "uKeyQueue.h"
 #include "uNaturalTyping.h"
 
@@ -23,29 +22,16 @@ bool TypeTextStep() {
     if (ch == '\r' && Next < Text.size() && At(Next) == '\n') ++Next;
     QueueKeyChar(ch);
   }
-  return Next < Text.size() || KeyQueueLength() > 0;
+  return TypeTextPending();
 }
 
-bool TypeTextThroughFrames(const std::string& text, void (*runFrame)()) {
-  BeginTypeText(text);
-  size_t lastNext = 0;
-  int stalled = 0;
-  for (int quiet = 0; quiet < TypeTextQuietFrames;) {
-    const bool typing = TypeTextStep();
-    const uint64_t printed = RomOutputCount;
-    runFrame();
-    quiet = !typing && RomOutputCount == printed ? quiet + 1 : 0;
-    if (!typing) continue;
-    if (Next != lastNext) {
-      lastNext = Next;
-      stalled = 0;
-    } else if (++stalled >= TypeTextStallFrames) {
-      BeginTypeText(std::string());
-      ClearKeyQueue();
-      return false;
-    }
-  }
-  return true;
+bool TypeTextPending() { return Next < Text.size() || KeyQueueLength() > 0; }
+
+size_t TypeTextPosition() { return Next; }
+
+void CancelTypeText() {
+  BeginTypeText(std::string());
+  ClearKeyQueue();
 }
 
 std::string UntypableChars(const std::string& text) {

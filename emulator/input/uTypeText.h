@@ -4,6 +4,7 @@
 // runner's --type, the library's VokTypeText and the web page's typing use it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,10 +12,15 @@
 // A text in progress is replaced.
 void BeginTypeText(const std::string& text1251);
 
-// Before each frame: hands the next character to the key queue when it has
-// nothing waiting. True while the text has characters left or the queue has
-// not passed the last one yet.
+// Before each frame (the frame driver calls it): hands the next character to
+// the key queue when it has nothing waiting. True while the text has
+// characters left or the queue has not passed the last one yet.
 bool TypeTextStep();
+// The same truth without handing anything on, and the characters handed so far.
+bool TypeTextPending();
+size_t TypeTextPosition();
+// Drops the text in progress and what the key queue holds of it.
+void CancelTypeText();
 
 // Frames without progress after which a typing gives up (the program no
 // longer reads the keyboard): a minute at 50 frames a second.
@@ -24,11 +30,9 @@ constexpr int TypeTextStallFrames = 3000;
 // counts as done: a command's output has come by then.
 constexpr int TypeTextQuietFrames = 25;
 
-// Runs frames through `runFrame` (one frame of the machine, the queue pumped
-// after it) until the text is typed and the ROM has printed nothing for
-// TypeTextQuietFrames frames, or no character has gone for
-// TypeTextStallFrames frames; true when all was typed.
-bool TypeTextThroughFrames(const std::string& text1251, void (*runFrame)());
+// Frames run through the frame driver until the text is typed and the ROM has
+// printed nothing for TypeTextQuietFrames frames, or no character has gone for
+// TypeTextStallFrames frames: TypeTextThroughFrames (machine/uFrameDriver.h).
 
 // The characters of the text the Lvov has no key for (each once, in order).
 std::string UntypableChars(const std::string& text1251);

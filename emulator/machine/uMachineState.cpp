@@ -10,9 +10,10 @@
 #include "core/uI8080.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uSnapshotExtension.h"
 #include "input/uKeyQueue.h"
+#include "input/uKeyboardReads.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "tape/uTapeDeck.h"
@@ -662,6 +663,9 @@ void PutCheckedMachineStateExtension() {
 extern "C" const int VokMachineStateLinked = 1;
 
 void InstallMachineStateHooks() {
+  // The machine's own devices are on its ports in every program.
+  WireSpeaker();
+  WireKeyboardReads();
   SnapshotStateHooks.Write = SaveMachineStateExtension;
   SnapshotStateHooks.Check = CheckMachineStateExtension;
   SnapshotStateHooks.Put = PutCheckedMachineStateExtension;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 
 constexpr int AudioKernelTaps = 32;       // width of one step's transition, in samples
 constexpr int AudioKernelPhases = 256;    // sub-sample positions of a step

@@ -3,27 +3,28 @@
 #include <cstddef>
 
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uWavFile.h"
 
-void StartSoundRecording(SoundRecording& recording) {
+void StartSoundRecording(SoundRecording& recording, const std::string& path) {
+  recording.File = std::make_unique<SoundFileWriter>(path, SoundRecordingRate);
   ClearSpeakerEvents();
   StartAudioRenderer(recording.Renderer, SoundRecordingRate, EmulatedCycles(), SpeakerLevel);
   recording.Samples.clear();
 }
 
 void RecordSoundFrame(SoundRecording& recording) {
-  if (recording.Cut) {
+  if (!recording.File) {
     ClearSpeakerEvents();
     return;
   }
   RenderSpeakerFrame(recording.Renderer, recording.Samples);
-  if (recording.Samples.size() > SoundRecordingMaxSamples) {
-    recording.Samples.resize(SoundRecordingMaxSamples);
-    recording.Cut = true;
-  }
+  recording.File->Write(recording.Samples.data(), recording.Samples.size());
+  recording.Samples.clear();
 }
 
-void WriteSoundRecording(const SoundRecording& recording, const std::string& path) {
-  WriteWavFile(path, recording.Samples.data(), recording.Samples.size(), SoundRecordingRate);
+void FinishSoundRecording(SoundRecording& recording) {
+  if (!recording.File) return;
+  recording.File->Commit();
+  recording.File.reset();
 }

@@ -1,31 +1,32 @@
-// The sound of a run without a window, collected frame by frame and written
-// as a WAV file at the end.
+// The sound of a run without a window, rendered frame by frame and written to
+// its WAV file as it comes, so a run of any length takes little memory. The
+// file takes its name only once the recording is finished.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "files/uWavFile.h"
 #include "uAudioRenderer.h"
 
 constexpr int SoundRecordingRate = 44100;
-// The longest recording kept, in samples: 50 minutes, 256 MB in memory.
-constexpr size_t SoundRecordingMaxSamples = size_t{1} << 27;
 
 struct SoundRecording {
   AudioRenderer Renderer;
-  std::vector<int16_t> Samples;
-  bool Cut = false;  // the run was longer than SoundRecordingMaxSamples
+  std::vector<int16_t> Samples;  // the frame being written
+  std::unique_ptr<SoundFileWriter> File;
 };
 
 // Starts at the present emulated time with the speaker's present level; the
-// speaker's earlier changes are dropped.
-void StartSoundRecording(SoundRecording& recording);
+// speaker's earlier changes are dropped. Mono 16-bit PCM at
+// SoundRecordingRate goes to `path`. Failures raise IoError.
+void StartSoundRecording(SoundRecording& recording, const std::string& path);
 
-// Takes the speaker's changes since the last call; beyond the longest
-// recording they are dropped and Cut is set.
+// Writes the speaker's changes since the last call.
 void RecordSoundFrame(SoundRecording& recording);
 
-// Writes mono 16-bit PCM at SoundRecordingRate; replaces `path` only once the
-// file is complete. Failures raise IoError.
-void WriteSoundRecording(const SoundRecording& recording, const std::string& path);
+// Completes the file and puts it in its place (replacing an earlier one only
+// now). Failures raise IoError.
+void FinishSoundRecording(SoundRecording& recording);

@@ -1,6 +1,7 @@
 #include "uTapeDeck.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@
 #include "files/uWavFile.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "tape/uTapeStream.h"
 #include "tape/uTapeWav.h"
+#include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 uint8_t TapePlaying = 0;
 uint8_t TapeRecording = 0;
@@ -36,6 +40,17 @@ struct Damage {
   size_t file, offset;
 };
 
+// What a play of one file found: the damaged bytes not yet told, the last
+// byte whose storing is still to be seen, whether the ROM missed the file.
+struct Watch {
+  std::vector<size_t> damaged;  // offsets in the image, ascending
+  bool lastPending = false;
+  uint16_t lastAddress = 0;
+  uint8_t lastExpected = 0;
+  size_t lastOffset = 0;
+  bool missedTold = false;
+};
+
 struct Deck {
   bool inserted = false;
   uint64_t id = 0;  // the signal's hash when it went in
@@ -51,6 +66,11 @@ struct Deck {
   std::vector<bool> checked;              // files compared with what the ROM stored
   uint64_t lastRead = 0;                  // tape position of the ROM's last read
   std::string notice;
+  std::vector<Watch> watch;               // per file: what this play found
+  uint8_t head[7] = {};                   // the type and name the ROM last held
+  uint8_t newHead[7] = {};                // a change of them, waiting to settle
+  uint64_t headSince = 0;
+  bool headChanging = false;
 };
 Deck deck;
 bool Automatic = true;
@@ -69,9 +89,83 @@ void UpdateAwaiting() {
   PortC.Written = TapeRecording ? RecordThroughDeck : nullptr;
 }
 
+uint16_t WordAt(uint16_t a) { return static_cast<uint16_t>(MainMemory[a] | (MainMemory[a + 1] << 8)); }
+
+bool SameName(const TapeFile& f) {
+  return std::equal(f.Image.begin() + 10, f.Image.begin() + 16, MainMemory + RomLoadName);
+}
+
+// The ROM read this file's header: its type and name are where the ROM keeps them.
+bool RomReadHeaderOf(const TapeFile& f) { return MainMemory[RomFileType] == f.Type && SameName(f); }
+
+// The ROM read a machine-code file's addresses: its range is as long as the file's.
+bool RomReadAddressesOf(const TapeFile& f) {
+  if (f.Type != 0xD0 || f.Image.size() < 22) return true;
+  const auto image = [&f](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(f.Image[i])); };
+  const unsigned length = ((image(18) | (image(19) << 8)) - (image(16) | (image(17) << 8))) & 0xFFFF;
+  return ((WordAt(RomLoadEnd) - WordAt(RomLoadStart)) & 0xFFFF) == length;
+}
+
+// Where a byte of the image lands in memory, as text: "9FFEh"; empty for the
+// addresses of a machine-code file and for bytes of a SAVE text.
+std::string AddressOf(const TapeFile& f, size_t offset) {
+  long address = -1;
+  if (f.Type == 0xD0 && offset >= 22) {
+    const auto image = [&f](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(f.Image[i])); };
+    const unsigned start = RomReadHeaderOf(f) ? WordAt(RomLoadStart) : image(16) | (image(17) << 8);
+    address = static_cast<long>((start + offset - 22) & 0xFFFF);
+  } else if (f.Type == 0xD3 && offset >= 16) {
+    address = static_cast<long>((WordAt(0x0243) + offset - 16) & 0xFFFF);
+  }
+  if (address < 0) return std::string();
+  char text[8];
+  std::snprintf(text, sizeof text, "%04lXh", address);
+  return text;
+}
+
+// A damaged byte of this play: kept until the file's load ends, then told
+// with all the others in one message.
 void Report(size_t file, size_t offset) {
-  deck.notice = "tape: byte " + std::to_string(offset) + " of " + deck.files[file].Name + " damaged";
-  std::fprintf(stderr, "%s\n", deck.notice.c_str());
+  std::vector<size_t>& d = deck.watch[file].damaged;
+  const auto at = std::lower_bound(d.begin(), d.end(), offset);
+  if (at == d.end() || *at != offset) d.insert(at, offset);
+}
+
+void Tell(const std::string& text) {
+  deck.notice = text;
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Tells the damaged bytes of a file's load, offsets and addresses, in one message.
+void TellDamage(size_t file) {
+  std::vector<size_t>& d = deck.watch[file].damaged;
+  if (d.empty()) return;
+  const TapeFile& f = deck.files[file];
+  constexpr size_t Shown = 24;
+  std::string list;
+  for (size_t i = 0; i < d.size() && i < Shown; ++i) {
+    const std::string address = AddressOf(f, d[i]);
+    list += (i ? ", " : "") + std::to_string(d[i]) + (address.empty() ? "" : " (" + address + ")");
+  }
+  if (d.size() > Shown) list += ", …";
+  Tell(Text(TextId::TapeBytesDamaged, {f.Name, std::to_string(d.size()), list}));
+  d.clear();
+}
+
+void TellAllDamage() {
+  for (size_t i = 0; i < deck.watch.size(); ++i) TellDamage(i);
+}
+
+// The last byte of a load, once the ROM has had the time to store it.
+void CheckLastByte(size_t file) {
+  Watch& w = deck.watch[file];
+  if (!w.lastPending) return;
+  w.lastPending = false;
+  const TapeFile& f = deck.files[file];
+  if (MainMemory[w.lastAddress] != w.lastExpected &&
+      std::find(f.Damaged.begin(), f.Damaged.end(), w.lastOffset) == f.Damaged.end())
+    Report(file, w.lastOffset);
+  TellDamage(file);
 }
 
 // After a move of the tape: damage behind the position counts as passed.
@@ -92,19 +186,16 @@ void Analyse() {
   }
   std::sort(deck.damage.begin(), deck.damage.end(), [](const Damage& a, const Damage& b) { return a.at < b.at; });
   deck.checked.assign(deck.files.size(), false);
+  deck.watch.assign(deck.files.size(), Watch{});
   SeekDamage(deck.position);
   deck.notice.clear();
-}
-
-bool SameName(const TapeFile& f) {
-  return std::equal(f.Image.begin() + 10, f.Image.begin() + 16, MainMemory + RomLoadName);
 }
 
 // The bytes the ROM stored for a file it has just read, against the decoder's.
 void CompareStored(size_t index) {
   const TapeFile& f = deck.files[index];
-  if (MainMemory[RomFileType] != f.Type || !SameName(f)) return;
-  const auto word = [](uint16_t a) { return static_cast<uint16_t>(MainMemory[a] | (MainMemory[a + 1] << 8)); };
+  if (!RomReadHeaderOf(f)) return;
+  const auto word = WordAt;
   size_t from = 0, first = 0, count = 0;
   if (f.Type == 0xD0) {
     const uint16_t start = word(RomLoadStart), end = word(RomLoadEnd);
@@ -119,12 +210,18 @@ void CompareStored(size_t index) {
   } else {
     return;  // SAVE text is entered line by line, not stored as read
   }
-  if (count > 0) --count;  // the last byte is not stored yet
+  if (count == 0) return;
+  --count;  // the last byte is not stored yet: it is looked at once the ROM is done
   for (size_t i = 0; i < count && from + i < 0x10000; ++i) {
     if (MainMemory[from + i] == static_cast<uint8_t>(f.Image[first + i])) continue;
-    if (std::find(f.Damaged.begin(), f.Damaged.end(), first + i) != f.Damaged.end()) continue;  // told already
     Report(index, first + i);
-    return;
+  }
+  Watch& w = deck.watch[index];
+  if (from + count < 0x10000) {
+    w.lastPending = true;
+    w.lastAddress = static_cast<uint16_t>(from + count);
+    w.lastExpected = static_cast<uint8_t>(f.Image[first + count]);
+    w.lastOffset = first + count;
   }
 }
 
@@ -178,9 +275,63 @@ bool TapeWantsFastRun(uint16_t pc) {
 
 const std::string& TapeDamageNotice() { return deck.notice; }
 
+namespace {
+// A ROM that has not read a file's header this long into its data has missed it.
+constexpr uint64_t MissedAfter = 2 * TapeCyclesPerSecond;
+// The type and name the ROM holds are taken as read once unchanged this long.
+constexpr uint64_t HeadSettles = TapeCyclesPerSecond / 4;
+
+std::string PrintableName(const uint8_t* name) {
+  std::string text = "\"";
+  for (int i = 0; i < 6; ++i) text += name[i] >= 0x20 && name[i] < 0x7F ? static_cast<char>(name[i]) : '?';
+  return text + "\"";
+}
+
+// The ROM's reading, watched once a frame: the last byte of a load, files the
+// ROM missed while the decoder read them, and headers the ROM read where the
+// decoder found none, so that no load goes without a word where the deck
+// cannot vouch for it.
+void WatchTheReader(uint16_t pc, uint64_t at) {
+  const bool reading = RomInTapeRoutines(pc);
+  for (size_t i = 0; i < deck.files.size(); ++i) {
+    const TapeFile& f = deck.files[i];
+    Watch& w = deck.watch[i];
+    if (w.lastPending && (!reading || at >= f.End)) CheckLastByte(i);
+    if (!w.missedTold && reading && at >= f.DataStart + MissedAfter && at < f.End &&
+        (!RomReadHeaderOf(f) || !RomReadAddressesOf(f))) {
+      w.missedTold = true;
+      Tell(Text(TextId::TapeRomMissedFile, {f.Name}));
+    }
+  }
+  if (!reading) TellAllDamage();
+  uint8_t head[7];
+  head[0] = MainMemory[RomFileType];
+  std::copy(MainMemory + RomLoadName, MainMemory + RomLoadName + 6, head + 1);
+  if (std::equal(head, head + 7, deck.head)) {
+    deck.headChanging = false;
+    return;
+  }
+  if (!deck.headChanging || !std::equal(head, head + 7, deck.newHead)) {
+    deck.headChanging = true;
+    std::copy(head, head + 7, deck.newHead);
+    deck.headSince = at;
+    return;
+  }
+  if (at < deck.headSince + HeadSettles) return;
+  deck.headChanging = false;
+  std::copy(head, head + 7, deck.head);
+  if (!reading) return;
+  // The ROM has read a header: the decoder should have it, just behind.
+  for (const TapeFile& f : deck.files)
+    if (RomReadHeaderOf(f) && at + TapeCyclesPerSecond >= f.HeaderEnd && at <= f.End + TapeCyclesPerSecond) return;
+  Tell(Text(TextId::TapeCannotVerify, {PrintableName(head + 1)}));
+}
+}  // namespace
+
 void TapeDeckIdle(uint16_t pc) {
   if (!TapePlaying) return;
   const uint64_t at = std::min(RunningPosition(), deck.tape.Length);
+  WatchTheReader(pc, at);
   if (Automatic && at > deck.lastRead + AutoStopCycles && !RomInTapeRoutines(pc)) TapeStop();
 }
 
@@ -225,27 +376,40 @@ void TapeDeckOutput(uint8_t portC) {
 }
 
 bool TapeInsertFile(const std::string& path, std::string& error) {
-  std::string bytes;
+  TapeSignal tape;
   try {
+    // A regular file that is no tape image is read in pieces, whatever its
+    // length; a pipe or device is taken whole, up to the bound.
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    char start[sizeof TapeImageMagic] = {};
+    size_t got = 0;
+    if (regular && ReadFilePrefix(path, start, sizeof start - 1, got) &&
+        !IsTapeImage(std::string(start, got))) {
+      if (!TapeSignalFromSoundFile(path, Channel, tape, error)) return false;
+      TapeInsert(std::move(tape), BaseName(path));
+      return true;
+    }
+    std::string bytes;
     if (!ReadBoundedFile(path, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart)) {
-      error = path + ": cannot open the file";
+      error = Text(TextId::FileNotOpened, {path});
       return false;
+    }
+    if (IsTapeImage(bytes)) {
+      std::string why;
+      if (!AppendTapeImage(bytes, tape, why)) {
+        error = path + ": " + why;
+        return false;
+      }
+    } else {
+      SoundFileReader reader;
+      if (!reader.OpenBytes(std::move(bytes), path, error) ||
+          !TapeSignalFromSoundReader(reader, path, Channel, tape, error))
+        return false;
     }
   } catch (const std::exception& e) {
     error = e.what();
     return false;
-  }
-  TapeSignal tape;
-  if (IsTapeImage(bytes)) {
-    std::string why;
-    if (!AppendTapeImage(bytes, tape, why)) {
-      error = path + ": " + why;
-      return false;
-    }
-  } else {
-    WavSound sound;
-    if (!ReadWavBytes(bytes, path, sound, error)) return false;
-    tape = TapeSignalFromSound(sound, Channel);
   }
   TapeInsert(std::move(tape), BaseName(path));
   return true;
@@ -319,6 +483,9 @@ void TapePlay() {
   deck.cursor.Reset();
   deck.lastRead = deck.position;
   SeekDamage(deck.position);
+  deck.head[0] = MainMemory[RomFileType];
+  std::copy(MainMemory + RomLoadName, MainMemory + RomLoadName + 6, deck.head + 1);
+  deck.headChanging = false;
   TapePlaying = 1;
   UpdateAwaiting();
 }
@@ -339,6 +506,10 @@ void TapeRecord() {
 
 void TapeStop() {
   const bool recorded = TapeRecording;
+  if (TapePlaying) {
+    for (size_t i = 0; i < deck.watch.size(); ++i) CheckLastByte(i);
+    TellAllDamage();
+  }
   if (TapePlaying || TapeRecording) {
     SettleRecording();
     deck.position = std::min(RunningPosition(), deck.tape.Length);
@@ -513,9 +684,9 @@ std::string TapeOutputRefusal(const std::string& base, const std::vector<std::st
     std::vector<std::string> all = images;
     all.insert(all.end(), outputs.begin(), outputs.end());
     for (const std::string& path : all)
-      if (IsSameFile(path, loaded)) return path + ": the file this run loaded is never written over";
+      if (IsSameFile(path, loaded)) return Text(TextId::TapeLoadedKept, {path});
   }
-  if (!force && !images.empty()) return images.front() + ": the file exists; --force replaces it";
+  if (!force && !images.empty()) return Text(TextId::TapeOutputExists, {images.front()});
   return std::string();
 }
 
@@ -530,7 +701,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
   std::vector<std::string> removed;
   for (const std::string& old : earlier) {
     if (std::find(paths.begin(), paths.end(), old) != paths.end()) continue;
-    if (::unlink(old.c_str()) != 0) throw IoError::FromErrno(old);
+    if (::unlink(old.c_str()) != 0) throw IoErrorFromErrno(old);
     removed.push_back(old);
   }
   return removed;
@@ -539,7 +710,7 @@ std::vector<std::string> WriteTapeImages(const std::string& base,
 TapeSaveResult TapeSaveRecording(const std::string& wavPath, bool removeStale) {
   TapeSaveResult result;
   const TapeSignal& tape = TapeContents();
-  WriteWavFile(wavPath, TapeSignalToSamples(tape), TapeWavRate);
+  WriteTapeSignalWav(wavPath, tape, TapeWavRate);
   const DecodedTape decoded = DecodeTapeSignal(tape);
   result.Messages = decoded.Messages;
   const std::string base = TapeImageBase(wavPath);

@@ -1,7 +1,24 @@
 #include "uTapeDecode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+// The half periods between the edges a finder holds, by their index from the
+// tape's first edge; only a window of the latest edges is kept.
+class HalfPeriods {
+ public:
+  HalfPeriods(const std::vector<uint64_t>& edges, size_t base) : edges_(edges), base_(base) {}
+  size_t size() const { return edges_.empty() ? 0 : base_ + edges_.size() - 1; }
+  double operator[](size_t k) const {
+    return static_cast<double>(edges_[k + 1 - base_] - edges_[k - base_]);
+  }
+  uint64_t StartOf(size_t k) const { return edges_[k - base_]; }
+
+ private:
+  const std::vector<uint64_t>& edges_;
+  size_t base_;
+};
 
 namespace {
 
@@ -11,17 +28,6 @@ constexpr size_t MinPilotHalves = 1100;
 constexpr double FrameHalves = 44;
 // A gap in the signal longer than this many frames ends the block.
 constexpr size_t MaxLostFrames = 40;
-
-class HalfPeriods {
- public:
-  explicit HalfPeriods(const TapeSignal& tape) : tape_(tape) {}
-  size_t size() const { return tape_.Edges.empty() ? 0 : tape_.Edges.size() - 1; }
-  double operator[](size_t k) const { return static_cast<double>(tape_.Edges[k + 1] - tape_.Edges[k]); }
-  uint64_t StartOf(size_t k) const { return tape_.Edges[k]; }
-
- private:
-  const TapeSignal& tape_;
-};
 
 enum class Half { Short, Long, Other };
 
@@ -95,83 +101,144 @@ bool BasicBody(const std::string& bytes, std::string& body) {
 
 }  // namespace
 
-std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape) {
-  std::vector<TapeBlock> blocks;
-  const HalfPeriods halves(tape);
-  size_t runStart = 0;
-  double runSum = 0;
-  for (size_t k = 0; k < halves.size(); ++k) {
-    const double h = halves[k];
-    const size_t runLength = k - runStart;
-    const double mean = runLength ? runSum / static_cast<double>(runLength) : h;
-    if (runLength == 0 || (h > 0.75 * mean && h < 1.3 * mean)) {
-      runSum += h;
-      continue;
-    }
-    if (runLength >= MinPilotHalves && h >= 1.5 * mean) {
-      ByteReader reader{halves, mean, k};
-      TapeBlock block;
-      block.Start = halves.StartOf(k);
-      uint64_t lastGood = block.Start;  // start of the last frame that decoded
-      size_t good = 0;                   // frames decoded since the block's start
-      for (;;) {
-        const size_t frameStart = reader.at;
-        if (frameStart >= halves.size()) break;
-        const bool framed = reader.Kind(frameStart) == Half::Long;
-        const int byte = framed ? reader.Byte() : -1;
-        if (byte >= 0) {
-          lastGood = halves.StartOf(frameStart);
-          ++good;
-          block.Bytes += static_cast<char>(byte);
-          block.End = halves.StartOf(reader.at);
-          block.LastFrame = lastGood;
-          continue;
-        }
-        // A damaged frame: look for the frame after it where the rhythm puts it,
-        // and take it only when two frames in a row decode from there.
-        const uint64_t damagedAt = halves.StartOf(frameStart);
-        const double frame = good > 1 && damagedAt > block.Start
-                                 ? static_cast<double>(lastGood - block.Start) / static_cast<double>(good - 1)
-                                 : FrameHalves * mean;
-        size_t resumed = 0, lost = 0;
-        for (size_t j = 1; j <= MaxLostFrames && !resumed; ++j) {
-          const double target = static_cast<double>(damagedAt) + static_cast<double>(j) * frame;
-          const double tolerance = (1.5 + 0.3 * static_cast<double>(j)) * mean;
-          for (size_t c = frameStart + 1; c < halves.size(); ++c) {
-            const double t = static_cast<double>(halves.StartOf(c));
-            if (t > target + tolerance) break;
-            if (t < target - tolerance || reader.Kind(c) != Half::Long) continue;
-            ByteReader probe{halves, mean, c};
-            if (probe.Byte() >= 0 && probe.Kind(probe.at) == Half::Long && probe.Byte() >= 0) {
-              resumed = c;
-              lost = j;
-              break;
-            }
-          }
-        }
-        if (!resumed) {
-          // No frame where it starts: the block has ended; inside one: broken.
-          block.Broken = framed;
-          reader.at = frameStart + 1;
-          break;
-        }
-        for (size_t j = 0; j < lost; ++j) {
-          block.Damaged.push_back(block.Bytes.size());
-          block.DamagedAt.push_back(damagedAt + static_cast<uint64_t>(static_cast<double>(j) * frame));
-          block.Bytes += '\0';
-        }
-        reader.at = resumed;
-      }
-      if (!block.Bytes.empty() || block.Broken) blocks.push_back(block);
-      k = reader.at > k ? reader.at - 1 : k;
-      runStart = k + 1;
-      runSum = 0;
-      continue;
-    }
-    runStart = k;
-    runSum = h;
+void TapeBlockFinder::Feed(const uint64_t* edges, size_t count) {
+  edges_.insert(edges_.end(), edges, edges + count);
+  Run(false);
+}
+
+void TapeBlockFinder::Finish() {
+  Run(true);
+  if (inBlock_) EndBlock();
+  edges_.clear();
+}
+
+void TapeBlockFinder::EndBlock() {
+  inBlock_ = false;
+  if (!block_.Bytes.empty() || block_.Broken) {
+    QualityBytes += static_cast<long long>(block_.Bytes.size()) - (block_.Broken ? 64 : 0);
+    Blocks.push_back(std::move(block_));
   }
-  return blocks;
+  block_ = TapeBlock{};
+  const size_t k = at_ > k_ ? at_ - 1 : k_;
+  runStart_ = k + 1;
+  runSum_ = 0;
+  k_ = k + 1;
+}
+
+void TapeBlockFinder::Run(bool final) {
+  const HalfPeriods halves(edges_, base_);
+  for (;;) {
+    if (!inBlock_) {
+      if (k_ >= halves.size()) break;
+      const size_t k = k_;
+      const double h = halves[k];
+      const size_t runLength = k - runStart_;
+      const double mean = runLength ? runSum_ / static_cast<double>(runLength) : h;
+      if (runLength == 0 || (h > 0.75 * mean && h < 1.3 * mean)) {
+        runSum_ += h;
+        ++k_;
+        continue;
+      }
+      if (runLength >= MinPilotHalves && h >= 1.5 * mean) {
+        // How steady the pilot's last halves are, each against the one a period earlier.
+        for (size_t j = k >= 512 ? k - 512 : 2; j + 1 < k; ++j) {
+          JitterSum += std::fabs(halves[j] - halves[j - 2]);
+          ++JitterCount;
+        }
+        inBlock_ = true;
+        mean_ = mean;
+        at_ = k;
+        block_ = TapeBlock{};
+        block_.Start = halves.StartOf(k);
+        lastGood_ = block_.Start;
+        good_ = 0;
+        continue;
+      }
+      runStart_ = k;
+      runSum_ = h;
+      ++k_;
+      continue;
+    }
+    // A frame and the search after a damaged one look this far ahead.
+    if (!final) {
+      const auto reach = static_cast<uint64_t>((MaxLostFrames + 4) * FrameHalves * 1.5 * mean_);
+      if (edges_.size() < LookHalves || at_ + LookHalves >= base_ + edges_.size() ||
+          edges_[edges_.size() - LookHalves] < halves.StartOf(at_) + reach)
+        break;
+    }
+    if (!StepFrame(halves)) EndBlock();
+  }
+  // Only the window that later steps may look back into is kept.
+  const size_t from = std::min(inBlock_ ? at_ : k_, k_);
+  const size_t keep = from > KeptHalves ? from - KeptHalves : 0;
+  if (keep > base_ + (size_t{1} << 16) || (final && keep > base_)) {
+    const size_t drop = std::min(keep - base_, edges_.size());
+    edges_.erase(edges_.begin(), edges_.begin() + static_cast<long>(drop));
+    base_ += drop;
+  }
+}
+
+bool TapeBlockFinder::StepFrame(const HalfPeriods& halves) {
+  ByteReader reader{halves, mean_, at_};
+  TapeBlock& block = block_;
+  const size_t frameStart = reader.at;
+  if (frameStart >= halves.size()) return false;
+  const bool framed = reader.Kind(frameStart) == Half::Long;
+  const int byte = framed ? reader.Byte() : -1;
+  if (byte >= 0) {
+    lastGood_ = halves.StartOf(frameStart);
+    ++good_;
+    block.Bytes += static_cast<char>(byte);
+    block.FrameAt.push_back(lastGood_);
+    block.End = halves.StartOf(reader.at);
+    block.LastFrame = lastGood_;
+    at_ = reader.at;
+    return true;
+  }
+  // A damaged frame: look for the frame after it where the rhythm puts it,
+  // and take it only when two frames in a row decode from there.
+  const double mean = mean_;
+  const uint64_t damagedAt = halves.StartOf(frameStart);
+  const double frame = good_ > 1 && damagedAt > block.Start
+                           ? static_cast<double>(lastGood_ - block.Start) / static_cast<double>(good_ - 1)
+                           : FrameHalves * mean;
+  size_t resumed = 0, lost = 0;
+  for (size_t j = 1; j <= MaxLostFrames && !resumed; ++j) {
+    const double target = static_cast<double>(damagedAt) + static_cast<double>(j) * frame;
+    const double tolerance = (1.5 + 0.3 * static_cast<double>(j)) * mean;
+    for (size_t c = frameStart + 1; c < halves.size(); ++c) {
+      const double t = static_cast<double>(halves.StartOf(c));
+      if (t > target + tolerance) break;
+      if (t < target - tolerance || reader.Kind(c) != Half::Long) continue;
+      ByteReader probe{halves, mean, c};
+      if (probe.Byte() >= 0 && probe.Kind(probe.at) == Half::Long && probe.Byte() >= 0) {
+        resumed = c;
+        lost = j;
+        break;
+      }
+    }
+  }
+  if (!resumed) {
+    // No frame where it starts: the block has ended; inside one: broken.
+    block.Broken = framed;
+    at_ = frameStart + 1;
+    return false;
+  }
+  for (size_t j = 0; j < lost; ++j) {
+    block.Damaged.push_back(block.Bytes.size());
+    block.DamagedAt.push_back(damagedAt + static_cast<uint64_t>(static_cast<double>(j) * frame));
+    block.FrameAt.push_back(block.DamagedAt.back());
+    block.Bytes += '\0';
+  }
+  at_ = resumed;
+  return true;
+}
+
+std::vector<TapeBlock> FindTapeBlocks(const TapeSignal& tape) {
+  TapeBlockFinder finder;
+  finder.Feed(tape.Edges.data(), tape.Edges.size());
+  finder.Finish();
+  return std::move(finder.Blocks);
 }
 
 bool IsTapeHeader(const TapeBlock& block) {
@@ -181,9 +248,10 @@ bool IsTapeHeader(const TapeBlock& block) {
   return true;
 }
 
-DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
+DecodedTape DecodeTapeSignal(const TapeSignal& tape) { return DecodeTapeBlocks(FindTapeBlocks(tape)); }
+
+DecodedTape DecodeTapeBlocks(const std::vector<TapeBlock>& blocks) {
   DecodedTape out;
-  const std::vector<TapeBlock> blocks = FindTapeBlocks(tape);
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (!IsTapeHeader(blocks[i])) {
       out.Messages.push_back("block at " + std::to_string(blocks[i].Start / TapeCyclesPerSecond) +
@@ -195,6 +263,7 @@ DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
     file.Type = static_cast<uint8_t>(header[0]);
     file.Name = NameOf(header);
     file.Start = blocks[i].Start;
+    file.HeaderEnd = blocks[i].End;
     const std::string what = "file " + file.Name + " (type " + Hex(file.Type) + ")";
     file.Image = "LVOV/2.0/" + header.substr(9, 7);
     if (i + 1 >= blocks.size() || IsTapeHeader(blocks[i + 1])) {
@@ -212,10 +281,9 @@ DecodedTape DecodeTapeSignal(const TapeSignal& tape) {
           file.DamagedAt.push_back(block.DamagedAt[d]);
         }
       file.End = block.End;
-      // The frame of the last byte taken, by the block's steady rhythm.
-      const size_t n = block.Bytes.size();
-      file.LastFrame = n > 1 && count > 0 ? block.Start + (block.LastFrame - block.Start) / (n - 1) * (count - 1)
-                                          : block.Start;
+      if (file.DataStart == 0) file.DataStart = block.Start;
+      // The frame of the last byte taken.
+      file.LastFrame = count > 0 && count <= block.FrameAt.size() ? block.FrameAt[count - 1] : block.Start;
     };
     const TapeBlock& data = blocks[++i];
     const std::string& bytes = data.Bytes;

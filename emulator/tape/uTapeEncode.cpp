@@ -1,4 +1,5 @@
 #include "uTapeEncode.h"
+#include "texts/uTextCatalogue.h"
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ void AppendTapePilot(TapeSignalWriter& out, uint32_t periods) {
 
 bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& error) {
   if (lvt.size() < 16 || !IsTapeImage(lvt)) {
-    error = "not a tape image (LVOV/2.0/)";
+    error = Text(TextId::TapeNotImage);
     return false;
   }
   const auto byteAt = [&lvt](size_t i) { return static_cast<uint8_t>(lvt[i]); };
@@ -41,7 +42,7 @@ bool AppendTapeImage(const std::string& lvt, TapeSignal& tape, std::string& erro
   std::string body = lvt.substr(16);
   if (type == 0xD0) {
     if (body.size() < 6) {
-      error = "the tape image ends inside its addresses";
+      error = Text(TextId::TapeImageCutInAddresses);
       return false;
     }
     // Exactly the bytes the reader asks for; a shorter file plays what it has.

@@ -5,6 +5,7 @@
 
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -24,45 +25,12 @@ constexpr double ThresholdPart = 0.3;
 constexpr double EdgeSeconds = 0.000045;
 // Digital silence stays silent.
 constexpr double SilenceFloor = 1e-4;
+// The detector works in pieces of this many samples, with this much sound
+// either side for its filters to settle (the slowest, 20 Hz, falls to e^-30).
+constexpr size_t BlockSamples = size_t{1} << 16;
+constexpr double MarginSeconds = 0.25;
 // A level held longer than this is a rest: the written sound returns to zero.
 constexpr uint64_t RestCycles = TapeCyclesPerSecond / 200;
-
-// A second-order Butterworth section (the audio cookbook's formulas).
-struct Biquad {
-  double b0, b1, b2, a1, a2;
-  static Biquad Make(double hz, double rate, bool highPass) {
-    const double w = 2 * M_PI * hz / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w);
-    const double a0 = 1 + alpha;
-    Biquad q{};
-    if (highPass) {
-      q.b0 = q.b2 = (1 + c) / 2 / a0;
-      q.b1 = -(1 + c) / a0;
-    } else {
-      q.b0 = q.b2 = (1 - c) / 2 / a0;
-      q.b1 = (1 - c) / a0;
-    }
-    q.a1 = -2 * c / a0;
-    q.a2 = (1 - alpha) / a0;
-    return q;
-  }
-  // Forwards, then backwards over the result: no phase shift at all.
-  void FilterBothWays(std::vector<float>& y) const {
-    const auto pass = [this](auto begin, auto end) {
-      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-      for (auto it = begin; it != end; ++it) {
-        const double x0 = *it;
-        const double y0 = b0 * x0 + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x0;
-        y2 = y1;
-        y1 = y0;
-        *it = static_cast<float>(y0);
-      }
-    };
-    pass(y.begin(), y.end());
-    pass(y.rbegin(), y.rend());
-  }
-};
 
 // The peak of |y| within `half` samples either side of every sample.
 std::vector<float> LocalPeak(const std::vector<float>& y, size_t half) {
@@ -141,64 +109,111 @@ const char* TapeChannelName(TapeChannel channel) {
   }
 }
 
+TapeEdgeDetector::TapeEdgeDetector(int sampleRate, TapeFilter filter)
+    : rate_(sampleRate > 0 ? sampleRate : 1), filter_(filter) {
+  const double rate = rate_;
+  cyclesPerSample_ = TapeCyclesPerSecond / rate;
+  if (filter == TapeFilter::BandPass) {
+    sections_.push_back(TapeBiquad::Make(HighPassHz, rate, true));
+    if (LowPassHz < 0.42 * rate) sections_.push_back(TapeBiquad::Make(LowPassHz, rate, false));
+  } else {
+    sections_.push_back(TapeBiquad::Make(DcOnlyHz, rate, true));
+  }
+  half_ = static_cast<size_t>(std::max(1.0, LoudnessSeconds * rate));
+  reach_ = static_cast<size_t>(std::max(1L, std::lround(EdgeSeconds * rate)));
+  margin_ = static_cast<size_t>(std::max(64.0, MarginSeconds * rate));
+  block_ = std::max<size_t>(4 * margin_, BlockSamples);
+}
+
+void TapeEdgeDetector::Feed(const float* x, size_t n, std::vector<uint64_t>& out) {
+  raw_.insert(raw_.end(), x, x + n);
+  total_ += n;
+  while (total_ - done_ >= block_ + margin_) Process(done_ + block_, out);
+}
+
+void TapeEdgeDetector::Finish(std::vector<uint64_t>& out) {
+  if (done_ < total_) Process(total_, out);
+}
+
+uint64_t TapeEdgeDetector::Length() const {
+  const auto length = static_cast<uint64_t>(std::llround(static_cast<double>(total_) * cyclesPerSample_));
+  return std::max(length, lastEdge_);
+}
+
+// Samples [done_, end) get their edges. The filters run over the piece and a
+// margin either side (whose transients have died away by the piece), forwards
+// and backwards, so the result is the whole sound's filtered both ways.
+void TapeEdgeDetector::Process(uint64_t end, std::vector<uint64_t>& out) {
+  const uint64_t from = done_;
+  const uint64_t r0 = from - std::min<uint64_t>(from - rawBase_, margin_);
+  const uint64_t r1 = std::min<uint64_t>(total_, end + margin_);
+  const float* x = raw_.data() + (r0 - rawBase_);
+  const size_t count = static_cast<size_t>(r1 - r0);
+  // Digital silence: nothing to find, and nothing to filter.
+  bool silent = true;
+  for (size_t i = 0; i < count && silent; ++i) silent = x[i] == 0.0f;
+  if (!silent) {
+    y_.assign(x, x + count);
+    for (const TapeBiquad& q : sections_) q.FilterBothWays(y_);
+    const std::vector<float> peak = LocalPeak(y_, half_);
+    const auto Y = [this, r0](uint64_t n) { return static_cast<double>(y_[static_cast<size_t>(n - r0)]); };
+    for (uint64_t n = from; n < end; ++n) {
+      const double v = Y(n);
+      const double threshold = std::max(ThresholdPart * peak[static_cast<size_t>(n - r0)], SilenceFloor);
+      int now = level_;
+      if (v > threshold) now = 1;
+      if (v < -threshold) now = 0;
+      if (now == level_) continue;
+      if (level_ < 0) startLevel_ = static_cast<uint8_t>(1 - now);
+      // The last zero crossing before the threshold: between samples m - 1 and m.
+      uint64_t m = n;
+      while (m > lastSwitch_ && m > r0 + 1 && (now ? Y(m - 1) > 0 : Y(m - 1) < 0)) --m;
+      double at = static_cast<double>(n);
+      if (m > 0 && m > lastSwitch_ && m > r0) {
+        const double a = Y(m - 1), b = Y(m);
+        at = static_cast<double>(m - 1) + (a != b ? std::clamp(a / (a - b), 0.0, 1.0) : 0.0);
+        // Where the sound is flat on either side (no band-pass), finer: the time
+        // it spends at the old level within a few samples around the crossing,
+        // measured by area between the levels just outside them. A step sampled
+        // as the mean of each sample's interval comes back exactly.
+        if (filter_ == TapeFilter::DcOnly && m >= reach_ + 1 && m - reach_ - 1 >= lastCross_ &&
+            m - reach_ - 1 >= r0 && m + reach_ < r1) {
+          const uint64_t lo = m - reach_ - 1, hi = m + reach_;
+          const double oldLevel = Y(lo), newLevel = Y(hi);
+          if (now ? newLevel - oldLevel > 2 * threshold : oldLevel - newLevel > 2 * threshold) {
+            double oldTime = 0;
+            for (uint64_t k = lo + 1; k < hi; ++k) oldTime += std::clamp((newLevel - Y(k)) / (newLevel - oldLevel), 0.0, 1.0);
+            at = static_cast<double>(lo) + 0.5 + oldTime;
+          }
+        }
+      }
+      uint64_t cycle = static_cast<uint64_t>(std::llround(std::max(0.0, at * cyclesPerSample_)));
+      if (hasEdge_ && cycle <= lastEdge_) cycle = lastEdge_ + 1;
+      out.push_back(cycle);
+      lastEdge_ = cycle;
+      hasEdge_ = true;
+      lastCross_ = m;
+      lastSwitch_ = n;
+      level_ = now;
+    }
+  }
+  done_ = end;
+  // Only the margin before the next piece stays.
+  const uint64_t keep = done_ - std::min<uint64_t>(done_, margin_);
+  if (keep > rawBase_) {
+    raw_.erase(raw_.begin(), raw_.begin() + static_cast<long>(keep - rawBase_));
+    rawBase_ = keep;
+  }
+}
+
 TapeSignal TapeSignalFromSamples(const std::vector<float>& x, int sampleRate, TapeFilter filter) {
   TapeSignal tape;
   if (x.empty() || sampleRate <= 0) return tape;
-  const double rate = sampleRate;
-  const double cyclesPerSample = TapeCyclesPerSecond / rate;
-  tape.Length = static_cast<uint64_t>(std::llround(static_cast<double>(x.size()) * cyclesPerSample));
-
-  std::vector<float> y = x;
-  if (filter == TapeFilter::BandPass) {
-    Biquad::Make(HighPassHz, rate, true).FilterBothWays(y);
-    if (LowPassHz < 0.42 * rate) Biquad::Make(LowPassHz, rate, false).FilterBothWays(y);
-  } else {
-    Biquad::Make(DcOnlyHz, rate, true).FilterBothWays(y);
-  }
-  const auto half = static_cast<size_t>(std::max(1.0, LoudnessSeconds * rate));
-  const std::vector<float> peak = LocalPeak(y, half);
-
-  const auto reach = static_cast<size_t>(std::max(1L, std::lround(EdgeSeconds * rate)));
-  int level = -1;        // unknown until the sound first passes a threshold
-  size_t lastCross = 0;  // the sample after the last edge's zero crossing
-  size_t lastSwitch = 0; // the sample at which the last edge passed its threshold
-  for (size_t n = 0; n < y.size(); ++n) {
-    const double v = y[n];
-    const double threshold = std::max(ThresholdPart * peak[n], SilenceFloor);
-    int now = level;
-    if (v > threshold) now = 1;
-    if (v < -threshold) now = 0;
-    if (now == level) continue;
-    if (level < 0) tape.StartLevel = static_cast<uint8_t>(1 - now);
-    // The last zero crossing before the threshold: between samples m - 1 and m.
-    size_t m = n;
-    while (m > lastSwitch && m > 0 && (now ? y[m - 1] > 0 : y[m - 1] < 0)) --m;
-    double at = static_cast<double>(n);
-    if (m > 0 && m > lastSwitch) {
-      const double a = y[m - 1], b = y[m];
-      at = static_cast<double>(m - 1) + (a != b ? std::clamp(a / (a - b), 0.0, 1.0) : 0.0);
-      // Where the sound is flat on either side (no band-pass), finer: the time
-      // it spends at the old level within a few samples around the crossing,
-      // measured by area between the levels just outside them. A step sampled
-      // as the mean of each sample's interval comes back exactly.
-      if (filter == TapeFilter::DcOnly && m >= reach + 1 && m - reach - 1 >= lastCross && m + reach < y.size()) {
-        const size_t lo = m - reach - 1, hi = m + reach;
-        const double oldLevel = y[lo], newLevel = y[hi];
-        if (now ? newLevel - oldLevel > 2 * threshold : oldLevel - newLevel > 2 * threshold) {
-          double oldTime = 0;
-          for (size_t k = lo + 1; k < hi; ++k) oldTime += std::clamp((newLevel - y[k]) / (newLevel - oldLevel), 0.0, 1.0);
-          at = static_cast<double>(lo) + 0.5 + oldTime;
-        }
-      }
-    }
-    uint64_t cycle = static_cast<uint64_t>(std::llround(std::max(0.0, at * cyclesPerSample)));
-    if (!tape.Edges.empty() && cycle <= tape.Edges.back()) cycle = tape.Edges.back() + 1;
-    tape.Edges.push_back(cycle);
-    lastCross = m;
-    lastSwitch = n;
-    level = now;
-  }
-  if (!tape.Edges.empty()) tape.Length = std::max(tape.Length, tape.Edges.back());
+  TapeEdgeDetector detector(sampleRate, filter);
+  detector.Feed(x.data(), x.size(), tape.Edges);
+  detector.Finish(tape.Edges);
+  tape.StartLevel = detector.StartLevel();
+  tape.Length = detector.Length();
   return tape;
 }
 
@@ -246,35 +261,52 @@ double TapeSoundLevelDb(const WavSound& sound, TapeChannel channel, uint64_t fro
   return 10 * std::log10(sum / static_cast<double>(to - from));
 }
 
-std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
-  std::vector<int16_t> samples;
-  if (rate <= 0) return samples;
-  const double cyclesPerSample = static_cast<double>(TapeCyclesPerSecond) / rate;
-  const auto count = static_cast<size_t>(std::ceil(static_cast<double>(tape.Length) / cyclesPerSample));
-  samples.reserve(count);
+TapeSignalSampler::TapeSignalSampler(const TapeSignal& tape, int rate) : tape_(tape) {
+  if (rate <= 0) return;
+  cyclesPerSample_ = static_cast<double>(TapeCyclesPerSecond) / rate;
+  count_ = static_cast<uint64_t>(std::ceil(static_cast<double>(tape.Length) / cyclesPerSample_));
+}
+
+size_t TapeSignalSampler::Next(int16_t* out, size_t most) {
+  size_t made = 0;
+  const TapeSignal& tape = tape_;
   // Each sample is the mean of the sound over its interval, which keeps the
   // edges' timing finer than a sample.
-  size_t next = 0;  // first edge not yet passed
-  for (size_t n = 0; n < count; ++n) {
+  for (; made < most && n_ < count_; ++made, ++n_) {
     // Sample n stands for the instant n / rate: the mean is taken around it.
-    const double from = (static_cast<double>(n) - 0.5) * cyclesPerSample, to = from + cyclesPerSample;
+    const double from = (static_cast<double>(n_) - 0.5) * cyclesPerSample_, to = from + cyclesPerSample_;
     double sum = 0, t = std::max(from, 0.0);
     while (t < to) {
-      while (next < tape.Edges.size() && static_cast<double>(tape.Edges[next]) <= t) ++next;
-      const uint8_t level = static_cast<uint8_t>(tape.StartLevel ^ (next & 1));
-      const double edge = next < tape.Edges.size() ? static_cast<double>(tape.Edges[next]) : INFINITY;
+      while (next_ < tape.Edges.size() && static_cast<double>(tape.Edges[next_]) <= t) ++next_;
+      const uint8_t level = static_cast<uint8_t>(tape.StartLevel ^ (next_ & 1));
+      const double edge = next_ < tape.Edges.size() ? static_cast<double>(tape.Edges[next_]) : INFINITY;
       const double until = std::min(to, edge);
-      const uint64_t since = next ? tape.Edges[next - 1] : 0;
+      const uint64_t since = next_ ? tape.Edges[next_ - 1] : 0;
       const bool resting = t - static_cast<double>(since) >= static_cast<double>(RestCycles);
       if (!resting) sum += (level ? 1.0 : -1.0) * (until - t);
       t = until;
     }
-    samples.push_back(static_cast<int16_t>(std::lround(sum / cyclesPerSample * TapeWavAmplitude)));
+    out[made] = static_cast<int16_t>(std::lround(sum / cyclesPerSample_ * TapeWavAmplitude));
   }
+  return made;
+}
+
+std::vector<int16_t> TapeSignalToSamples(const TapeSignal& tape, int rate) {
+  TapeSignalSampler sampler(tape, rate);
+  std::vector<int16_t> samples(static_cast<size_t>(sampler.Count()));
+  samples.resize(sampler.Next(samples.data(), samples.size()));
   return samples;
+}
+
+void WriteTapeSignalWav(const std::string& path, const TapeSignal& tape, int rate) {
+  SoundFileWriter file(path, rate);
+  TapeSignalSampler sampler(tape, rate);
+  std::vector<int16_t> block(size_t{1} << 16);
+  while (const size_t n = sampler.Next(block.data(), block.size())) file.Write(block.data(), n);
+  file.Commit();
 }
 
 const char* RefuseNonTapeStart(const std::string& start) {
   if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
-  return "neither a tape image nor a sound file";
+  return CatalogueText(TextLanguage(), TextId::NotTapeNorSound);
 }

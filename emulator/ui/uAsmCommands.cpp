@@ -5,14 +5,17 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
 #include "uAsmRun.h"
+#include "debug/uDebugLines.h"
 #include "uAssembler.h"
 #include "uDebugCommands.h"
 #include "uFileCommands.h"
@@ -22,7 +25,7 @@
 namespace {
 
 QString DialogSource(const QString& startFolder, const QString& previous) {
-  QFileDialog dialog(MainFormEmu, "Assemble and run", previous.isEmpty() ? startFolder : QFileInfo(previous).path(),
+  QFileDialog dialog(MainFormEmu, TMainFormEmu::tr("Assemble and run"), previous.isEmpty() ? startFolder : QFileInfo(previous).path(),
                      "8080 source (*.asm *.a80 *.s *.inc);;All files (*)");
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!previous.isEmpty()) dialog.selectFile(previous);
@@ -31,6 +34,26 @@ QString DialogSource(const QString& startFolder, const QString& previous) {
 }
 
 QString LastSource;
+
+// Editors save by writing the file or by renaming a new one over it; either
+// way the watched path changes, and a rename drops it from the watcher, so
+// the paths are watched again after each rebuild. A short delay lets a save
+// of several files (or an editor's two steps) end first.
+QFileSystemWatcher* SourceWatcher = nullptr;
+QTimer* RebuildDelay = nullptr;
+constexpr int RebuildDelayMs = 300;
+
+void WatchSources() {
+  if (!SourceWatcher) return;
+  if (!SourceWatcher->files().isEmpty()) SourceWatcher->removePaths(SourceWatcher->files());
+  QStringList paths;
+  if (!LastSource.isEmpty()) paths << LastSource;
+  for (const std::string& f : DebugLines.Files) {
+    const QString p = QString::fromStdString(f);
+    if (!paths.contains(p) && QFileInfo::exists(p)) paths << p;
+  }
+  if (!paths.isEmpty()) SourceWatcher->addPaths(paths);
+}
 
 }  // namespace
 
@@ -75,6 +98,7 @@ void AssembleAndRun(const QString& chosen) {
     if (Assemble(NativePath(chosen), source, options).Ok()) ResetAndStartRom();
   }
   const AsmRunOutcome outcome = AssembleAndLoad(NativePath(chosen));
+  WatchSources();
   if (outcome.Loaded) {
     KeepBreakpointsForRebuild();
     RefreshScreen();
@@ -106,3 +130,30 @@ void RebuildAndRunCommand() {
   if (LastSource.isEmpty()) return AssembleAndRunCommand();
   InPauseBracket([] { AssembleAndRun(LastSource); });
 }
+
+void SetRebuildOnChange(bool on) {
+  if (!on) {
+    delete SourceWatcher;
+    SourceWatcher = nullptr;
+    return;
+  }
+  if (SourceWatcher) return;
+  SourceWatcher = new QFileSystemWatcher(MainFormEmu);
+  if (!RebuildDelay) {
+    RebuildDelay = new QTimer(MainFormEmu);
+    RebuildDelay->setSingleShot(true);
+    QObject::connect(RebuildDelay, &QTimer::timeout, [] {
+      // Not while a dialog of the window waits for the user: the next save
+      // brings the rebuild.
+      if (!SourceWatcher || LastSource.isEmpty() || QApplication::activeModalWidget()) return;
+      if (!QFileInfo::exists(LastSource)) return WatchSources();  // mid-rename: wait for it
+      RebuildAndRunCommand();
+    });
+  }
+  QObject::connect(SourceWatcher, &QFileSystemWatcher::fileChanged, [](const QString&) {
+    RebuildDelay->start(RebuildDelayMs);
+  });
+  WatchSources();
+}
+
+bool RebuildOnChange() { return SourceWatcher != nullptr; }

@@ -16,6 +16,10 @@ void AssembleAndRunCommand();
 // The same source again without asking (Ctrl+B); asks when there was none.
 void RebuildAndRunCommand();
 extern bool AsmRunResetsMachine;
+// Watches the last assembled source and the files it included: once one is
+// saved, Rebuild and run follows by itself.
+void SetRebuildOnChange(bool on);
+bool RebuildOnChange();
 
 // The source dialog, replaceable so that the command can run without a person;
 // returns the chosen path, or an empty text when cancelled.

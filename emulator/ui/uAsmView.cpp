@@ -119,7 +119,7 @@ TAsmViewForm::TAsmViewForm() {
 
   N1 = menuBar()->addAction("Reassembling");
   connect(N1, &QAction::triggered, this, [this] { WithErrorReport([this] { N1Click(); }); });
-  ActionLoadLabels = menuBar()->addAction("Load labels...");
+  ActionLoadLabels = menuBar()->addAction(TMainFormEmu::tr("Load labels..."));
   connect(ActionLoadLabels, &QAction::triggered, this, [] { WithErrorReport(LoadLabelsCommand); });
 
   Model = new TAsmListingModel(this);
@@ -211,18 +211,18 @@ void TAsmViewForm::ShowRowMenu(const QPoint& at) {
   if (index.isValid()) StringGridAss->selectRow(index.row());
   QMenu menu(this);
   const bool rowChosen = SelectedAddress() >= 0;
-  menu.addAction("Toggle breakpoint\tF2", this, [this] { ToggleBreakpointOnSelectedRow(); })
+  menu.addAction(TMainFormEmu::tr("Toggle breakpoint\tF2"), this, [this] { ToggleBreakpointOnSelectedRow(); })
       ->setEnabled(rowChosen);
-  menu.addAction("Run to here\tF4", [] { WithErrorReport(DebugRunToCursor); })
+  menu.addAction(TMainFormEmu::tr("Run to here\tF4"), [] { WithErrorReport(DebugRunToCursor); })
       ->setEnabled(rowChosen && Paused);
-  menu.addAction("Set PC here", [this] {
+  menu.addAction(TMainFormEmu::tr("Set PC here"), [this] {
         const int address = SelectedAddress();
         if (address < 0 || !Paused) return;
         RgPC = static_cast<uint16_t>(address);
         RefreshDebugViews();
       })->setEnabled(rowChosen && Paused);
   menu.addSeparator();
-  menu.addAction("Go to address...\tCtrl+G", this, [this] { GoToAddressCommand(); });
+  menu.addAction(TMainFormEmu::tr("Go to address...\tCtrl+G"), this, [this] { GoToAddressCommand(); });
   menu.exec(StringGridAss->viewport()->mapToGlobal(at));
 }
 

@@ -107,7 +107,7 @@ void TBreakpointsForm::RefreshList() {
     // By its label when the program has one there: "Draw+2 (8012)".
     auto* place = new QTableWidgetItem(QString::fromStdString(DebugAddressText(e.address)));
     place->setData(Qt::UserRole, static_cast<uint>(e.address));
-    if (!e.where.empty()) place->setToolTip(QString::fromStdString("set at " + e.where + ", found there after a rebuild"));
+    if (!e.where.empty()) place->setToolTip(TMainFormEmu::tr("set at %1, found there after a rebuild").arg(QString::fromStdString(e.where)));
     Breakpoints->setItem(r, 0, place);
     auto* enabled = new QTableWidgetItem;
     enabled->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
@@ -122,7 +122,7 @@ void TBreakpointsForm::RefreshList() {
   for (size_t i = 0; i < ports.size(); ++i) {
     const IoWatchpoint& w = ports[i];
     const int r = static_cast<int>(watches.size() + i);
-    QString name = "port " + QString("%1").arg(w.first, 2, 16, QChar('0')).toUpper();
+    QString name = TMainFormEmu::tr("port %1").arg(QString("%1").arg(w.first, 2, 16, QChar('0')).toUpper());
     if (w.last != w.first) name += QString("-%1").arg(w.last, 2, 16, QChar('0')).toUpper();
     Watches->setItem(r, 0, new QTableWidgetItem(name));
     Watches->setItem(r, 1, new QTableWidgetItem(QString::number(w.last - w.first + 1)));
@@ -165,7 +165,7 @@ bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
     const uint8_t kind = kindText == "r" ? WatchRead : kindText == "w" ? WatchWrite
                          : kindText == "rw" ? WatchReadWrite : 0;
     if (!okFirst || !okLast || first > 0xFF || last > 0xFF || kind == 0 || parts.size() > 3) {
-      error = "write: port PORT[-LAST] [r|w|rw] (r: IN, w: OUT), in hexadecimal, e.g. port C2 w";
+      error = TMainFormEmu::tr("write: port PORT[-LAST] [r|w|rw] (r: IN, w: OUT), in hexadecimal, e.g. port C2 w");
       return false;
     }
     std::string why;
@@ -187,7 +187,7 @@ bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
   const uint8_t kind = kindText == "r" ? WatchRead : kindText == "w" ? WatchWrite
                        : kindText == "rw" ? WatchReadWrite : 0;
   if (!okStart || start > 0xFFFF || !okLength || kind == 0 || parts.size() > 3) {
-    error = okStart ? "write: START [LENGTH [r|w|rw]], the length in hexadecimal, e.g. 9000 10 w or Sprite 8 rw"
+    error = okStart ? TMainFormEmu::tr("write: START [LENGTH [r|w|rw]], the length in hexadecimal, e.g. 9000 10 w or Sprite 8 rw")
                     : QString::fromStdString(why);
     return false;
   }
@@ -201,9 +201,9 @@ bool TBreakpointsForm::AddWatchFromText(const QString& text, QString& error) {
 
 void TBreakpointsForm::AddCommand() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, "Add breakpoint",
-                                             "Address (hexadecimal, a label, label+offset or file.asm:line) and a condition,\n"
-                                             "e.g. C000, Draw+2, game.asm:40 or 0105 A==3:",
+  const QString text = QInputDialog::getText(this, TMainFormEmu::tr("Add breakpoint"),
+                                             TMainFormEmu::tr("Address (hexadecimal, a label, label+offset or file.asm:line) and a condition,\n"
+                                                "e.g. C000, Draw+2, game.asm:40 or 0105 A==3:"),
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return;
   QString error;
@@ -212,9 +212,9 @@ void TBreakpointsForm::AddCommand() {
 
 void TBreakpointsForm::AddWatchCommand() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, "Add watchpoint",
-                                             "Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w;\n"
-                                             "or a port: port C2 w (OUT), port D0-D2 r (IN):",
+  const QString text = QInputDialog::getText(this, TMainFormEmu::tr("Add watchpoint"),
+                                             TMainFormEmu::tr("Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w;\n"
+                                                "or a port: port C2 w (OUT), port D0-D2 r (IN):"),
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return;
   QString error;

@@ -11,6 +11,7 @@
 #include "debug/uAsmListing.h"
 #include "debug/uBreakpoints.h"
 #include "debug/uDebugLines.h"
+#include "debug/uLineStep.h"
 #include "files/uLoadFromFile.h"
 #include "debug/uDebugSymbols.h"
 #include "debug/uWatch.h"
@@ -22,6 +23,7 @@
 #include "uMainFormEmu.h"
 #include "uMemoryView.h"
 #include "uRegView.h"
+#include "uSourceView.h"
 #include "uToolWindows.h"
 
 
@@ -41,6 +43,12 @@ constexpr uint8_t ShiftBit = 0x01, CtrlBit = 0x04;
 void Resume() {
   if (Paused) setpause_(false);
 }
+
+// Instructions of a line step run between two frames of the window; a line
+// that loops (waiting for a key, say) goes on at the next frame, so the
+// window stays alive and Continue or Pause ends the step.
+constexpr uint32_t LineStepSlice = 20000;
+bool LineStepSliced = false;  // the step goes on at the next frame
 
 void ShowDebugInfo(const QString& text) {
   if (AsmViewForm) AsmViewForm->ShowInfo(text);
@@ -68,7 +76,8 @@ void UpdateDebugCommands(bool force) {
     QAction* action;  // ticked while the window is shown
   } views[] = {{AsmViewForm, MainFormEmu->MenuAssembler},    {RegViewForm, MainFormEmu->MenuRegistersAndFlags},
                {MemoryViewForm, MainFormEmu->MenuMemory},    {BreakpointsForm, MainFormEmu->MenuBreakpoints},
-               {StackViewForm, MainFormEmu->MenuStack},      {TraceForm, MainFormEmu->MenuTrace}};
+               {StackViewForm, MainFormEmu->MenuStack},      {TraceForm, MainFormEmu->MenuTrace},
+               {SourceViewForm, MainFormEmu->MenuSource}};
   unsigned key = paused ? 1u : 0u;
   for (unsigned i = 0; i < std::size(views); ++i)
     if (views[i].window && views[i].window->isVisible()) key |= 2u << i;
@@ -78,7 +87,8 @@ void UpdateDebugCommands(bool force) {
   lookedAtForm = MainFormEmu;
   lookedAtKey = key;
   for (QAction* a : {MainFormEmu->MenuStep, MainFormEmu->MenuStepOver, MainFormEmu->MenuStepOut,
-                     MainFormEmu->MenuRunToCursor, MainFormEmu->MenuContinue}) {
+                     MainFormEmu->MenuStepLine, MainFormEmu->MenuStepOverLine, MainFormEmu->MenuRunToCursor,
+                     MainFormEmu->MenuContinue}) {
     if (a) a->setEnabled(paused);
   }
   for (unsigned i = 0; i < std::size(views); ++i) {
@@ -101,7 +111,7 @@ void FollowReplacedMachine() {
     // A rebuild (Assemble and run) keeps them: KeepBreakpointsForRebuild moved them.
     if (BreakpointsKeptWith != FilesLoadedCount && (BreakpointCount > 0 || TempStopAddress >= 0 || StepOutSP >= 0)) {
       ClearBreakpoints();
-      ShowDebugInfo("Breakpoints cleared: another file was loaded");
+      ShowDebugInfo(TMainFormEmu::tr("Breakpoints cleared: another file was loaded"));
       RefreshBreakpointsView();
     }
     DebuggerStopActive = false;
@@ -122,6 +132,7 @@ void CloseDebuggerWindows() {
   if (BreakpointsForm) BreakpointsForm->hide();
   if (StackViewForm) StackViewForm->hide();
   if (TraceForm) TraceForm->hide();
+  if (SourceViewForm) SourceViewForm->hide();
   if (AsmViewForm) AsmViewForm->hide();
   if (RegViewForm) RegViewForm->hide();
   if (MemoryViewForm) MemoryViewForm->hide();
@@ -140,10 +151,58 @@ void RefreshDebugViews() {
   }
   if (MemoryViewForm && MemoryViewForm->isVisible()) MemoryViewForm->RefreshMemoryView();
   RefreshTraceViews(Paused != 0);
+  RefreshSourceView();
+}
+
+namespace {
+void SayLineStep(const QString& text) {
+  ShowDebugInfo(text);
+  if (SourceViewForm) SourceViewForm->ShowInfo(text);
+}
+
+// Runs the line step on until it ends, needs the machine running for a call,
+// or has used this frame's slice.
+void GoOnWithLineStep() {
+  LineStepSliced = false;
+  switch (RunLineStep(LineStepSlice)) {
+    case LineStepResult::RunCall:
+      if (RegViewForm) RegViewForm->KeepStopValues();
+      Resume();
+      return;
+    case LineStepResult::Running:
+      LineStepSliced = true;
+      SayLineStep(TMainFormEmu::tr("Stepping a line: the program is still on it (Continue or Pause ends the step)"));
+      return;
+    case LineStepResult::Breakpoint:
+      SayLineStep(TMainFormEmu::tr("Breakpoint at %1").arg(RgPC, 4, 16, QChar('0')).toUpper());
+      break;
+    case LineStepResult::LeftSource:
+      SayLineStep(TMainFormEmu::tr("The routine returned to code without source lines"));
+      break;
+    case LineStepResult::NewLine:
+      SayLineStep(QString());
+      break;
+  }
+  PassStopHere();
+  DebuggerStopActive = true;
+  RefreshDebugViews();
+}
+}  // namespace
+
+void DebugLineStep(bool over) {
+  if (!Paused) return;
+  EndLineStep();
+  if (!BeginLineStep(over)) {
+    SayLineStep(TMainFormEmu::tr("No source line here: one instruction stepped"));
+    return over ? DebugStepOver() : DebugStep();
+  }
+  GoOnWithLineStep();
 }
 
 void DebugStep() {
   if (!Paused) return;
+  EndLineStep();
+  LineStepSliced = false;
   StepInstruction();
   PassStopHere();  // a Continue from here runs the instruction it stands on
   DebuggerStopActive = true;
@@ -152,6 +211,8 @@ void DebugStep() {
 
 void DebugStepOver() {
   if (!Paused) return;
+  EndLineStep();
+  LineStepSliced = false;
   if (PrepareStepOver()) {
     if (RegViewForm) RegViewForm->KeepStopValues();
     Resume();
@@ -162,6 +223,8 @@ void DebugStepOver() {
 
 void DebugStepOut() {
   if (!Paused) return;
+  EndLineStep();
+  LineStepSliced = false;
   PrepareStepOut();
   if (RegViewForm) RegViewForm->KeepStopValues();
   Resume();
@@ -178,6 +241,8 @@ void DebugRunToCursor() {
 
 void DebugContinue() {
   if (!Paused) return;
+  EndLineStep();
+  LineStepSliced = false;
   PrepareContinue();
   if (RegViewForm) RegViewForm->KeepStopValues();
   Resume();
@@ -204,13 +269,33 @@ void DebugAfterFrame() {
       if (AsmViewForm) AsmViewForm->LabelsChanged();
     }
   }
+  if (DebugStopped && LineStepActive()) {
+    // The call a line step ran at full speed has stopped.
+    DebugStopped = 0;
+    if (!Paused) setpause_(true);
+    if (LineStepCallReturned()) {
+      GoOnWithLineStep();
+      LastPaused = Paused;
+      return;
+    }
+    DebugStopped = 1;  // something else stopped it: shown as any stop
+  }
+  if (LineStepSliced) {
+    // A pause or resume by the user in between ends the step.
+    if (Paused && LineStepActive()) {
+      GoOnWithLineStep();
+    } else {
+      LineStepSliced = false;
+      EndLineStep();
+    }
+  }
   if (DebugStopped) {
     DebugStopped = 0;
     if (!Paused) setpause_(true);
     DebuggerStopActive = true;
     if (RegViewForm) RegViewForm->EndStopValues();
     RefreshDebugViews();
-    ShowDebugInfo(StopReason.empty() ? QString("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
+    ShowDebugInfo(StopReason.empty() ? TMainFormEmu::tr("Stopped at %1").arg(RgPC, 4, 16, QChar('0')).toUpper()
                                      : QString::fromStdString(StopReason));
     RefreshBreakpointsView();  // the hit counts
   } else if (Paused != LastPaused && AsmViewShown()) {
@@ -237,9 +322,13 @@ bool DebugKey(uint16_t key, uint8_t shift) {
       default: break;
     }
     if (DebuggerStopActive && key >= 0x30 && key <= 0x39) {
-      ShowDebugInfo("Digit keys open no snapshot at a debugger stop (pause with Del to use them)");
+      ShowDebugInfo(TMainFormEmu::tr("Digit keys open no snapshot at a debugger stop (pause with Del to use them)"));
       return true;
     }
+  }
+  if (shift == CtrlBit && (key == KeyF7 || key == KeyF8)) {
+    DebugLineStep(key == KeyF8);
+    return true;
   }
   if (shift == ShiftBit && key == KeyF8) {
     DebugStepOut();
@@ -283,7 +372,7 @@ bool LoadLabelsFrom(const QString& path) {
 
 void LoadLabelsCommand() {
   const QString path = QFileDialog::getOpenFileName(
-      MainFormEmu, "Load labels", QString(),
-      "Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)");
+      MainFormEmu, TMainFormEmu::tr("Load labels"), QString(),
+      TMainFormEmu::tr("Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)"));
   if (!path.isEmpty()) LoadLabelsFrom(path);
 }

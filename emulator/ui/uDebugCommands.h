@@ -11,6 +11,9 @@ void DebugStepOver();     // a call runs until it has returned; anything else is
 void DebugStepOut();      // runs until the routine the machine stands in has returned
 void DebugRunToCursor();  // runs until the selected row of the assembler view
 void DebugContinue();     // runs on from a stop
+// One source line (lvasm's debug information): into calls, or over them. An
+// instruction step where no source line holds the program counter.
+void DebugLineStep(bool over);
 
 // The memory, registers and assembler windows, created once after the main
 // window; each starts as its stored mode says (hidden by default).

@@ -4,6 +4,8 @@
 
 #include "uLocalSocket.h"
 
+#include "texts/uTextCatalogue.h"
+
 namespace {
 
 std::string Env(const char* name) {
@@ -43,8 +45,7 @@ std::string MissingDisplayReason(const std::vector<std::string>& args) {
     if (args[i] == "-platform" || args[i] == "--platform") platforms = args[i + 1];
   if (platforms.empty()) {
     if (XServerReachable() || WaylandReachable()) return {};
-    return "no display to open the window on (DISPLAY is not set or its server cannot be reached); "
-           "set QT_QPA_PLATFORM=offscreen to run without one, or use --headless";
+    return Text(TextId::NoDisplay);
   }
   // Qt tries the names in turn, each with its arguments after a colon.
   size_t start = 0;
@@ -62,6 +63,5 @@ std::string MissingDisplayReason(const std::vector<std::string>& args) {
     }
     start = end + 1;
   }
-  return "no display to open the window on: the platform \"" + platforms +
-         "\" has no server to connect to (set QT_QPA_PLATFORM=offscreen to run without one, or use --headless)";
+  return Text(TextId::NoDisplayPlatform, {platforms});
 }

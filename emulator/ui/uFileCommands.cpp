@@ -51,7 +51,7 @@ QString DialogOpen(const QString& startFolder, const QString& previous) {
                      filter + " (" + QString(filter).replace(';', ' ') + ")");
   // Recordings of cassettes open into the tape deck.
   dialog.setNameFilters({filter + " (" + QString(filter).replace(';', ' ') + ")",
-                         "Cassette recordings (*.wav *.WAV *.flac *.ogg)", "All files (*)"});
+                         TMainFormEmu::tr("Cassette recordings (*.wav *.WAV *.flac *.ogg)"), TMainFormEmu::tr("All files (*)")});
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix("lvt");
   if (!previous.isEmpty()) dialog.selectFile(previous);

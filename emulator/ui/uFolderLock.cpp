@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/uProgramFolder.h"
+#include "uMainFormEmu.h"
+#include "texts/uTextCatalogue.h"
 #include <QCoreApplication>
 
 namespace {
@@ -14,8 +16,8 @@ std::unique_ptr<QLockFile> Lock;
 
 FolderBusyAnswer AskWithABox(const QString& text) {
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text);
-  QPushButton* readOnly = box.addButton("Open read-only", QMessageBox::AcceptRole);
-  box.addButton("Quit", QMessageBox::RejectRole);
+  QPushButton* readOnly = box.addButton(TMainFormEmu::tr("Open read-only"), QMessageBox::AcceptRole);
+  box.addButton(TMainFormEmu::tr("Quit"), QMessageBox::RejectRole);
   box.setDefaultButton(readOnly);
   box.exec();
   return box.clickedButton() == readOnly ? FolderBusyAnswer::ReadOnly : FolderBusyAnswer::Quit;
@@ -37,12 +39,12 @@ bool ClaimProgramFolder() {
   // A folder where no lock can be made (read-only, full) is no sign of another window.
   if (error != QLockFile::LockFailedError) return true;
   const QString folder = QString::fromLocal8Bit(ProgramFolder.c_str());
-  const QString text = QString(
+  const QString text = TMainFormEmu::tr(
                            "Another vokemu window is using the folder %1.\n"
                            "Open this one read-only (no automatic snapshots, nothing of the folder "
                            "written), or quit?")
                            .arg(folder);
-  std::fprintf(stderr, "vokemu: another vokemu window is using the folder %s\n", folder.toLocal8Bit().constData());
+  std::fprintf(stderr, "vokemu: %s\n", Text(TextId::FolderBusy, {folder.toStdString()}).c_str());
   if (AskFolderBusy(text) == FolderBusyAnswer::Quit) return false;
   FolderReadOnly = true;
   return true;

@@ -82,7 +82,7 @@ TFormGenerateToKOS::TFormGenerateToKOS(QWidget* parent) : QDialog(parent) {
   se1->setValue(43500);
   btn3 = new QPushButton(TMainFormEmu::tr("Default"), this);
 
-  grp1 = new QGroupBox("Graphic mode:", this);
+  grp1 = new QGroupBox(TMainFormEmu::tr("Graphic mode:"), this);
   rb1 = new QRadioButton("256x256", grp1);
   rb2 = new QRadioButton("512x512", grp1);
   rb3 = new QRadioButton("768x512", grp1);
@@ -90,7 +90,7 @@ TFormGenerateToKOS::TFormGenerateToKOS(QWidget* parent) : QDialog(parent) {
   auto* modes = new QVBoxLayout(grp1);
   for (QRadioButton* b : {rb1, rb2, rb3}) modes->addWidget(b);
 
-  grp2 = new QGroupBox("Type of slider:", this);
+  grp2 = new QGroupBox(TMainFormEmu::tr("Type of slider:"), this);
   rb0 = new QRadioButton("0", grp2);
   rb4 = new QRadioButton("1", grp2);
   rb5 = new QRadioButton("2", grp2);

@@ -5,6 +5,7 @@
 #include "uSettingsFile.h"
 #include "core/uRunCycles.h"
 #include "input/uKeyQueue.h"
+#include "machine/uFrameDriver.h"
 
 uint8_t PadBindings[PadControlCount];
 
@@ -29,7 +30,7 @@ void Init() {
 
 void ReleaseAll() {
   for (int c = 0; c < PadControlCount; ++c) {
-    if (Down[c] && PadBindings[c] != 0) QueueKeyUp(PadBindings[c]);
+    if (Down[c] && PadBindings[c] != 0) SendFrameKey({PadBindings[c], false});
     Down[c] = false;
   }
 }
@@ -108,10 +109,7 @@ void PollGamepad() {
     if (now[c] == Down[c]) continue;
     Down[c] = now[c];
     if (PadBindings[c] == 0) continue;
-    if (now[c])
-      QueueKeyDown(PadBindings[c]);
-    else
-      QueueKeyUp(PadBindings[c]);
+    SendFrameKey({PadBindings[c], now[c]});
   }
 }
 

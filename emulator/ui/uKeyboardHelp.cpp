@@ -7,6 +7,7 @@
 #include "input/uPaste.h"
 #include "uCp1251.h"
 #include "uStatusLine.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 // The Lvov's rows by the host keys at the same places (its letters stand as
@@ -69,7 +70,7 @@ QString HostFor(const LvovKeyCap& cap) {
     const bool latin = LatinKeyTable[vk] == cap.code, cyrillic = CyrillicKeyTable[vk] == cap.code;
     if (!latin && !cyrillic) continue;
     QString name = HostKeyName(vk);
-    if (latin != cyrillic) name += latin ? " (LAT)" : QString::fromUtf8(" (\xD0\xA0\xD0\xA3\xD0\xA1)");
+    if (latin != cyrillic) name += QString(" (%1)").arg(QString::fromStdString(Text(latin ? TextId::KeyModeLatin : TextId::KeyModeCyrillic)));
     parts << name;
   }
   return parts.join(", ");

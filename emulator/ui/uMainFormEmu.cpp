@@ -291,8 +291,8 @@ void TMainFormEmu::FirstStart() {
     }
     ComboBoxGames->setCurrentIndex(-1);
     ComboBoxGames->setToolTip(
-        GameCount > 0 ? QString("Choose a game: the computer is reset and the game loaded (also File / Games)")
-                      : QString("No games: put NAME=FILE lines into %1").arg(PathText(GamesIndexPath())));
+        GameCount > 0 ? TMainFormEmu::tr("Choose a game: the computer is reset and the game loaded (also File / Games)")
+                      : TMainFormEmu::tr("No games: put NAME=FILE lines into %1").arg(PathText(GamesIndexPath())));
     // The list is narrow on the toolbar; dropped down it shows whole names.
     ComboBoxGames->view()->setMinimumWidth(widest + 40);
   }
@@ -349,7 +349,7 @@ void TMainFormEmu::ApplySettings() {
                                               room.height() - frame.height() - above - 1,
                                               Scaling == PictureScaling::Integer);
         if (fit.scaled) {
-          ShowNote(QString("Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4")
+          ShowNote(TMainFormEmu::tr("Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4")
                        .arg(width - 1)
                        .arg(height - 1)
                        .arg(fit.width)

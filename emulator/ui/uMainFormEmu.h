@@ -110,6 +110,10 @@ class TMainFormEmu : public QMainWindow {
   QAction* MenuLoadLabels = nullptr;
   QAction* MenuStack = nullptr;
   QAction* MenuTrace = nullptr;
+  QAction* MenuSource = nullptr;
+  QAction* MenuStepLine = nullptr;
+  QAction* MenuStepOverLine = nullptr;
+  QAction* MenuRebuildOnChange = nullptr;
   QAction* MenuFullResetCPU = nullptr;
   QAction* MenuQuickResetCPU = nullptr;
   QAction* MenuPause = nullptr;

@@ -13,6 +13,7 @@
 #include "input/uKeyQueue.h"
 #include "input/uNaturalTyping.h"
 #include "machine/uFrameDriver.h"
+#include "sound/uHostSound.h"
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "input/uTypeText.h"
@@ -215,12 +216,17 @@ uint32_t VokStepFrames(uint32_t frames) {
   Command([&] {
     // What the window's frame tick does, the machine run included: a hosted
     // window does not run it by itself.
-    for (; done < frames && !FormClosed; ++done) {
+    // A debugger's stop ends the call after the frame it stopped in: the
+    // frames after it would only stand still.
+    bool stopped = false;
+    for (; done < frames && !FormClosed && !stopped; ++done) {
       FrameInputs inputs;
       inputs.Run = Paused == 0;
       FrameOutputs outputs;
       StepFrame(inputs, outputs);
+      stopped = outputs.Stop == FrameStop::Debugger;
       if (DrawScreen != 0) RedrawChangedPicture();
+      HostSoundFrame();
       SoundOutputFrame();
       DebugAfterFrame();
       QCoreApplication::processEvents();
@@ -239,11 +245,13 @@ uint8_t VokTypeText(const char* text) {
   Command([&] {
     typed = TypeTextThroughFrames(text, [] {
       if (FormClosed) return;  // nothing runs: the typing gives up
-      if (Paused == 0) RunCycles(CyclesPerFrame);
+      FrameInputs inputs;
+      inputs.Run = Paused == 0;
+      FrameOutputs outputs;
+      StepFrame(inputs, outputs);
       if (DrawScreen != 0) RedrawChangedPicture();
-      ++FrameCounter;
+      HostSoundFrame();
       SoundOutputFrame();
-      PumpKeyQueue();
       DebugAfterFrame();
       QCoreApplication::processEvents();
     }) && !FormClosed ? 1 : 0;
@@ -272,7 +280,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
       if (!DebugPausedKey(key, shift)) PausedKey(key, shift);
     } else if (key < 256) {
       if (queued)
-        TypeKeyDown(static_cast<uint8_t>(key), ch1251);
+        SendFrameKey({static_cast<uint8_t>(key), true, true, ch1251});
       else
         KeyDown(static_cast<uint8_t>(key));
     }
@@ -282,7 +290,7 @@ void FormKeyDown(uint16_t key, uint8_t shift, bool queued, uint8_t ch1251) {
 void FormKeyUp(uint16_t key, uint8_t, bool queued) {
   if (Paused || key >= 256) return;
   if (queued)
-    TypeKeyUp(static_cast<uint8_t>(key));
+    SendFrameKey({static_cast<uint8_t>(key), false, true, 0});
   else
     KeyUp(static_cast<uint8_t>(key));
 }

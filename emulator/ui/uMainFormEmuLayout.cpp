@@ -18,6 +18,7 @@
 #include "uBreakpointsView.h"
 #include "uDebugCommands.h"
 #include "uTraceViews.h"
+#include "uSourceView.h"
 #include "uFileCommands.h"
 #include "uGamesList.h"
 #include "uMainFormEmu.h"
@@ -165,8 +166,8 @@ void TMainFormEmu::BuildToolBar() {
 
   ToolButtonOpen = button(4, "Open", mOpen);
   ToolButton4 = ToolBar->addSeparator();
-  ToolButtonFullResetCPU = button(16, "Full Reset CPU", mFullResetCPU);
-  ToolButtonQuickResetCPU = button(17, "Quick Reset CPU", mQuickResetCPU);
+  ToolButtonFullResetCPU = button(16, TMainFormEmu::tr("Full Reset CPU"), mFullResetCPU);
+  ToolButtonQuickResetCPU = button(17, TMainFormEmu::tr("Quick Reset CPU"), mQuickResetCPU);
   ToolButtonPause = button(7, "Pause", mPause);
   ToolBar->addSeparator();  // ToolButton5
   // The games list next: at the default width the frame fields are the ones
@@ -344,6 +345,9 @@ void TMainFormEmu::BuildMenu() {
                            [this] { AsmRunResetsMachine = MenuAsmRunResets->isChecked(); });
   MenuAsmRunResets->setCheckable(true);
   MenuAsmRunResets->setChecked(AsmRunResetsMachine);
+  MenuRebuildOnChange = entry(MenuTools, tr("Rebuild and run when the source is saved"),
+                              [this] { SetRebuildOnChange(MenuRebuildOnChange->isChecked()); });
+  MenuRebuildOnChange->setCheckable(true);
   MenuLog = MenuTools->addAction(tr("Keep what BASIC prints (Log/TTY.log)"));
   MenuLog->setCheckable(true);
   MenuLog->setChecked(true);  // until the first settings pass shows the real state
@@ -356,6 +360,7 @@ void TMainFormEmu::BuildMenu() {
   MenuBreakpoints = entry(MenuDebug, tr("Breakpoints"), [] { WithErrorReport(ToggleBreakpointsView); });
   MenuStack = entry(MenuDebug, tr("Stack"), [] { WithErrorReport(ToggleStackView); });
   MenuTrace = entry(MenuDebug, tr("Trace"), [] { WithErrorReport(ToggleTraceView); });
+  MenuSource = entry(MenuDebug, tr("Source"), [] { WithErrorReport(ToggleSourceView); });
   MenuLoadLabels = entry(MenuDebug, tr("Load labels\u2026"), [] { WithErrorReport(LoadLabelsCommand); });
   // F7 and F8 are keys of the paused machine (the running one gives every key
   // to the emulated keyboard): the text only names them.
@@ -363,6 +368,9 @@ void TMainFormEmu::BuildMenu() {
   MenuStep = entry(MenuDebug, tr("Step\tF7"), [] { WithErrorReport(DebugStep); });
   MenuStepOver = entry(MenuDebug, tr("Step over\tF8"), [] { WithErrorReport(DebugStepOver); });
   MenuStepOut = entry(MenuDebug, tr("Step out\tShift+F8"), [] { WithErrorReport(DebugStepOut); });
+  MenuStepLine = entry(MenuDebug, tr("Step source line\tCtrl+F7"), [] { WithErrorReport([] { DebugLineStep(false); }); });
+  MenuStepOverLine =
+      entry(MenuDebug, tr("Step over source line\tCtrl+F8"), [] { WithErrorReport([] { DebugLineStep(true); }); });
   MenuRunToCursor = entry(MenuDebug, tr("Run to cursor\tF4"), [] { WithErrorReport(DebugRunToCursor); });
   MenuContinue = entry(MenuDebug, tr("Continue\tF5"), [] { WithErrorReport(DebugContinue); });
   connect(MenuDebug, &QMenu::aboutToShow, this, [] { UpdateDebugMenu(); });

@@ -49,7 +49,11 @@ constexpr int64_t TurboTickBudgetNs = 15'000'000;  // leaves the window its even
 bool TurboBeforeFrame() { return DebugStopped == 0 && Paused == 0; }
 // Each turbo frame through the frame driver: the key queue moves on and the
 // tape deck stops a tape the ROM no longer reads, frame by frame.
-void TurboFrame() { StepFrameQuiet(RunMode == 1 && Paused == 0); }
+void TurboFrame() {
+  FrameInputs inputs;
+  inputs.Run = RunMode == 1 && Paused == 0;
+  StepFrameQuiet(inputs);
+}
 }  // namespace
 
 void TMainFormEmu::BuildViewMenu() {

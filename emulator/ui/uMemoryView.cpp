@@ -169,13 +169,13 @@ TMemoryViewForm::TMemoryViewForm() {
   connect(goTo, &QAction::triggered, this, [this] { GoToAddressCommand(); });
   addAction(goTo);
   goTo->setText(TMainFormEmu::tr("Go to address..."));
-  ActionEditMode = new QAction("Edit memory", this);
+  ActionEditMode = new QAction(TMainFormEmu::tr("Edit memory"), this);
   ActionEditMode->setCheckable(true);
   ActionEditMode->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   ActionEditMode->setShortcutContext(Qt::WindowShortcut);
   connect(ActionEditMode, &QAction::toggled, this, [this](bool on) {
     Model->SetEditMode(on);
-    setWindowTitle(on ? "Memory (editing)" : "Memory");
+    setWindowTitle(on ? TMainFormEmu::tr("Memory (editing)") : TMainFormEmu::tr("Memory"));
   });
   addAction(ActionEditMode);
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -16,13 +16,13 @@
 #include "video/uScreen.h"
 
 namespace {
-const char PictureFilter[] = "The computer's picture, 256 x 256 (*.png)";
-const char ShownFilter[] = "The picture as the window shows it (*.png)";
+const char PictureFilter[] = QT_TRANSLATE_NOOP("TMainFormEmu", "The computer's picture, 256 x 256 (*.png)");
+const char ShownFilter[] = QT_TRANSLATE_NOOP("TMainFormEmu", "The picture as the window shows it (*.png)");
 
 QString DialogScreenshot(bool& asShown) {
   QString chosenFilter;
-  QString path = QFileDialog::getSaveFileName(MainFormEmu, "Save screenshot", QString(),
-                                              QString(PictureFilter) + ";;" + ShownFilter, &chosenFilter);
+  QString path = QFileDialog::getSaveFileName(MainFormEmu, TMainFormEmu::tr("Save screenshot"), QString(),
+                                              TMainFormEmu::tr(PictureFilter) + ";;" + TMainFormEmu::tr(ShownFilter), &chosenFilter);
   asShown = chosenFilter == ShownFilter;
   if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += ".png";
   return path;

@@ -263,10 +263,10 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   QCheckBox* resume = check("Resume", TMainFormEmu::tr("Resume where the last run ended"), now.Resume);
   auto* paste = new QComboBox(&dialog);
   paste->setObjectName("PasteVariant");
-  paste->addItems({"1: keys paced by time", "2: each key waits for the ROM (never loses one)"});
+  paste->addItems({TMainFormEmu::tr("1: keys paced by time"), TMainFormEmu::tr("2: each key waits for the ROM (never loses one)")});
   paste->setCurrentIndex(now.PasteVariant - 1);
   layout->addRow(TMainFormEmu::tr("Paste (Ctrl+V while paused)"), paste);
-  QCheckBox* natural = check("NaturalTyping", "Natural typing: a key types its character (off: the key at its place)",
+  QCheckBox* natural = check("NaturalTyping", TMainFormEmu::tr("Natural typing: a key types its character (off: the key at its place)"),
                              now.NaturalTyping);
 
   // The language: the system's, or one chosen; the menus follow at the next start.
@@ -284,8 +284,8 @@ void ShowSettingsDialog(TMainFormEmu* form) {
   layout->addRow(TMainFormEmu::tr("Language"), language);
 
   QKeySequenceEdit* keys[std::size(HostKeyEntries)];
-  const char* const labels[] = {"Pause key", "Fullscreen key", "Turbo key (held)", "Quick Save key",
-                                "Quick Open key", "Typing mode key"};
+  const QString labels[] = {TMainFormEmu::tr("Pause key"),      TMainFormEmu::tr("Fullscreen key"), TMainFormEmu::tr("Turbo key (held)"),
+                            TMainFormEmu::tr("Quick Save key"), TMainFormEmu::tr("Quick Open key"), TMainFormEmu::tr("Typing mode key")};
   for (size_t i = 0; i < std::size(HostKeyEntries); ++i) {
     keys[i] = new QKeySequenceEdit(now.*HostKeyEntries[i].key, &dialog);
     keys[i]->setObjectName(QString("Key") + HostKeyEntries[i].name);
@@ -299,7 +299,7 @@ void ShowSettingsDialog(TMainFormEmu* form) {
     pad[c]->setObjectName(QString("Pad") + PadControlName(c));
     const int qt = QtKeyOfVirtualKey(PadBindings[c]);
     if (qt != 0) pad[c]->setKeySequence(QKeySequence(qt));
-    layout->addRow(QString("Gamepad %1").arg(PadControlName(c)), pad[c]);
+    layout->addRow(TMainFormEmu::tr("Gamepad %1").arg(PadControlName(c)), pad[c]);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   outer->addWidget(buttons);

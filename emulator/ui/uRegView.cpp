@@ -229,8 +229,8 @@ void TRegViewForm::mouseDoubleClickEvent(QMouseEvent* event) {
   const QString caption = QString::fromLatin1(RegisterLines[line].caption);
   const QString current = QString("%1").arg(RegisterLineValue(line), RegisterLines[line].hexDigits, 16,
                                             QChar('0')).toUpper();
-  const QString typed = QInputDialog::getText(this, "Registers And Flags",
-                                              caption + " (hexadecimal)", QLineEdit::Normal, current, &ok);
+  const QString typed = QInputDialog::getText(this, TMainFormEmu::tr("Registers And Flags"),
+                                              TMainFormEmu::tr("%1 (hexadecimal)").arg(caption), QLineEdit::Normal, current, &ok);
   if (ok) EditLine(line, typed);
 }
 

@@ -25,6 +25,7 @@
 #include "uMainFormEmu.h"
 #include "uSettingsFile.h"
 #include "video/uScreen.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 std::string SlotFolder() { return ProgramFolder + "Slots/"; }
@@ -64,7 +65,7 @@ void Fill(QListWidget* list) {
   for (int slot = 1; slot <= SaveSlotCount; ++slot) {
     const SlotInfo info = ReadSlotInfo(slot);
     QString text = QString("%1: ").arg(slot);
-    text += info.used ? info.name + "\n" + info.saved.toString("yyyy-MM-dd hh:mm") : QString("(empty)");
+    text += info.used ? info.name + "\n" + info.saved.toString("yyyy-MM-dd hh:mm") : TMainFormEmu::tr("(empty)");
     auto* item = new QListWidgetItem(text, list);
     if (info.used && !info.thumbnail.isNull()) item->setIcon(QIcon(QPixmap::fromImage(info.thumbnail)));
   }
@@ -83,7 +84,7 @@ SlotInfo ReadSlotInfo(int slot) {
   info.used = true;
   info.saved = file.lastModified();
   info.name = ReadSettings().value(QString("Slots/Name%1").arg(slot)).toString();
-  if (info.name.isEmpty()) info.name = QString("Slot %1").arg(slot);
+  if (info.name.isEmpty()) info.name = TMainFormEmu::tr("Slot %1").arg(slot);
   info.thumbnail = ReadThumbnail(slot);
   return info;
 }
@@ -105,11 +106,11 @@ void SaveSlot(int slot) {
       const int unlinkError = errno;
       const std::string number = std::to_string(slot);
       const std::string text = removed ? Text(TextId::SlotPictureRemoved, {number, e.what()})
-                                       : Text(TextId::SlotPictureKept, {number, e.what(), std::strerror(unlinkError)});
+                                       : Text(TextId::SlotPictureKept, {number, e.what(), IoErrorText(unlinkError)});
       ShowUserMessage(QString::fromStdString(text), MessageKind::Warning);
       return;
     }
-    if (MainFormEmu) MainFormEmu->ShowNote(QString("Saved into slot %1").arg(slot));
+    if (MainFormEmu) MainFormEmu->ShowNote(TMainFormEmu::tr("Saved into slot %1").arg(slot));
   });
 }
 
@@ -118,12 +119,12 @@ bool LoadSlot(int slot) {
   bool loaded = false;
   InPauseBracket([slot, &loaded] {
     if (!ReadSlotInfo(slot).used) {
-      if (MainFormEmu) MainFormEmu->ShowNote(QString("Slot %1 is empty").arg(slot));
+      if (MainFormEmu) MainFormEmu->ShowNote(TMainFormEmu::tr("Slot %1 is empty").arg(slot));
       return;
     }
     loaded = LoadWithReport(SlotPath(slot), PathKind::ProgramOwn);
     RefreshScreen();
-    if (loaded && MainFormEmu) MainFormEmu->ShowNote(QString("Loaded slot %1").arg(slot));
+    if (loaded && MainFormEmu) MainFormEmu->ShowNote(TMainFormEmu::tr("Loaded slot %1").arg(slot));
   });
   return loaded;
 }
@@ -156,7 +157,7 @@ void BuildSlotMenus(TMainFormEmu* form, QMenu* file) {
       const QString text = QString("&%1  %2\t%3+%1")
                                .arg(slot)
                                .arg(info.used ? info.name + "  " + info.saved.toString("yyyy-MM-dd hh:mm")
-                                              : QString("(empty)"))
+                                              : TMainFormEmu::tr("(empty)"))
                                .arg(saving ? "Shift" : "Ctrl");
       QAction* a = menu->addAction(text);
       a->setEnabled(saving || info.used);
@@ -193,8 +194,8 @@ void ShowSlotChooser(TMainFormEmu* form) {
   layout->addWidget(list);
   auto* buttons = new QDialogButtonBox(&dialog);
   QPushButton* load = buttons->addButton("Load", QDialogButtonBox::AcceptRole);
-  QPushButton* save = buttons->addButton("Save here", QDialogButtonBox::ActionRole);
-  QPushButton* rename = buttons->addButton("Rename...", QDialogButtonBox::ActionRole);
+  QPushButton* save = buttons->addButton(TMainFormEmu::tr("Save here"), QDialogButtonBox::ActionRole);
+  QPushButton* rename = buttons->addButton(TMainFormEmu::tr("Rename..."), QDialogButtonBox::ActionRole);
   buttons->addButton(QDialogButtonBox::Close);
   layout->addWidget(buttons);
   const auto slot = [list] { return list->currentRow() + 1; };
@@ -212,7 +213,7 @@ void ShowSlotChooser(TMainFormEmu* form) {
   });
   QObject::connect(rename, &QPushButton::clicked, &dialog, [&] {
     bool ok = false;
-    const QString name = QInputDialog::getText(&dialog, "Rename slot", "Name:", QLineEdit::Normal,
+    const QString name = QInputDialog::getText(&dialog, TMainFormEmu::tr("Rename slot"), TMainFormEmu::tr("Name:"), QLineEdit::Normal,
                                                ReadSlotInfo(slot()).name, &ok);
     if (!ok) return;
     const int row = list->currentRow();

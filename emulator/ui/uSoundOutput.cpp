@@ -14,12 +14,13 @@
 #include "core/uMachineSpeed.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "sound/uAudioRenderer.h"
 #include "uLocalSocket.h"
 #include "uSettingsFile.h"
 #include "uWindowSettings.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool SoundServerMayBeThere() {
 
 bool OpenSdl(std::string& reason) {
   if (!SoundServerMayBeThere()) {
-    reason = "no sound server is running";
+    reason = Text(TextId::SoundNoServer);
     return false;
   }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
@@ -159,7 +160,7 @@ bool OpenSdl(std::string& reason) {
 void Lose() {
   Close();
   if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (!Out.Lost) Say("the audio output was lost; running silent until it returns");
+  if (!Out.Lost) Say(Text(TextId::SoundLost));
   Out.Lost = true;
   Out.RetryEvery = RetryFrames;
   Out.RetryIn = RetryFrames;
@@ -177,7 +178,7 @@ bool Open() {
   if (OpenSdl(reason)) return true;
   // Said once; the retries go on silently, and the output's coming is said.
   if (!Out.Lost) {
-    Say("no audio output (" + reason + "); running without sound until one can be opened");
+    Say(Text(TextId::SoundNone, {reason}));
     Out.RetryEvery = FirstOpenRetryFrames;
   }
   Out.Lost = true;
@@ -259,7 +260,7 @@ void SoundOutputFrame() {
   const bool audible = WindowSettings.Sound && Paused == 0 && Turbo == 0 && RunMode == 1;
   if (Out.Lost && --Out.RetryIn <= 0) {
     Out.RetryIn = Out.RetryEvery;
-    if (audible && Open()) Say("the audio output is back");
+    if (audible && Open()) Say(Text(TextId::SoundBack));
   }
   if (audible && !Out.Tried) Open();
   if (IsOpen() && Failed()) Lose();

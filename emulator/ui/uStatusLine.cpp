@@ -57,12 +57,21 @@ QString LvovKeyName(uint16_t code, bool cyrillic) {
   static const struct {
     uint16_t code;
     const char* name;
-  } Special[] = {{0x13FF, "Enter"},     {0x30FF, "Space"},       {0x70FF, "Shift"},        {0x23FF, "Backspace"},
-                 {0x04FF, "Tab"},       {0x40FF, "Esc"},         {0x61FF, "to Cyrillic"},  {0x35FF, "to Latin"},
-                 {0x62FF, "Alt"},       {0xFF32, "cursor left"}, {0xFF31, "cursor up"},    {0xFF30, "cursor right"},
-                 {0xFF33, "cursor down"}};
+  } Special[] = {{0x13FF, "Enter"},
+                 {0x30FF, "Space"},
+                 {0x70FF, "Shift"},
+                 {0x23FF, "Backspace"},
+                 {0x04FF, "Tab"},
+                 {0x40FF, "Esc"},
+                 {0x61FF, QT_TRANSLATE_NOOP("TMainFormEmu", "to Cyrillic")},
+                 {0x35FF, QT_TRANSLATE_NOOP("TMainFormEmu", "to Latin")},
+                 {0x62FF, "Alt"},
+                 {0xFF32, QT_TRANSLATE_NOOP("TMainFormEmu", "cursor left")},
+                 {0xFF31, QT_TRANSLATE_NOOP("TMainFormEmu", "cursor up")},
+                 {0xFF30, QT_TRANSLATE_NOOP("TMainFormEmu", "cursor right")},
+                 {0xFF33, QT_TRANSLATE_NOOP("TMainFormEmu", "cursor down")}};
   for (const auto& s : Special)
-    if (s.code == code) return s.name;
+    if (s.code == code) return TMainFormEmu::tr(s.name);
   for (int ch = 0x21; ch < 0x100; ++ch) {
     PasteKey k{};
     if (!FindPasteKey(static_cast<uint8_t>(ch), k) || k.shift || k.key != code) continue;
@@ -133,10 +142,11 @@ void BuildStatusLine(TMainFormEmu* form) {
   Line = new QLabel(corner);
   Line->setObjectName("StatusLine");
   Line->setToolTip(
-      "LAT or \u0420\u0423\u0421: the Lvov keyboard's alphabet (Ctrl switches it).\n"
-      "Pause or Delete: pause and resume. Menu key: fullscreen. Scroll Lock held: turbo.\n"
-      "While paused: S and O quick save and open, the digits reopen the automatic snapshots.\n"
-      "Help / Keyboard shows what every key types.");
+      TMainFormEmu::tr("%1 or %2: the Lvov keyboard's alphabet (Ctrl switches it).\n"
+                       "Pause or Delete: pause and resume. Menu key: fullscreen. Scroll Lock held: turbo.\n"
+                       "While paused: S and O quick save and open, the digits reopen the automatic snapshots.\n"
+                       "Help / Keyboard shows what every key types.")
+          .arg(QString::fromStdString(Text(TextId::KeyModeLatin)), QString::fromStdString(Text(TextId::KeyModeCyrillic))));
   row->addWidget(Line);
   if (QWidget* before = bar->cornerWidget(Qt::TopRightCorner)) row->addWidget(before);
   bar->setCornerWidget(corner, Qt::TopRightCorner);
@@ -162,25 +172,28 @@ void ShowKeyboardHelp(TMainFormEmu* form) {
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(
       NaturalTyping
-          ? "Natural typing (View / Natural typing, Print Screen): a key types the character it gives on\n"
-            "your layout; under each Lvov key, the characters that type it. Keys without a character go\n"
-            "by their place, as the table below says. On each key: the Latin character (bottom left),\n"
-            "with Shift (top left) and the Cyrillic letter (right)."
-          : "Positional typing (View / Natural typing, Print Screen switches): each host key presses the\n"
-            "Lvov key at its place; under each Lvov key, the host keys on it (LAT, \u0420\u0423\u0421: in that\n"
-            "alphabet only). On each key: the Latin character (bottom left), with Shift (top left) and\n"
-            "the Cyrillic letter (right).",
+          ? TMainFormEmu::tr("Natural typing (View / Natural typing, Print Screen): a key types the character it gives on\n"
+                             "your layout; under each Lvov key, the characters that type it. Keys without a character go\n"
+                             "by their place, as the table below says. On each key: the Latin character (bottom left),\n"
+                             "with Shift (top left) and the Cyrillic letter (right).")
+          : TMainFormEmu::tr("Positional typing (View / Natural typing, Print Screen switches): each host key presses the\n"
+                             "Lvov key at its place; under each Lvov key, the host keys on it (%1, %2: in that\n"
+                             "alphabet only). On each key: the Latin character (bottom left), with Shift (top left) and\n"
+                             "the Cyrillic letter (right).")
+                .arg(QString::fromStdString(Text(TextId::KeyModeLatin)),
+                     QString::fromStdString(Text(TextId::KeyModeCyrillic))),
       &dialog));
   auto* board = new TLvovKeyboardView(&dialog);
   board->setMinimumSize(board->sizeHint());
   layout->addWidget(board);
   layout->addWidget(new QLabel(
-      "The window's own keys: Pause or Delete pauses, Menu switches fullscreen, Scroll Lock held\n"
-      "runs turbo, Print Screen switches natural typing.",
+      TMainFormEmu::tr("The window's own keys: Pause or Delete pauses, Menu switches fullscreen, Scroll Lock held\n"
+                       "runs turbo, Print Screen switches natural typing."),
       &dialog));
   const QList<KeyHelpRow> rows = KeyboardHelpRows();
   auto* table = new QTableWidget(static_cast<int>(rows.size()), 3, &dialog);
-  table->setHorizontalHeaderLabels({"Host key", "Lvov, Latin", "Lvov, Cyrillic"});
+  table->setHorizontalHeaderLabels(
+      {TMainFormEmu::tr("Host key"), TMainFormEmu::tr("Lvov, Latin"), TMainFormEmu::tr("Lvov, Cyrillic")});
   for (int i = 0; i < rows.size(); ++i) {
     table->setItem(i, 0, new QTableWidgetItem(rows[i].host));
     table->setItem(i, 1, new QTableWidgetItem(rows[i].latin));
@@ -203,8 +216,8 @@ void ShowKeyMapping(TMainFormEmu* form) {
   dialog.setWindowTitle(TMainFormEmu::tr("Key mapping"));
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(new QLabel(
-      "The Lvov matrix key each host key presses, as MatrixCode (hex): high byte line and bit of the\n"
-      "main matrix, low byte extra line and bit, FF for none (FFFF: no key). OK writes VOKEmulator.key.",
+      TMainFormEmu::tr("The Lvov matrix key each host key presses, as MatrixCode (hex): high byte line and bit of the\n"
+                       "main matrix, low byte extra line and bit, FF for none (FFFF: no key). OK writes VOKEmulator.key."),
       &dialog));
   QList<int> keys;
   for (int vk = 1; vk < 256; ++vk)
@@ -213,7 +226,7 @@ void ShowKeyMapping(TMainFormEmu* form) {
       keys.append(vk);
   auto* table = new QTableWidget(static_cast<int>(keys.size()), 3, &dialog);
   table->setObjectName("Keys");
-  table->setHorizontalHeaderLabels({"Host key", "Latin", "Cyrillic"});
+  table->setHorizontalHeaderLabels({TMainFormEmu::tr("Host key"), TMainFormEmu::tr("Latin"), TMainFormEmu::tr("Cyrillic")});
   const auto hex = [](uint16_t v) { return QString("%1").arg(v, 4, 16, QChar('0')).toUpper(); };
   for (int row = 0; row < keys.size(); ++row) {
     auto* name = new QTableWidgetItem(HostKeyName(keys[row]));

@@ -19,20 +19,20 @@ QLabel* StatusLabel = nullptr;
 QString LastFolder;
 
 QString DialogTape(const QString& startFolder) {
-  return QFileDialog::getOpenFileName(MainFormEmu, "Insert tape", startFolder,
-                                      "Tapes (*.lvt *.LVT *.wav *.WAV *.flac *.ogg);;All files (*)");
+  return QFileDialog::getOpenFileName(MainFormEmu, TMainFormEmu::tr("Insert tape"), startFolder,
+                                      TMainFormEmu::tr("Tapes (*.lvt *.LVT *.wav *.WAV *.flac *.ogg);;All files (*)"));
 }
 
 QString DialogRecording(const QString& startFolder) {
-  return QFileDialog::getSaveFileName(MainFormEmu, "Save recording", startFolder,
-                                      "WAV sound (*.wav *.WAV)");
+  return QFileDialog::getSaveFileName(MainFormEmu, TMainFormEmu::tr("Save recording"), startFolder,
+                                      TMainFormEmu::tr("WAV sound (*.wav *.WAV)"));
 }
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 UnsavedRecordingAnswer BoxUnsavedRecording() {
   const auto button = QMessageBox::question(
-      MainFormEmu, "Tape", "The tape holds a recording that has not been saved.\nSave it first?",
+      MainFormEmu, TMainFormEmu::tr("Tape"), TMainFormEmu::tr("The tape holds a recording that has not been saved.\nSave it first?"),
       QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (button == QMessageBox::Save) return UnsavedRecordingAnswer::Save;
   if (button == QMessageBox::Discard) return UnsavedRecordingAnswer::Discard;
@@ -84,7 +84,7 @@ void UpdateTapeStatus() {
       const uint64_t s = cycles / TapeCyclesPerSecond;
       return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
     };
-    text = QString("Tape %1 %2/%3 ")
+    text = TMainFormEmu::tr("Tape %1 %2/%3 ")
                .arg(QString::fromUtf8(Marks[static_cast<int>(state)]), clock(TapePosition()), clock(TapeLength()));
     if (!TapeDamageNotice().empty()) text += QString::fromLocal8Bit(TapeDamageNotice().c_str()) + " ";
   }
@@ -108,8 +108,8 @@ bool TapeSaveRecordingCommand(const std::string& wavPath) {
   WithErrorReport([&wavPath, &saved] {
     const TapeSaveResult result = TapeSaveRecording(wavPath);
     QStringList lines;
-    lines << "Saved " + PathText(wavPath);
-    for (const std::string& p : result.ImagePaths) lines << "Tape image " + PathText(p);
+    lines << TMainFormEmu::tr("Saved %1").arg(PathText(wavPath));
+    for (const std::string& p : result.ImagePaths) lines << TMainFormEmu::tr("Tape image %1").arg(PathText(p));
     for (const std::string& m : result.Messages) lines << QString::fromLocal8Bit(m.c_str());
     saved = true;
     TapeRecordingUnsaved = false;

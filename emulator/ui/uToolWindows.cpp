@@ -24,8 +24,8 @@ void CreateToolWindows(bool withKosDialog) {
 
 std::optional<uint16_t> AskGoToAddress(QWidget* parent) {
   bool ok = false;
-  const QString text = QInputDialog::getText(parent, "Go to address",
-                                             "Address (hexadecimal), a label, label+offset or file.asm:line:",
+  const QString text = QInputDialog::getText(parent, TMainFormEmu::tr("Go to address"),
+                                             TMainFormEmu::tr("Address (hexadecimal), a label, label+offset or file.asm:line:"),
                                              QLineEdit::Normal, QString(), &ok);
   if (!ok || text.trimmed().isEmpty()) return std::nullopt;
   std::string error;

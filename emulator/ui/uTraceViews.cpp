@@ -73,8 +73,8 @@ TTraceForm::TTraceForm() {
     RefreshTrace();
   });
   connect(ButtonSave, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, "Save the trace", "trace.txt",
-                                                      "Text (*.txt);;All files (*)");
+    const QString path = QFileDialog::getSaveFileName(this, TMainFormEmu::tr("Save the trace"), "trace.txt",
+                                                      TMainFormEmu::tr("Text (*.txt);;All files (*)"));
     if (path.isEmpty()) return;
     QString error;
     if (!SaveTrace(path, error)) ShowUserMessage(error, MessageKind::Error);

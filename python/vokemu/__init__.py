@@ -4,15 +4,19 @@ The package loads libvokemu.so.1 with ctypes (standard library only) and
 wraps its exports in one class:
 
     from vokemu import Emulator
-    with Emulator() as emu:        # offscreen by itself when there is no display
+    with Emulator() as emu:        # headless: Qt's offscreen platform, no window shown
         emu.type_text("PRINT 2+3\\n")
         print(emu.printed())       # what the ROM printed meanwhile
         emu.press("space")         # a key held for two frames
         emu.step_frames(50)        # one second of the machine, as the window runs it
         width, height, rgb = emu.screen()
 
-There is one emulated machine per process, and every call must come from the
-thread that created the Emulator.
+There is one emulated machine per process: one Emulator at a time, and a new
+one after close() (the machine starts afresh, as in a new process). Every call
+must come from the thread that created the first Emulator; from another
+thread, and on a closed Emulator, every method raises RuntimeError
+(WrongThreadError, EmulatorClosedError) before anything runs. For many
+machines at once, run one per process (vokemu.env.VectorEnv does).
 
 The library is looked for beside this package (an installed copy), then at
 $VOKEMU_LIBRARY, then in the source tree's build/bin, then by the system's
@@ -23,7 +27,9 @@ Failures are Python exceptions: a file that cannot be loaded or saved raises
 OSError with the path and the library's reason (in the language of the
 locale, as the library's messages: LANG=uk_UA.UTF-8 gives Ukrainian); values out of range (a
 register, port, address or length), unknown flag or key names and text that
-cannot be typed raise ValueError. Notices of the library (About, the paste's
+cannot be typed raise ValueError; a value of the wrong type (write(0x9000, 5),
+type_text(123), press(5)) raises TypeError, and a path with a NUL character
+ValueError. Notices of the library (About, the paste's
 progress) are collected in Emulator.messages.
 
 ctypes rather than a compiled extension module: the library's interface is
@@ -35,20 +41,30 @@ from __future__ import annotations
 
 import ctypes
 import errno
+import functools
 import os
+import secrets
 import shutil
+import stat
 import struct
 import tempfile
+import threading
+import weakref
 import zlib
 from typing import Any, Callable, Iterator, List, NamedTuple, Optional, Tuple, Union
 
 __version__ = "1.44"
 
-__all__ = ["Emulator", "Memory", "Screen", "find_library", "library_version", "__version__",
-           "SCREEN_WIDTH", "SCREEN_HEIGHT"]
+__all__ = ["Emulator", "Memory", "Screen", "VideoRecording", "EmulatorClosedError",
+           "WrongThreadError", "find_library", "library_version", "__version__",
+           "SCREEN_WIDTH", "SCREEN_HEIGHT", "SNAPSHOT_EXTENSION", "DUMP_EXTENSION"]
 
 SCREEN_WIDTH = 256
 SCREEN_HEIGHT = 256
+#: What the library's writers add to a name that does not end in them; the
+#: package's saves write the name given all the same (see save_snapshot).
+SNAPSHOT_EXTENSION = ".VokLVE"
+DUMP_EXTENSION = ".Sav"
 
 _LIBRARY_NAME = "libvokemu.so.1"
 # Long runs go in slices, so that Ctrl+C (handled by Python between two
@@ -62,6 +78,8 @@ _text = ctypes.c_char_p
 _text_out = ctypes.POINTER(ctypes.c_char_p)
 _bytes_in = ctypes.c_void_p
 _HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_char_p, ctypes.c_int, ctypes.c_void_p)
+_SOUND_HANDLER = ctypes.CFUNCTYPE(None, ctypes.POINTER(ctypes.c_int16), ctypes.c_uint32,
+                                  ctypes.c_void_p)
 
 # name: (result type, argument types), as the public header vokemu.h declares them.
 _SIGNATURES = {
@@ -131,10 +149,19 @@ _SIGNATURES = {
     "VokSetWatchpoint": (_i32, [_u16, _u32, _u8]),
     "VokClearWatchpoints": (None, []),
     "VokStopReason": (ctypes.c_char_p, []),
+    "VokStopped": (_u8, []),
     "VokStateSize": (_u32, []),
     "VokSaveState": (_u32, [_bytes_in, _u32]),
     "VokLoadState": (_u8, [_bytes_in, _u32]),
     "VokScreenText": (_u32, [ctypes.c_char_p, _u32]),
+    "VokScreenPixels": (ctypes.c_void_p, []),
+    "VokScreenRgb": (ctypes.c_void_p, []),
+    "VokScreenIndices": (ctypes.c_void_p, []),
+    "VokVideoMemory": (ctypes.c_void_p, []),
+    "VokMainMemory": (ctypes.c_void_p, []),
+    "VokSetSoundCapture": (_u8, [_u32]),
+    "VokSoundSamples": (_u32, [ctypes.POINTER(ctypes.c_int16), _u32]),
+    "VokSetSoundHandler": (None, [_SOUND_HANDLER, ctypes.c_void_p]),
 }
 _REGISTERS8 = ("a", "b", "c", "d", "e", "h", "l", "f")
 _REGISTERS16 = ("sp", "pc", "bc", "de", "hl", "psw")
@@ -225,6 +252,79 @@ def _png(width: int, height: int, rgb: bytes) -> bytes:
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+class EmulatorClosedError(RuntimeError):
+    """A method of an Emulator that was closed."""
+
+
+class WrongThreadError(RuntimeError):
+    """A call from a thread other than the one that started the emulator."""
+
+
+def _path(path: Any) -> str:
+    """A path argument as text: TypeError for what is not a path, ValueError
+    for a NUL inside (the library would end the name there)."""
+    text = os.fsdecode(os.fspath(path))
+    if "\0" in text:
+        raise ValueError("embedded null character in path %r" % (text,))
+    return text
+
+
+def _data(what: str, data: Any) -> bytes:
+    """Bytes from a bytes-like object or a sequence of byte values; an int
+    (which bytes() would turn into that many zeros) or a text is a TypeError."""
+    if isinstance(data, (int, str)):
+        raise TypeError("%s must be bytes-like, not %s" % (what, type(data).__name__))
+    try:
+        return bytes(data)
+    except TypeError:
+        raise TypeError("%s must be bytes-like, not %s" % (what, type(data).__name__)) from None
+    except ValueError as error:
+        raise ValueError("%s: %s" % (what, error)) from None
+
+
+def _library_name(path: str, extension: str) -> str:
+    """The name the library's writers give a file: the extension is added
+    unless its first occurrence ends the name (case-sensitive)."""
+    at = path.find(extension)
+    return path if at != -1 and at + len(extension) == len(path) else path + extension
+
+
+# The thread that started the library's machine: the library refuses every
+# other (and so does the package, before calling it).
+_owner: Optional[int] = None
+# The machine as the first Emulator found it, before its boot: a later one
+# starts from it, as a new process would.
+_pristine: Optional[Tuple[bytes, int, int]] = None
+_current: Optional["weakref.ReferenceType[Emulator]"] = None
+# Key names looked up already (an agent presses the same few all the time).
+_KEY_CODES: dict = {}
+
+
+def _write_whole(path: str, data: bytes) -> None:
+    """Writes a file under exactly that name, replacing a regular file only
+    once the new one is complete; a device or pipe is written into."""
+    try:
+        regular = stat.S_ISREG(os.stat(path).st_mode)
+    except FileNotFoundError:
+        regular = True
+    if not regular:
+        with open(path, "wb") as out:
+            out.write(data)
+        return
+    scratch = os.path.join(os.path.dirname(os.path.abspath(path)),
+                           ".%s.%s.part" % (os.path.basename(path), secrets.token_hex(6)))
+    try:
+        with open(scratch, "xb") as out:
+            out.write(data)
+        os.replace(scratch, path)
+    except OSError as error:
+        try:
+            os.unlink(scratch)
+        except OSError:
+            pass
+        raise OSError(error.errno, error.strerror, path) from None
+
+
 def _check_range(what: str, value: int, low: int, high: int) -> int:
     if isinstance(value, bool) or not isinstance(value, int):
         raise TypeError("%s must be an integer, not %s" % (what, type(value).__name__))
@@ -263,7 +363,7 @@ class Memory:
     def __setitem__(self, key: Union[int, slice], value: Any) -> None:
         if isinstance(key, slice):
             start, stop = self._range(key)
-            data = bytes(value)
+            data = _data("value", value)
             if len(data) != stop - start:
                 raise ValueError("%d bytes for a slice of %d" % (len(data), stop - start))
             if data:
@@ -283,9 +383,11 @@ def _register_property(name: str) -> property:
     top = 0xFF if name in _REGISTERS8 else 0xFFFF
 
     def get(self: "Emulator") -> int:
+        self._check(name)
         return getattr(_lib, getter)()
 
     def set_(self: "Emulator", value: int) -> None:
+        self._check(name)
         getattr(_lib, setter)(_check_range("register " + name.upper(), value, 0, top))
     return property(get, set_, doc="register " + name.upper())
 
@@ -293,12 +395,19 @@ def _register_property(name: str) -> property:
 class Emulator:
     """The emulator started hosted in this process.
 
-    home: the folder of the emulator's files (TTY log, snapshots); by default
-    a fresh temporary folder, removed by close(). boot: reset the machine and
-    run the ROM's start-up before returning.
+    headless (default True): no visible window; the library's window is made
+    on Qt's offscreen platform. headless=False shows it on the display (the
+    first Emulator of a process decides: Qt keeps its platform). home: the
+    folder of the emulator's files (TTY log, snapshots); by default a fresh
+    temporary folder, removed by close() or, at the latest, when the
+    interpreter exits. boot: reset the machine and run the ROM's start-up
+    before returning.
+
+    One Emulator at a time per process; a new one after close() starts a
+    fresh machine (the state, breakpoints, speed and sound of the last one are
+    gone). All calls must come from the thread that made the first one.
     """
 
-    _started = False
     a: int
     b: int
     c: int
@@ -314,18 +423,34 @@ class Emulator:
     hl: int
     psw: int
 
-    def __init__(self, library: Optional[str] = None, home: Optional[str] = None,
-                 boot: bool = True):
-        if Emulator._started:
-            raise RuntimeError("the emulator can be started once per process")
+    def __init__(self, library: Optional[str] = None, home: Optional["os.PathLike[str] | str"] = None,
+                 boot: bool = True, headless: bool = True):
+        global _owner, _pristine, _current
+        self._closed = True  # until it has started: a failed start leaves nothing to close
+        me = threading.get_ident()
+        if _owner is not None and me != _owner:
+            raise WrongThreadError("Emulator: called from a thread other than the one that started "
+                                   "the emulator; the call was refused")
+        if _current is not None:
+            other = _current()
+            if other is not None and not other._closed:
+                raise RuntimeError("one Emulator at a time per process: close() the other first "
+                                   "(or run one per process)")
         if library is not None and os.path.realpath(library) != os.path.realpath(_library_path):
             raise ValueError("the package has loaded %s already" % _library_path)
         self._own_home = home is None
-        self.home = tempfile.mkdtemp(prefix="vokemu-") if home is None else home
+        self.home = tempfile.mkdtemp(prefix="vokemu-") if home is None else _path(home)
+        # Removed when the interpreter exits, if close() did not.
+        self._home_finalizer = (weakref.finalize(self, shutil.rmtree, self.home, ignore_errors=True)
+                                if self._own_home else None)
         os.environ["VOKEMU_HOME"] = self.home
-        # Without a display the window is made offscreen rather than failing.
-        if not (os.environ.get("QT_QPA_PLATFORM") or os.environ.get("DISPLAY") or
-                os.environ.get("WAYLAND_DISPLAY")):
+        self._quiet_qt()
+        if headless:
+            if os.environ.get("QT_QPA_PLATFORM") not in ("offscreen", "minimal"):
+                os.environ["QT_QPA_PLATFORM"] = "offscreen"
+        elif not (os.environ.get("QT_QPA_PLATFORM") or os.environ.get("DISPLAY") or
+                  os.environ.get("WAYLAND_DISPLAY")):
+            # Without a display the window is made offscreen rather than failing.
             os.environ["QT_QPA_PLATFORM"] = "offscreen"
         self._lib = _lib
         self.memory = Memory(self)
@@ -334,12 +459,68 @@ class Emulator:
         self._handler = _HANDLER(self._on_message)
         _lib.VokSetMessageHandler(self._handler, None)
         self._log_read = 0
-        self._closed = False
-        Emulator._started = True
+        self._views: dict = {}
+        self._sound_rate = 0
+        self._recording: Optional["VideoRecording"] = None
         if not _lib.InitDLL():
+            self._discard_home()
             raise RuntimeError("vokemu: the emulator's window cannot start: %s" % self._failure())
+        _owner = me
+        self._closed = False
+        _current = weakref.ref(self)
+        if headless:
+            # Nobody sees the window: the frames do not paint it, and the
+            # picture is drawn from video memory when it is read.
+            _lib.SetMainFromDrawScreen(0)
+        else:
+            _lib.SetMainFromDrawScreen(1)
+        if _pristine is None:
+            _pristine = (self._raw_save_state(), _lib.GetFreq(), _lib.GetFPSscreen())
+        else:
+            self._start_afresh(_pristine)
         if boot:
             self.reset()
+            # On to the banner and BASIC's prompt, so that what the ROM prints
+            # from now on (printed(), the screen) is the script's own.
+            _lib.VokTypeText(b"")
+
+    def _quiet_qt(self) -> None:
+        # Qt warns on standard error when it has no runtime folder; a private
+        # one in the home keeps a script's output clean.
+        if not os.environ.get("XDG_RUNTIME_DIR"):
+            runtime = os.path.join(tempfile.gettempdir(), "vokemu-runtime-%d" % os.getuid())
+            try:
+                os.makedirs(runtime, mode=0o700, exist_ok=True)
+                info = os.lstat(runtime)
+                if stat.S_ISDIR(info.st_mode) and info.st_uid == os.getuid():
+                    os.chmod(runtime, 0o700)
+                    os.environ["XDG_RUNTIME_DIR"] = runtime
+            except OSError:
+                pass  # Qt then says so itself
+
+    def _start_afresh(self, pristine: Tuple[bytes, int, int]) -> None:
+        state, freq, fps = pristine
+        _lib.VokClearBreakpoints()
+        _lib.VokClearWatchpoints()
+        _lib.VokSetSoundCapture(0)
+        _lib.mLog(0)
+        _lib.SetPause(0)
+        _lib.SetFreq(freq)
+        _lib.SetFPSscreen(fps)
+        if not _lib.VokLoadState(state, len(state)):
+            raise RuntimeError("vokemu: the machine could not start afresh: %s" % self._failure())
+        _lib.VokClearError()
+
+    def _discard_home(self) -> None:
+        if self._home_finalizer is not None:
+            self._home_finalizer()
+
+    def _check(self, name: str) -> None:
+        if self._closed:
+            raise EmulatorClosedError("%s: the emulator is closed" % name)
+        if threading.get_ident() != _owner:
+            raise WrongThreadError("%s: called from a thread other than the one that started the "
+                                   "emulator; the call was refused" % name)
 
     def _on_message(self, text: bytes, kind: int, user: Any) -> None:
         self.messages.append((kind, text.decode("utf-8", errors="replace")))
@@ -390,8 +571,18 @@ class Emulator:
 
     def step_frames(self, frames: int = 1) -> int:
         """Run frames as the window does each frame tick (the cycles of a frame,
-        keys, sound, the tape, the picture), unpaced. Returns the frames run."""
+        keys, sound, the tape, the picture), unpaced. Returns the frames run:
+        fewer when a breakpoint or watchpoint stopped the machine (up to and
+        including the frame it stopped in; stop_reason says why) or the window
+        closed."""
         _check_range("frames", frames, 0, 2 ** 32 - 1)
+        if self._recording is not None:
+            return self._recording._step(frames)
+        return self._step_frames(frames)
+
+    def _step_frames(self, frames: int) -> int:
+        if frames <= 5:
+            return _lib.VokStepFrames(frames)
         done = 0
         while done < frames:  # in slices, for Ctrl+C
             step = min(frames - done, 5)
@@ -440,8 +631,10 @@ class Emulator:
         return buffer.raw[:length]
 
     def write(self, address: int, data: bytes) -> None:
+        """Write bytes (any bytes-like object) into main memory from address,
+        wrapping at 64 KB. An int is a TypeError, not that many zeros."""
         _check_range("address", address, 0, 0xFFFF)
-        data = bytes(data)
+        data = _data("data", data)
         _check_range("length", len(data), 0, 0x10000)
         _lib.SetMainMemoryBlock(address, data, len(data))
 
@@ -454,7 +647,7 @@ class Emulator:
 
     def write_video(self, offset: int, data: bytes) -> None:
         _check_range("video offset", offset, 0, 16383)
-        data = bytes(data)
+        data = _data("data", data)
         _check_range("length", len(data), 0, 16384)
         _lib.SetVideoMemoryBlock(offset, data, len(data))
 
@@ -467,6 +660,8 @@ class Emulator:
 
     def flag(self, name: str, value: Optional[bool] = None) -> int:
         """Flag S, Z, 5, Ac, 3, P or C as 0 or 1; with value, set it first."""
+        if not isinstance(name, str):
+            raise TypeError("a flag name must be a str, not %s" % type(name).__name__)
         if name not in _FLAGS:
             raise ValueError("no flag %r; the flags are %s" % (name, ", ".join(_FLAGS)))
         if value is not None:
@@ -476,6 +671,7 @@ class Emulator:
     # ---- files and states
     def load(self, path: "os.PathLike[str] | str") -> bool:
         """Load a tape image, snapshot or memory dump. OSError when it is not taken."""
+        path = _path(path)
         _lib.VokClearError()
         if not _lib.LoadFromFile(os.fsencode(path)):
             # The errno picks the subclass a Python caller expects (FileNotFoundError, ...).
@@ -490,26 +686,74 @@ class Emulator:
         return reason[len(prefix):] if reason.startswith(prefix) else reason
 
     def save_snapshot(self, path: "os.PathLike[str] | str", variant: int = 0x31) -> None:
-        """Write a snapshot (variant 0x01, 0x02, 0x31 or 0x32). OSError on failure."""
+        """Write a snapshot (variant 0x01, 0x02, 0x31 or 0x32) under exactly the
+        name given: no extension is added (the library's own writers and the
+        window add ".VokLVE" to a name that does not end in it; loading goes by
+        the file's contents, not its name). The file is replaced only once the
+        new one is complete; an existing target that is not a regular file (a
+        device, a pipe) is written into, never replaced. OSError on failure."""
+        if isinstance(variant, bool) or not isinstance(variant, int):
+            raise TypeError("the variant must be an integer, not %s" % type(variant).__name__)
         if variant not in (0x01, 0x02, 0x31, 0x32):
             raise ValueError("no snapshot variant %#x" % variant)
-        self._save(path, 1, variant)
+        self._save(path, 1, variant, SNAPSHOT_EXTENSION)
 
     def save_dump(self, path: "os.PathLike[str] | str", variant: int = 1) -> None:
-        """Write a memory dump (variant 1..4). OSError on failure."""
+        """Write a memory dump (variant 1..4) under exactly the name given, as
+        save_snapshot does (the library would add ".Sav"). OSError on failure."""
         _check_range("dump variant", variant, 1, 4)
-        self._save(path, 2, variant)
+        self._save(path, 2, variant, DUMP_EXTENSION)
 
-    def _save(self, path: Any, kind: int, variant: int) -> None:
+    def _save(self, path: Any, kind: int, variant: int, extension: str) -> None:
+        target = _path(path)
+        try:
+            info: Optional[os.stat_result] = os.stat(target)
+        except FileNotFoundError:
+            info = None
+        except OSError as error:
+            raise OSError(error.errno, error.strerror, target) from None
+        if info is not None and stat.S_ISDIR(info.st_mode):
+            raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), target)
+        regular = info is None or stat.S_ISREG(info.st_mode)
+        # The library writes a name of its own beside the target (the same
+        # file system, so the rename is atomic), or in the home for a target
+        # that is written into.
+        folder = os.path.dirname(os.path.abspath(target)) if regular else self.home
+        for _ in range(100):
+            scratch = os.path.join(folder, ".vokemu-save-%s%s" % (secrets.token_hex(6), extension))
+            if not os.path.lexists(scratch) and not os.path.lexists(_library_name(scratch, extension)):
+                break
+        written = _library_name(scratch, extension)
         _lib.VokClearError()
         errors = len([m for m in self.messages if m[0] == 2])
-        _lib.SaveToFile_(os.fsencode(path), kind, variant)
-        if len([m for m in self.messages if m[0] == 2]) > errors or self._failure():
-            raise OSError(errno.EIO, self._reason(path) or "not written", os.fspath(path))
+        _lib.SaveToFile_(os.fsencode(scratch), kind, variant)
+        failed = len([m for m in self.messages if m[0] == 2]) > errors or bool(self._failure())
+        try:
+            if failed or not os.path.isfile(written):
+                raise OSError(errno.EIO, self._reason(scratch) or self._reason(written) or "not written",
+                              target)
+            if regular:
+                os.replace(written, target)
+            else:
+                with open(written, "rb") as source, open(target, "wb") as out:
+                    shutil.copyfileobj(source, out)
+        except OSError as error:
+            if error.filename != target:
+                raise OSError(error.errno, error.strerror, target) from None
+            raise
+        finally:
+            for leftover in {scratch, written}:
+                try:
+                    os.unlink(leftover)
+                except OSError:
+                    pass
 
     def save_state(self) -> bytes:
         """The whole machine as bytes, for load_state(): it then runs on
         exactly as it did after the save (no file is written)."""
+        return self._raw_save_state()
+
+    def _raw_save_state(self) -> bytes:
         size = _lib.VokStateSize()
         buffer = ctypes.create_string_buffer(size)
         written = _lib.VokSaveState(buffer, size)
@@ -521,7 +765,7 @@ class Emulator:
         """Put back a machine from save_state() (or a snapshot file's bytes,
         as earlier versions' save_state gave). Bytes that are neither raise
         ValueError, and the machine stays as it was."""
-        data = bytes(state)
+        data = _data("state", state)
         if data.startswith(b"VokLVEmu"):
             self._load_snapshot_bytes(data)
             return
@@ -552,20 +796,30 @@ class Emulator:
     @staticmethod
     def key_code(name: str) -> int:
         """The virtual-key code of a key name of --keys ("space", "left", "a", ...)."""
+        code = _KEY_CODES.get(name)
+        if code is not None:
+            return code
+        if not isinstance(name, str):
+            raise TypeError("a key name must be a str, not %s" % type(name).__name__)
         code = _lib.VokKeyCode(name.encode("ascii", errors="replace"))
         if code < 0:
             raise ValueError("no key named %r" % name)
+        if len(_KEY_CODES) < 1024:
+            _KEY_CODES[name] = code
         return code
 
     def press(self, name: str, frames: int = 2) -> None:
         """Hold the named key for that many frames of the frame loop, then let go."""
         code = self.key_code(name)
         _check_range("frames", frames, 1, 2 ** 32 - 1)
-        self.key_down(code)
+        _lib.MainFormEmuFormKeyDown(code, 0)
         try:
-            self.step_frames(frames)
+            if self._recording is not None:
+                self._recording._step(frames)
+            else:
+                self._step_frames(frames)
         finally:
-            self.key_up(code)
+            _lib.MainFormEmuFormKeyUp(code, 0)
 
     def type_text(self, text: Union[str, bytes], variant: int = 0) -> None:
         """Type the text into the running ROM (newline or CR is Enter); the
@@ -577,6 +831,8 @@ class Emulator:
         names characters the keyboard cannot type, RuntimeError tells that
         the computer stopped reading the keyboard before the end."""
         _check_range("variant", variant, 0, 2)
+        if not isinstance(text, (str, bytes, bytearray)):
+            raise TypeError("the text must be a str or bytes, not %s" % type(text).__name__)
         if isinstance(text, str):
             bad = []
             encoded = bytearray()
@@ -634,12 +890,11 @@ class Emulator:
     # ---- the screen and the window
     def screen(self) -> Screen:
         """The 256 x 256 picture as it stands now."""
-        pixels = (_u32 * (SCREEN_WIDTH * SCREEN_HEIGHT))()
-        _lib.GetScreenBitmap(pixels)
-        rgbx = bytes(pixels)
-        rgb = bytearray(SCREEN_WIDTH * SCREEN_HEIGHT * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = rgbx[0::4], rgbx[1::4], rgbx[2::4]
-        return Screen(SCREEN_WIDTH, SCREEN_HEIGHT, bytes(rgb))
+        address = _lib.VokScreenRgb()
+        if not address:
+            raise RuntimeError("vokemu: %s" % (self._failure() or "the picture was refused"))
+        return Screen(SCREEN_WIDTH, SCREEN_HEIGHT,
+                      ctypes.string_at(address, SCREEN_WIDTH * SCREEN_HEIGHT * 3))
 
     def screen_text_lines(self) -> List[Tuple[int, int, str]]:
         """The rows of text on the screen, read by the ROM's own font, as
@@ -661,17 +916,112 @@ class Emulator:
         screen_text_lines for positions)."""
         return "\n".join(text for _, _, text in self.screen_text_lines())
 
-    def screen_array(self) -> Any:
-        """The picture as a numpy array of shape (256, 256, 3), dtype uint8
-        (needs numpy)."""
-        import numpy  # only this method needs it
-        width, height, rgb = self.screen()
-        return numpy.frombuffer(rgb, dtype=numpy.uint8).reshape(height, width, 3).copy()
+    def _view(self, kind: str) -> Any:
+        view = self._views.get(kind)
+        if view is None:
+            import numpy  # only the views need it
+            address = {"rgb": _lib.VokScreenRgb, "index": _lib.VokScreenIndices,
+                       "video": _lib.VokVideoMemory, "memory": _lib.VokMainMemory}[kind]()
+            if not address:
+                raise RuntimeError("vokemu: %s" % (self._failure() or "the view was refused"))
+            size = {"rgb": 3 * SCREEN_WIDTH * SCREEN_HEIGHT, "index": SCREEN_WIDTH * SCREEN_HEIGHT,
+                    "video": 16384, "memory": 0x10000}[kind]
+            cells = numpy.ctypeslib.as_array((ctypes.c_uint8 * size).from_address(address))
+            if kind == "rgb":
+                view = cells.reshape(SCREEN_HEIGHT, SCREEN_WIDTH, 3)
+            elif kind == "index":
+                view = cells.reshape(SCREEN_HEIGHT, SCREEN_WIDTH)
+            else:
+                view = cells
+            view.flags.writeable = False
+            self._views[kind] = view
+        return view
+
+    def screen_array(self, copy: bool = False, indices: bool = False) -> Any:
+        """The picture as a numpy array (needs numpy): shape (256, 256, 3),
+        dtype uint8, R, G, B; with indices=True shape (256, 256) of the colour
+        indices 0..3 before the palette (what the program drew, in whatever
+        colours).
+
+        Without copy it is a read-only view of the library's own picture, made
+        once: no bytes are copied, and each call (or any later one) brings it
+        up to date, so the same array shows the screen as of the latest
+        screen_array() call. Keep a frame with copy=True (or .copy()). The
+        buffer belongs to the loaded library and is never freed, so a view
+        kept after close() still reads valid memory (the last picture); the
+        methods themselves refuse a closed emulator."""
+        if indices:
+            _lib.VokScreenIndices()
+            view = self._view("index")
+        else:
+            _lib.VokScreenRgb()
+            view = self._view("rgb")
+        return view.copy() if copy else view
+
+    def video_memory(self, copy: bool = False) -> Any:
+        """The 16 KB of video memory as a numpy uint8 array: a read-only view
+        of the library's memory (always current), or a copy. Bytes: read_video()."""
+        view = self._view("video")
+        return view.copy() if copy else view
+
+    @property
+    def ram(self) -> Any:
+        """The 64 KB of main memory as a read-only numpy uint8 view, always
+        current (emu.ram[0xBE1D] costs no call into the library). Write with
+        write() or emu.memory[...] = ..."""
+        return self._view("memory")
+
+    # ---- sound
+    def capture_sound(self, rate: int = 44100) -> None:
+        """Keep the sound of the frames run from now on (step_frames, press,
+        type_text) as mono 16-bit samples at rate per second (8000..192000;
+        0 stops); sound_samples() takes them."""
+        if rate != 0:
+            _check_range("sample rate", rate, 8000, 192000)
+        if not _lib.VokSetSoundCapture(rate):
+            raise ValueError(self._failure() or "no sample rate %d" % rate)
+        self._sound_rate = rate
+
+    @property
+    def sound_rate(self) -> int:
+        """The capture's samples per second; 0 when off."""
+        return self._sound_rate
+
+    def sound_samples(self) -> Any:
+        """The samples captured since the last call, as a numpy int16 array
+        (after step_frames(1): that frame's sound, about rate / 50 samples)."""
+        import numpy
+        count = _lib.VokSoundSamples(None, 0)
+        out = numpy.empty(count, dtype=numpy.int16)
+        if count:
+            got = _lib.VokSoundSamples(out.ctypes.data_as(ctypes.POINTER(ctypes.c_int16)), count)
+            out = out[:got]
+        return out
+
+    def record_video(self, path: "os.PathLike[str] | str", kind: str = "auto",
+                     fps: Optional[int] = None) -> "VideoRecording":
+        """Record the frames that step_frames and press run from now on, and
+        their sound, until the recording's stop() (or the end of its with
+        block). kind "video" writes one file under exactly that name with
+        ffmpeg (Debian's ffmpeg; the container by the name's extension, e.g.
+        .mp4, .mkv, .avi), replacing the target only once it is complete; "png"
+        makes the folder path (new, or empty) with one PNG per frame
+        (000000.png, ...) and sound.wav; "auto" is "video" when ffmpeg is
+        installed, else "png"."""
+        if self._recording is not None:
+            raise RuntimeError("a recording is running; stop() it first")
+        if kind not in ("auto", "video", "png"):
+            raise ValueError("kind must be 'auto', 'video' or 'png', not %r" % (kind,))
+        if fps is None:
+            fps = _lib.GetFPSscreen() or 50
+        _check_range("frames per second", fps, 1, 1000)
+        recording = VideoRecording(self, _path(path), kind, fps)
+        self._recording = recording
+        return recording
 
     def save_png(self, path: "os.PathLike[str] | str") -> None:
         width, height, rgb = self.screen()
-        with open(path, "wb") as out:
-            out.write(_png(width, height, rgb))
+        _write_whole(_path(path), _png(width, height, rgb))
 
     def set_graphic_mode(self, width: int, height: int) -> None:
         """The window's drawing area (toolbar included), at most 4096 x 4096."""
@@ -722,6 +1072,12 @@ class Emulator:
         9000 00->FF at PC 0105", ...; "" before any stop."""
         return _lib.VokStopReason().decode("cp1251")
 
+    @property
+    def stopped(self) -> bool:
+        """True while the machine stands at a breakpoint's or watchpoint's
+        stop; pause(False) resumes it."""
+        return bool(_lib.VokStopped())
+
     def show_views(self, assembler: Optional[bool] = None, memory: Optional[bool] = None,
                    registers: Optional[bool] = None) -> None:
         """Show or hide the assembler, memory and register windows."""
@@ -743,20 +1099,31 @@ class Emulator:
 
     @property
     def closed(self) -> bool:
-        return bool(_lib.f_CloseForm())
+        """True after close() (or once the window was closed)."""
+        return self._closed or bool(_lib.f_CloseForm())
 
     def wait_close(self) -> None:
         """Let the window work until the user closes it."""
         _lib.WaitClose()
 
     def close(self) -> None:
-        """Close the window and remove a temporary home folder."""
-        if not self._closed:
+        """Close the window and remove a temporary home folder. Every method
+        but close() and closed raises EmulatorClosedError afterwards; a new
+        Emulator may then be made."""
+        if self._closed:
+            return
+        self._check("close")
+        try:
+            if self._recording is not None:
+                self._recording.stop()
+        finally:
             self._closed = True
+            _lib.VokSetSoundCapture(0)
+            _lib.VokSetSoundHandler(_SOUND_HANDLER(), None)
             _lib.mExit()
             _lib.WaitClose()
-            if self._own_home:
-                shutil.rmtree(self.home, ignore_errors=True)
+            _lib.VokSetMessageHandler(_HANDLER(), None)
+            self._discard_home()
 
     def export(self, ordinal: int, restype: Any, *argtypes: Any) -> Callable[..., Any]:
         """The export of an ordinal (1..164) as a ctypes function."""
@@ -771,6 +1138,148 @@ class Emulator:
     def __exit__(self, *exc: Any) -> None:
         self.close()
 
+
+class VideoRecording:
+    """A recording of the frames an Emulator runs (Emulator.record_video).
+    kind is "video" or "png" as chosen; path the file or folder; frames the
+    frames recorded so far."""
+
+    def __init__(self, emu: "Emulator", path: str, kind: str, fps: int):
+        self._emu = emu
+        self.path = path
+        self.fps = fps
+        self.frames = 0
+        self._ffmpeg = shutil.which("ffmpeg")
+        if kind == "auto":
+            kind = "video" if self._ffmpeg else "png"
+        if kind == "video" and not self._ffmpeg:
+            raise RuntimeError("record_video: ffmpeg is not installed (Debian: apt install ffmpeg); "
+                               "kind='png' writes PNG frames instead")
+        self.kind = kind
+        self._done = False
+        if kind == "png":
+            if os.path.lexists(path) and not (os.path.isdir(path) and not os.listdir(path)):
+                raise FileExistsError(errno.EEXIST, "not a new or empty folder", path)
+            os.makedirs(path, exist_ok=True)
+            self._work = path
+        else:
+            if os.path.isdir(path):
+                raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+            self._work = tempfile.mkdtemp(prefix="recording-", dir=emu.home)
+            self._raw = open(os.path.join(self._work, "frames.rgb"), "wb")
+        self._sound: List[bytes] = []
+        self._rate = emu.sound_rate or 44100
+        self._own_capture = emu.sound_rate == 0
+        if self._own_capture:
+            emu.capture_sound(self._rate)
+        else:
+            emu.sound_samples()  # from here on
+
+    def _step(self, frames: int) -> int:
+        done = 0
+        while done < frames:
+            # The sound of frames run otherwise (type_text) is not recorded,
+            # as their pictures are not: the two stay in step.
+            if _lib.VokSoundSamples(None, 0):
+                self._emu.sound_samples()
+            ran = self._emu._step_frames(1)
+            if ran == 0:
+                break
+            done += ran
+            self._frame()
+        return done
+
+    def _frame(self) -> None:
+        picture = self._emu.screen_array()
+        self._sound.append(self._emu.sound_samples().tobytes())
+        if self.kind == "png":
+            _write_whole(os.path.join(self._work, "%06d.png" % self.frames),
+                         _png(SCREEN_WIDTH, SCREEN_HEIGHT, picture.tobytes()))
+        else:
+            self._raw.write(picture.tobytes())
+        self.frames += 1
+
+    def stop(self) -> None:
+        """Ends the recording and writes the file (or the folder's sound.wav)."""
+        if self._done:
+            return
+        self._done = True
+        emu = self._emu
+        emu._recording = None
+        if self._own_capture:
+            emu.capture_sound(0)
+        try:
+            import wave
+            sound = os.path.join(self._work, "sound.wav")
+            with wave.open(sound, "wb") as wav:
+                wav.setnchannels(1)
+                wav.setsampwidth(2)
+                wav.setframerate(self._rate)
+                wav.writeframes(b"".join(self._sound))
+            if self.kind == "video":
+                self._raw.close()
+                self._encode(sound)
+        finally:
+            if self.kind == "video":
+                self._raw.close()
+                shutil.rmtree(self._work, ignore_errors=True)
+
+    def _encode(self, sound: str) -> None:
+        import subprocess
+        base, extension = os.path.splitext(self.path)
+        folder = os.path.dirname(os.path.abspath(self.path))
+        scratch = os.path.join(folder, ".%s.%s%s" % (os.path.basename(base), secrets.token_hex(6),
+                                                     extension or ".mkv"))
+        command = [self._ffmpeg, "-nostdin", "-loglevel", "error", "-y",
+                   "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "%dx%d" % (SCREEN_WIDTH, SCREEN_HEIGHT),
+                   "-r", str(self.fps), "-i", os.path.join(self._work, "frames.rgb"),
+                   "-i", sound, "-pix_fmt", "yuv420p", "-shortest"]
+        if not extension:
+            command += ["-f", "matroska"]
+        result = subprocess.run(command + [scratch], capture_output=True, text=True)
+        if result.returncode != 0 or not os.path.isfile(scratch):
+            try:
+                os.unlink(scratch)
+            except OSError:
+                pass
+            raise OSError(errno.EIO, "ffmpeg failed: %s" % (result.stderr.strip() or result.returncode),
+                          self.path)
+        try:
+            os.replace(scratch, self.path)
+        except OSError as error:
+            os.unlink(scratch)
+            raise OSError(error.errno, error.strerror, self.path) from None
+
+    def __enter__(self) -> "VideoRecording":
+        return self
+
+    def __exit__(self, *exc: Any) -> None:
+        self.stop()
+
+
+# Every public method and property of Emulator refuses a closed emulator and a
+# foreign thread before it calls into the library.
+_UNGUARDED = {"close", "closed", "key_code"}
+
+
+def _guarded(name: str, function: Callable[..., Any]) -> Callable[..., Any]:
+    @functools.wraps(function)
+    def call(self: "Emulator", *args: Any, **kwargs: Any) -> Any:
+        self._check(name)
+        return function(self, *args, **kwargs)
+    return call
+
+
+for _name, _member in list(vars(Emulator).items()):
+    if _name.startswith("_") or _name in _UNGUARDED:
+        continue
+    if isinstance(_member, property):
+        setattr(Emulator, _name, property(
+            _guarded(_name, _member.fget) if _member.fget else None,
+            _guarded(_name, _member.fset) if _member.fset else None,
+            doc=_member.__doc__))
+    elif callable(_member):
+        setattr(Emulator, _name, _guarded(_name, _member))
 
 for _name in _REGISTERS8 + _REGISTERS16:
     setattr(Emulator, _name, _register_property(_name))

@@ -12,7 +12,9 @@ trap 'rm -f "$expected" "$actual"' EXIT
   printf '%s\n' VokExportByOrdinal GetMainMemoryBlock SetMainMemoryBlock GetVideoMemoryBlock \
     SetVideoMemoryBlock GetScreenBitmap PasteString VokVersion VokSetMessageHandler VokLastError \
     VokClearError VokStepFrames VokKeyCode VokTypable VokTypeText VokSetBreakpoint VokSetBreakpointAt VokClearBreakpoint VokClearBreakpoints VokSetWatchpoint \
-    VokClearWatchpoints VokStopReason VokStateSize VokSaveState VokLoadState VokScreenText
+    VokClearWatchpoints VokStopReason VokStateSize VokSaveState VokLoadState VokScreenText \
+    VokScreenPixels VokScreenRgb VokScreenIndices VokVideoMemory VokMainMemory VokSetSoundCapture VokSoundSamples \
+    VokSetSoundHandler VokStopped
 } | sort -u > "$expected"
 # Every name is under the version node VOKEMU_1 (the node itself is listed too).
 nm -D --defined-only "$lib" | awk '{ print $NF }' | grep -vx 'VOKEMU_1' > "$actual.all"

@@ -16,7 +16,7 @@
 #include "core/uI8080Fast.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/uBIOS.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "tape/uTapeDeck.h"
 #include "vok_test_support.h"
 

@@ -116,4 +116,22 @@ test('a debugging session of the README game from its source', async (t) => {
   });
   assert.equal(listing.body.instructions[0].symbol, 'Landed');
   assert.match(listing.body.instructions[0].instruction, /^LDA PlayerX/);
+
+  // Into a routine by source line and out of it again.
+  const fallCall = lineOf(source, 'call Fall');
+  await dc.setBreakpointsRequest({ source: { path: program }, breakpoints: [{ line: fallCall }] });
+  const [, atCall] = await Promise.all([
+    dc.continueRequest({ threadId: 1 }),
+    dc.assertStoppedLocation('breakpoint', { path: program, line: fallCall }),
+  ]);
+  await dc.setBreakpointsRequest({ source: { path: program }, breakpoints: [] });
+  const [, inFall] = await Promise.all([
+    dc.stepInRequest({ threadId: 1 }),
+    dc.assertStoppedLocation('step', { path: program, line: lineOf(source, 'Fall:') }),
+  ]);
+  assert.equal(inFall.body.stackFrames.length, atCall.body.stackFrames.length + 1);
+  await Promise.all([
+    dc.stepOutRequest({ threadId: 1 }),
+    dc.assertStoppedLocation('step', { path: program, line: lineOf(source, 'call Pause') }),
+  ]);
 });

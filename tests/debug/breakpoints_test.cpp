@@ -10,6 +10,8 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "debug/uBreakpoints.h"
+#include "debug/uDebugLines.h"
+#include "debug/uLineStep.h"
 #include "vok_test_support.h"
 
 namespace {
@@ -200,6 +202,87 @@ TEST_F(Breakpoints, StepOverSetsAStopAfterTheCallAtItsStackLevel) {
   for (uint8_t op : {0xC3, 0xC9, 0xC0, 0xC2, 0xCB, 0xD9, 0x00, 0xE9}) {
     EXPECT_FALSE(IsCallOpcode(op)) << int(op);
   }
+}
+
+// Stepping by source line over a small program with its line map:
+//   line 1  0300 MVI A,1
+//   line 2  0302 CALL 0310
+//   line 3  0305 INR A
+//   line 4  0306 JMP 0306        (loops on its own line)
+//   line 10 0310 MVI B,2
+//   line 11 0312 RET
+// and a CALL of a routine without lines (0200, from LoadLoop) on line 5.
+class LineSteps : public Breakpoints {
+ protected:
+  void SetUp() override {
+    Breakpoints::SetUp();
+    LoadLoop();
+    const uint8_t code[] = {0x3E, 0x01, 0xCD, 0x10, 0x03, 0x3C, 0xC3, 0x06, 0x03, 0xCD, 0x00, 0x02, 0x00};
+    std::copy(std::begin(code), std::end(code), MainMemory + 0x0300);
+    const uint8_t routine[] = {0x06, 0x02, 0xC9};
+    std::copy(std::begin(routine), std::end(routine), MainMemory + 0x0310);
+    SetDebugLines({{"/src/game.asm"},
+                   {{0x0300, 2, 0, 1}, {0x0302, 3, 0, 2}, {0x0305, 1, 0, 3}, {0x0306, 3, 0, 4},
+                    {0x0309, 3, 0, 5}, {0x030C, 1, 0, 6}, {0x0310, 2, 0, 10}, {0x0312, 1, 0, 11}}});
+    RgPC = 0x0300;
+  }
+  void TearDown() override {
+    EndLineStep();
+    ClearDebugLines();
+    Breakpoints::TearDown();
+  }
+  // Runs frames as the window does until the machine stops.
+  void RunUntilStopped() {
+    for (int i = 0; i < 100 && !DebugStopped; ++i) RunCycles(45511);
+    ASSERT_EQ(DebugStopped, 1);
+    DebugStopped = 0;
+  }
+};
+
+TEST_F(LineSteps, IntoAndOutOfARoutineLineByLine) {
+  const struct {
+    uint16_t pc;
+    LineStepResult result;
+  } steps[] = {{0x0302, LineStepResult::NewLine}, {0x0310, LineStepResult::NewLine},
+               {0x0312, LineStepResult::NewLine}, {0x0305, LineStepResult::NewLine},
+               {0x0306, LineStepResult::NewLine}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(BeginLineStep(false));
+    EXPECT_EQ(RunLineStep(1000), step.result);
+    EXPECT_EQ(RgPC, step.pc);
+  }
+  // A line that loops on itself is still on it when the budget ends.
+  ASSERT_TRUE(BeginLineStep(false));
+  EXPECT_EQ(RunLineStep(1000), LineStepResult::Running);
+  EXPECT_EQ(RgPC, 0x0306);
+  EXPECT_TRUE(LineStepActive());
+}
+
+TEST_F(LineSteps, OverACallTheRoutineRunsAtFullSpeed) {
+  ASSERT_TRUE(BeginLineStep(true));
+  EXPECT_EQ(RunLineStep(1000), LineStepResult::NewLine);
+  ASSERT_TRUE(BeginLineStep(true));
+  EXPECT_EQ(RunLineStep(1000), LineStepResult::RunCall);
+  EXPECT_EQ(RgPC, 0x0302);  // nothing run yet: the resumed machine runs the call
+  RunUntilStopped();
+  ASSERT_TRUE(LineStepCallReturned());
+  EXPECT_EQ(RgPC, 0x0305);
+  EXPECT_EQ(RgB, 2);
+  EXPECT_EQ(RunLineStep(1000), LineStepResult::NewLine);
+  EXPECT_EQ(RgPC, 0x0305);
+}
+
+TEST_F(LineSteps, IntoACallWithoutSourceStepsOverItAndABreakpointEndsTheCall) {
+  RgPC = 0x0309;  // CALL 0200: no lines there
+  ASSERT_TRUE(BeginLineStep(false));
+  EXPECT_EQ(RunLineStep(1000), LineStepResult::RunCall);
+  ToggleBreakpoint(0x0202);  // inside the routine
+  RunUntilStopped();
+  EXPECT_EQ(RgPC, 0x0202);
+  EXPECT_FALSE(LineStepCallReturned());
+  EXPECT_FALSE(LineStepActive());
+  // No line at the program counter: the caller steps one instruction instead.
+  EXPECT_FALSE(BeginLineStep(false));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/uI8080.h"
-#include "core/uKeyboardReads.h"
+#include "input/uKeyboardReads.h"
 #include "core/uRunCycles.h"
 #include "input/uCharSet.h"
 #include "input/uKeyQueue.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/uBIOS.h"
+#include "files/uRomFiles.h"
 #include "video/uPng.h"
 #include "video/uScreen.h"
 #include "vok_test_support.h"
@@ -35,6 +37,9 @@ std::map<unsigned, bool> PadButtons;
 retro_keyboard_event_t Keyboard = nullptr;
 std::vector<retro_memory_descriptor> MemoryMap;  // as the core described it
 std::map<std::string, std::string> Options;
+std::vector<std::string> Messages;  // shown on screen, in order
+int FrontEndLanguage = -1;          // RETRO_LANGUAGE_*; -1: the front end does not say
+std::string SystemFolder;           // empty: the front end has none
 
 bool Environment(unsigned cmd, void* data) {
   switch (cmd) {
@@ -55,13 +60,23 @@ bool Environment(unsigned cmd, void* data) {
       v->value = found == Options.end() ? nullptr : found->second.c_str();
       return found != Options.end();
     }
+    case RETRO_ENVIRONMENT_SET_MESSAGE:
+      Messages.push_back(static_cast<const retro_message*>(data)->msg);
+      return true;
+    case RETRO_ENVIRONMENT_GET_LANGUAGE:
+      if (FrontEndLanguage < 0) return false;
+      *static_cast<unsigned*>(data) = static_cast<unsigned>(FrontEndLanguage);
+      return true;
+    case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
+      if (SystemFolder.empty()) return false;
+      *static_cast<const char**>(data) = SystemFolder.c_str();
+      return true;
     case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
       *static_cast<bool*>(data) = false;
       return true;
     case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
     case RETRO_ENVIRONMENT_SET_VARIABLES:
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
-    case RETRO_ENVIRONMENT_SET_MESSAGE:
     case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
       return true;
     default:
@@ -90,6 +105,10 @@ class LibretroCore : public ::testing::Test {
  protected:
   void SetUp() override {
     VOK_SKIP_WITHOUT_ROM();
+    Open();
+  }
+  void Open() {
+    Messages.clear();
     core.handle = dlopen(VOKEMU_LIBRETRO_CORE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(core.handle, nullptr) << dlerror();
     core.Get<void (*)(retro_environment_t)>("retro_set_environment")(Environment);
@@ -284,11 +303,75 @@ TEST_F(LibretroCore, TheKeyboardTypesIntoBasicAndThePadPressesKeys) {
   Options.erase("vokemu_typing");
 }
 
-TEST_F(LibretroCore, ContentThatIsNoLvovFileIsRefused) {
+TEST_F(LibretroCore, ContentThatIsNoLvovFileIsRefusedInTheFrontEndsLanguage) {
   TempDir dir;
   WriteBytes(dir / "junk.lvt", "not a Lvov file at all");
-  EXPECT_FALSE(Load(dir / "junk.lvt"));
+  ::unsetenv("VOKEMU_LANGUAGE");  // which would outrank the front end's choice
+  struct Case {
+    int language;
+    const char* says;
+  };
+  const Case cases[] = {
+      {RETRO_LANGUAGE_UKRAINIAN, "Не вдалося завантажити"},
+      {RETRO_LANGUAGE_RUSSIAN, "Не удалось загрузить"},
+      {RETRO_LANGUAGE_GERMAN, "Cannot load"},  // a language without texts: English
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    FrontEndLanguage = c.language;
+    Messages.clear();
+    EXPECT_FALSE(Load(dir / "junk.lvt"));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find(c.says), std::string::npos) << Messages[0];
+    EXPECT_NE(Messages[0].find("junk.lvt"), std::string::npos) << Messages[0];
+  }
+  FrontEndLanguage = -1;
   EXPECT_FALSE(Load(dir / "missing.lvt"));
+}
+
+// A build that reads the ROM images from files, run where none is found: the
+// core refuses content and the start without content alike, saying which file
+// is missing and where to put it, and runs nothing.
+class LibretroCoreWithoutRom : public LibretroCore {
+ protected:
+  void SetUp() override {
+    if (RomsEmbedded) GTEST_SKIP() << "the ROM images are compiled into this build";
+    // Every folder the core searches, empty: the user's named one, the user's
+    // data folder, the front end's system folder.
+    ::setenv("VOKEMU_ROM_DIR", empty.path().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", empty.path().c_str(), 1);
+    std::string error;
+    if (LoadRomImages(RomFolders(), error)) GTEST_SKIP() << "a ROM image is installed where the core finds it";
+    SystemFolder = empty.path();
+    FrontEndLanguage = RETRO_LANGUAGE_UKRAINIAN;
+    Open();
+  }
+  void TearDown() override {
+    LibretroCore::TearDown();
+    SystemFolder.clear();
+    FrontEndLanguage = -1;
+  }
+  TempDir empty;
+};
+
+TEST_F(LibretroCoreWithoutRom, RefusesToStartAndSaysWhichFileIsMissing) {
+  ::unsetenv("VOKEMU_LANGUAGE");
+  TempDir dir;
+  WriteBytes(dir / "game.lvt", "LVOV/2.0/");
+  for (const std::string& content : {std::string(), dir / "game.lvt"}) {
+    SCOPED_TRACE(content.empty() ? "no content" : content);
+    Messages.clear();
+    EXPECT_FALSE(Load(content));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].find("Львів не може запуститися"), std::string::npos) << Messages[0];
+    EXPECT_NE(Messages[0].find("lvov-v1.rom"), std::string::npos) << Messages[0];
+    EXPECT_NE(Messages[0].find(empty.path()), std::string::npos) << Messages[0];
+  }
+  // A front end that runs, resets or saves all the same gets nothing and no crash.
+  Picture.clear();
+  core.Get<void (*)()>("retro_reset")();
+  Frames(3);
+  EXPECT_TRUE(Picture.empty());
 }
 
 }  // namespace

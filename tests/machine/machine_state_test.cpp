@@ -14,7 +14,7 @@
 #include "core/uMachineSpeed.h"
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "debug/uBreakpoints.h"
 #include "files/uLoadFromFile.h"
 #include "files/uSaveToFile.h"

@@ -7,7 +7,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "vok_test_support.h"
 
 using namespace voktest;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "core/uHooks.h"
@@ -453,8 +454,7 @@ TEST_F(RomTape, DeckPlaysByItselfGoesToAFileAndReportsDamage) {
     RunFrames(1);
     TapeDeckIdle(RgPC);
   }
-  EXPECT_EQ(TapeDamageNotice().rfind("tape: byte ", 0), 0u) << TapeDamageNotice();
-  EXPECT_NE(TapeDamageNotice().find(" of \"Lvov4 \" damaged"), std::string::npos) << TapeDamageNotice();
+  EXPECT_EQ(TapeDamageNotice().rfind("tape: \"Lvov4 \": damaged bytes (", 0), 0u) << TapeDamageNotice();
   EXPECT_NE(TapeStatusText().find(TapeDamageNotice()), std::string::npos);
 }
 
@@ -603,7 +603,7 @@ TEST_F(RomTape, WornRecordingsLoadExactlyOrTheDamageIsNamed) {
 
 // A fast-speed recording with uneven edges: the deck's decoder still reads
 // every byte, the ROM's reader (with less room at BAUD 1) misses some; the
-// deck compares what the ROM stored and names the first wrong byte.
+// deck compares what the ROM stored and names every wrong byte at once.
 TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
   VOK_SKIP_WITHOUT_ROM();
   std::mt19937 random(4);
@@ -632,6 +632,10 @@ TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
   EXPECT_FALSE(TapeFiles()[0].Damaged) << "the decoder reads it all";
   TypeText("BLOAD\"AB\"\r");
   RunUntilEither(LoadDone, LoadError, 30 * Second);
+  for (int i = 0; i < 60; ++i) {
+    RunFrames(1);
+    TapeDeckIdle(RgPC);
+  }
   size_t wrong = 0, first = data.size();
   for (size_t i = 0; i < data.size(); ++i)
     if (MainMemory[0x8000 + i] != static_cast<uint8_t>(data[i])) {
@@ -639,7 +643,161 @@ TEST_F(RomTape, BytesTheRomStoresWrongAreNamedEvenWhereTheDecoderReadThem) {
       first = std::min(first, i);
     }
   ASSERT_GT(wrong, 0u) << "the ROM read it all: no test of the comparison";
-  if (first + 1 < data.size()) {
-    EXPECT_EQ(TapeDamageNotice(), "tape: byte " + std::to_string(22 + first) + " of \"AB    \" damaged");
+  // Every wrong byte in one message, the first with its address.
+  char address[8];
+  std::snprintf(address, sizeof address, "%04zXh", 0x8000 + first);
+  EXPECT_EQ(TapeDamageNotice().rfind("tape: \"AB    \": damaged bytes (" + std::to_string(wrong) + "), ", 0), 0u)
+      << TapeDamageNotice();
+  EXPECT_NE(TapeDamageNotice().find(": " + std::to_string(22 + first) + " (" + address + ")"), std::string::npos)
+      << TapeDamageNotice();
+}
+
+namespace {
+
+// Runs the ROM a frame at a time, the deck watching it as the frame driver
+// makes it, until the loader is done or failed (0 when still at it).
+uint16_t LoadWatched(uint64_t seconds) {
+  const uint64_t until = EmulatedCycles() + seconds * Second;
+  while (EmulatedCycles() < until) {
+    const uint16_t end = RunUntilEither(LoadDone, LoadError, 68500);
+    TapeDeckIdle(RgPC);
+    if (end) return end;
   }
+  return 0;
+}
+
+}  // namespace
+
+// Recordings degraded as cassettes are (hiss, a dull head, wow, dropouts)
+// played to the ROM: each load is exact, or the deck says what it could not
+// vouch for; never a wrong load without a word, and never a wait without one.
+TEST_F(RomTape, DegradedRecordingsNeverLoadWrongWithoutAWord) {
+  VOK_SKIP_WITHOUT_ROM();
+  VOK_SKIP_WITHOUT_SHARED();
+  const std::string lvt = ReadBytes(SharedPath("software/xdev-lvov4.lvt"));
+  constexpr int Rate = 44100;
+  const TapeSignal tape = SignalOf(lvt);
+  const auto square = [](const TapeSignal& t) {
+    const std::vector<int16_t> s = TapeSignalToSamples(t, Rate);
+    std::vector<float> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<float>(s[i] / 32768.0 * 0.5);
+    return out;
+  };
+  const std::vector<float> clean = square(tape);
+  const double amplitude = 0.5 * TapeWavAmplitude / 32768;
+  std::mt19937 random(11);
+  const auto noisy = [&](double snrDb) {
+    std::vector<float> v = clean;
+    std::normal_distribution<double> gauss(0, amplitude * std::pow(10, -snrDb / 20));
+    for (float& x : v) x = static_cast<float>(x + gauss(random));
+    return v;
+  };
+  const auto lowPass = [&](double hz, int order) {
+    std::vector<float> v = clean;
+    if (order == 1) {
+      const double a = 1 - std::exp(-2 * M_PI * hz / Rate);
+      double y = 0;
+      for (float& x : v) x = static_cast<float>(y += a * (x - y));
+    } else {
+      const TapeBiquad q = TapeBiquad::Make(hz, Rate, false);
+      double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      for (float& x : v) {
+        const double y0 = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y0;
+        x = static_cast<float>(y0);
+      }
+    }
+    return v;
+  };
+  // Wow: the speed swings by `depth` around the nominal, `hz` times a second.
+  const auto flutter = [&](double depth, double hz) {
+    TapeSignal t = tape;
+    const double w = 2 * M_PI * hz / Second;
+    const auto warp = [&](uint64_t c) {
+      return static_cast<uint64_t>(static_cast<double>(c) + depth / w * (1 - std::cos(w * static_cast<double>(c))));
+    };
+    for (uint64_t& e : t.Edges) e = warp(e);
+    t.Length = warp(t.Length);
+    return square(t);
+  };
+  const auto dropouts = [&](double ms, int count) {
+    std::vector<float> v = clean;
+    const std::vector<TapeBlock> blocks = FindTapeBlocks(tape);
+    for (int i = 0; i < count; ++i) {
+      const auto at = static_cast<size_t>(static_cast<double>(blocks[1].Start + (40 + 60 * i) * 30450) * Rate / Second);
+      std::fill(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + ms / 1000 * Rate), 0.0f);
+    }
+    return v;
+  };
+  struct Case {
+    std::string what;
+    std::vector<float> sound;
+  };
+  std::vector<Case> cases;
+  for (double snr : {7.0, 6.0, 5.0, 4.0, 3.0, 2.0}) cases.push_back({"white noise at " + std::to_string(snr) + " dB", noisy(snr)});
+  for (int order : {1, 2})
+    for (double hz : {900.0, 950.0})
+      cases.push_back({"low-pass of order " + std::to_string(order) + " at " + std::to_string(hz) + " Hz", lowPass(hz, order)});
+  cases.push_back({"wow of 6 % at 2 Hz", flutter(0.06, 2)});
+  cases.push_back({"wow of 6 % at 0.5 Hz", flutter(0.06, 0.5)});
+  cases.push_back({"a 10 ms dropout", dropouts(10, 1)});
+  cases.push_back({"three 10 ms dropouts", dropouts(10, 3)});
+  const uint16_t start = static_cast<uint16_t>(static_cast<uint8_t>(lvt[16]) | static_cast<uint8_t>(lvt[17]) << 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WavSound sound;
+    sound.SampleRate = Rate;
+    sound.Samples = c.sound;
+    BootMachine();
+    StartRecordingOutput();
+    TapeInsert(TapeSignalFromSound(sound), "worn");
+    TypeText("BLOAD\"\"\r");
+    TapePlay();
+    const uint16_t end = LoadWatched(40);
+    for (int i = 0; i < 20; ++i) {
+      RunFrames(1);
+      TapeDeckIdle(RgPC);
+    }
+    const bool exact = end == LoadDone && lvt.compare(22, std::string::npos, reinterpret_cast<const char*>(MainMemory + start),
+                                                       lvt.size() - 22) == 0;
+    // A machine that waits where the decoder found nothing either has
+    // loaded nothing: it shows it is waiting.
+    const bool nothingFound = end == 0 && TapeFiles().empty();
+    if (!exact && !nothingFound) {
+      EXPECT_FALSE(TapeDamageNotice().empty()) << "a wrong load or a wait without a word";
+    }
+  }
+}
+
+// A clean recording of a large program (36 KB, near the most BLOAD can take
+// below the ROM's work area) loads with no word of damage: the deck checks
+// each byte once the ROM has stored it, the last one included.
+TEST_F(RomTape, ACleanLargeProgramLoadsWithoutAFalseAlarm) {
+  VOK_SKIP_WITHOUT_ROM();
+  std::mt19937 random(36);
+  std::string lvt = std::string("LVOV/2.0/\xD0" "BIG   ", 16);
+  const unsigned first = 0x1000, last = 0x9FFF;
+  for (unsigned v : {first, last, first}) {
+    lvt += static_cast<char>(v & 0xFF);
+    lvt += static_cast<char>(v >> 8);
+  }
+  for (unsigned a = first; a <= last; ++a) lvt += static_cast<char>(random());
+  TempDir dir;
+  WriteTapeSignalWav(dir / "big.wav", SignalOf(lvt), 44100);
+  std::string error;
+  ASSERT_TRUE(TapeInsertFile(dir / "big.wav", error)) << error;
+  ASSERT_EQ(TapeFiles().size(), 1u);
+  ASSERT_FALSE(TapeFiles()[0].Damaged);
+  TypeText("BLOAD\"\"\r");
+  TapePlay();
+  ASSERT_EQ(LoadWatched(600), LoadDone) << RecordedOutput();
+  for (int i = 0; i < 60; ++i) {
+    RunFrames(1);
+    TapeDeckIdle(RgPC);
+  }
+  EXPECT_EQ(lvt.compare(22, std::string::npos, reinterpret_cast<const char*>(MainMemory + first), last - first + 1), 0);
+  EXPECT_TRUE(TapeDamageNotice().empty()) << TapeDamageNotice();
 }

@@ -60,6 +60,10 @@ class Files:
         self.long = os.path.join(folder, "long.txt")
         with open(self.long, "w") as f:
             f.write("A" * 48001)
+        # Past any paste in any encoding: refused unread, with the same words.
+        self.huge = os.path.join(folder, "huge.txt")
+        with open(self.huge, "w") as f:
+            f.write("A" * 300000)
 
 
 class Languages(unittest.TestCase):
@@ -76,7 +80,7 @@ class Languages(unittest.TestCase):
             self.assertIn(name, text)
         if locale == "C.UTF-8":
             without_names = text
-            for n in (self.files.missing, self.files.junk, self.files.directory, self.files.long):
+            for n in (self.files.missing, self.files.junk, self.files.directory, self.files.long, self.files.huge):
                 without_names = without_names.replace(n, "")
             self.assertIsNone(CYRILLIC.search(without_names), text)
 
@@ -88,6 +92,7 @@ class Languages(unittest.TestCase):
             ("two", [f.junk, f.missing], f.missing),
             ("folder", [f.directory], f.directory),
             ("long", ["--frames", "1", "--paste-file", f.long], f.long),
+            ("long", ["--frames", "1", "--paste-file", f.huge], f.huge),
         ]
         for locale in LOCALES:
             for word, args, name in cases:

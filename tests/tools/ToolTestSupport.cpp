@@ -1,5 +1,7 @@
 #include "ToolTestSupport.h"
 
+#include <sys/resource.h>
+
 #include "vok_test_support.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +43,8 @@ std::string ReadAllFrom(FILE* f) {
 }  // namespace
 
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder, rlim_t fileSizeLimit, const char* locale) {
+                const std::filesystem::path& folder, rlim_t fileSizeLimit, const char* locale,
+                rlim_t addressSpaceLimit) {
   FILE* out = std::tmpfile();
   FILE* err = std::tmpfile();
   std::vector<std::string> argvText{executable};
@@ -61,6 +64,10 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (addressSpaceLimit != RLIM_INFINITY) {
+      const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     dup2(fileno(out), 1);
     dup2(fileno(err), 2);
     execv(executable.c_str(), argv.data());
@@ -68,8 +75,10 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
   }
   ToolRun run;
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  rusage usage {};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  run.MaxResidentKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) run.ExitStatus = WEXITSTATUS(status);
   run.Out = ReadAllFrom(out);
   run.Err = ReadAllFrom(err);

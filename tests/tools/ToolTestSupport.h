@@ -32,6 +32,7 @@ struct ToolRun {
   int ExitStatus = -1;  // the exit code, or -1 when the tool did not exit normally
   std::string Out;      // what it wrote to standard output
   std::string Err;      // what it wrote to standard error
+  long MaxResidentKiB = 0;  // the most memory it held at once
 };
 
 // Runs the executable with the arguments, in the folder; `fileSizeLimit`
@@ -40,7 +41,7 @@ struct ToolRun {
 // LANG=`locale` alone (English unless said otherwise).
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& arguments,
                 const std::filesystem::path& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
-                const char* locale = "C.UTF-8");
+                const char* locale = "C.UTF-8", rlim_t addressSpaceLimit = RLIM_INFINITY);
 
 Bytes ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);

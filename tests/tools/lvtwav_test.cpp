@@ -2,6 +2,9 @@
 // one recording, and the failures (message, non-zero status, nothing written).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "ToolTestSupport.h"
@@ -185,4 +188,68 @@ TEST(LvtwavCommandLine, AnEndlessDeviceIsRefusedAtItsStart) {
   const ToolRun r = Lvtwav({"/dev/zero", "out.lvt"}, dir);
   EXPECT_EQ(r.ExitStatus, 1);
   EXPECT_EQ(r.Err, "lvtwav: /dev/zero: neither a tape image nor a sound file\n");
+}
+
+// A whole cassette captured for two hours at 48 kHz in stereo (1.4 GB, most of
+// it silence left as holes in the file, so that it takes no time to make) with
+// three files on it, at its start, its middle and its end: lvtwav finds all
+// three in one pass within a small, fixed amount of memory.
+TEST(LvtwavCommandLine, ATwoHourStereoCaptureDecodesInLittleMemory) {
+  VOK_SKIP_WITHOUT_SHARED();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory would be measured";
+#endif
+  constexpr uint32_t Rate = 48000, Channels = 2;
+  constexpr uint64_t Frames = uint64_t{2} * 3600 * Rate;
+  constexpr uint64_t DataBytes = Frames * Channels * 2;
+  TempFolder dir;
+  const fs::path path = dir / "cassette.wav";
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::string header = "RIFF";
+    const auto word = [&header](uint64_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) header += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    word(36 + DataBytes, 4);
+    header += "WAVEfmt ";
+    word(16, 4);
+    word(1, 2);
+    word(Channels, 2);
+    word(Rate, 4);
+    word(Rate * Channels * 2, 4);
+    word(Channels * 2, 2);
+    word(16, 2);
+    header += "data";
+    word(DataBytes, 4);
+    ASSERT_EQ(::pwrite(fd, header.data(), header.size(), 0), static_cast<ssize_t>(header.size()));
+    const std::vector<std::pair<const char*, uint64_t>> placed = {
+        {"xdev-asmtest.lvt", 5}, {"xdev-demosprt.lvt", 3600}, {"xdev-demolvov.lvt", 7200 - 240}};
+    for (const auto& [name, second] : placed) {
+      TapeSignal tape;
+      std::string error;
+      const Bytes b = Real(name);
+      ASSERT_TRUE(AppendTapeImage(std::string(b.begin(), b.end()), tape, error));
+      const std::vector<int16_t> mono = TapeSignalToSamples(tape, Rate);
+      std::vector<int16_t> stereo;
+      for (int16_t s : mono) {
+        stereo.push_back(s);
+        stereo.push_back(static_cast<int16_t>(-s / 2));  // the other head, weaker and inverted
+      }
+      const auto bytes = static_cast<ssize_t>(stereo.size() * 2);
+      ASSERT_EQ(::pwrite(fd, stereo.data(), static_cast<size_t>(bytes), static_cast<off_t>(header.size() + second * Rate * Channels * 2)),
+                bytes);
+    }
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(header.size() + DataBytes)), 0);
+    ::close(fd);
+  }
+  // The whole recording in memory would need far more than the limit.
+  const ToolRun r = RunTool(LVTWAV_PATH, {"cassette.wav", "found.lvt"}, dir.Path(), RLIM_INFINITY, "C.UTF-8",
+                            rlim_t{512} << 20);
+  ASSERT_EQ(r.ExitStatus, 0) << r.Err;
+  EXPECT_EQ(ReadBytes(dir / "found-1.lvt"), Real("xdev-asmtest.lvt"));
+  EXPECT_EQ(ReadBytes(dir / "found-2.lvt"), Real("xdev-demosprt.lvt"));
+  EXPECT_EQ(ReadBytes(dir / "found-3.lvt"), Real("xdev-demolvov.lvt"));
+  EXPECT_LT(r.MaxResidentKiB, 64 * 1024) << r.Err;
+  std::printf("peak resident memory: %ld KiB\n", r.MaxResidentKiB);
 }

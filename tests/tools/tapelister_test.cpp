@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,27 @@ TEST(TapeListerText, NotMachineCodeIsNotListed) {
 
 // ---- the command line, through the real programs
 
+// Calls and jumps to the ROM's documented routines are named in a comment;
+// other operands, and the original program's listing, are left as they are.
+TEST(TapeListerBody, RomRoutinesCalledAreNamedInComments) {
+  const Bytes image = TapeImage(0x8000, 0x800E, 0x8000,
+                                {0xCD, 0x68, 0xDF,    // CALL PRINT_CHAR
+                                 0xCA, 0x1B, 0xF8,    // JZ BEEP
+                                 0x21, 0x68, 0xDF,    // LXI H: an address, no transfer
+                                 0xCD, 0x69, 0xDF,    // CALL into the routine: no entry
+                                 0xC3, 0x94, 0xDD});  // JMP BLOAD
+  for (const ListingVariant variant : {ListingVariant::Symbolic, ListingVariant::Numeric}) {
+    const auto named = MakeListing(variant, "rom.lvt", image, true);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(BodyLines(ListingLines(*named)),
+              (std::vector<std::string>{"Start:", I + "Call 0DF68h ; PRINT_CHAR: print the character in C",
+                                        I + "JZ 0F81Bh ; BEEP: short beep, the key click", I + "Lxi H, 0DF68h",
+                                        I + "Call 0DF69h", I + "JMP 0DD94h ; BLOAD: tape: load memory (BLOAD)"}));
+    EXPECT_EQ(*MakeListing(variant, "rom.lvt", image, false), *MakeListing(variant, "rom.lvt", image));
+    EXPECT_EQ(MakeListing(variant, "rom.lvt", image, false)->find(" ; PRINT_CHAR"), std::string::npos);
+  }
+}
+
 struct Lister {
   const char* Name;
   const char* Path;
@@ -373,6 +395,24 @@ TEST(TapeListerCommandLine, ArgumentTable) {
       EXPECT_EQ(r.ExitStatus, 0);
       EXPECT_EQ(FirstLine(dir / "Project.asm"), tool.FirstLinePrefix + std::string("_res.LVT'}"));
       EXPECT_FALSE(std::filesystem::exists(dir / "b.asm"));
+    }
+  }
+}
+
+TEST(TapeListerCommandLine, RomNamesByDefaultAndTheOriginalListingOnRequest) {
+  const Bytes image = TapeImage(0x8000, 0x8002, 0x8000, {0xCD, 0x68, 0xDF});
+  for (const Lister& tool : Listers) {
+    SCOPED_TRACE(tool.Name);
+    for (const auto& [options, named] : std::vector<std::pair<std::vector<std::string>, bool>>{
+             {{}, true}, {{"--no-rom-names"}, false}, {{"--original-texts"}, false}}) {
+      TempFolder dir;
+      WriteBytes(dir / "p.lvt", image);
+      std::vector<std::string> args = options;
+      args.insert(args.end(), {"p.lvt", "p.asm"});
+      ASSERT_EQ(RunTool(tool.Path, args, dir.Path()).ExitStatus, 0);
+      std::ifstream in(dir / "p.asm", std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text.find("Call 0DF68h ; PRINT_CHAR") != std::string::npos, named) << options.size();
     }
   }
 }

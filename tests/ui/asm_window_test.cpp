@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QThread>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "debug/uWatch.h"
 #include "ui/uBreakpointsView.h"
 #include "ui/uAsmCommands.h"
+#include "ui/uSourceView.h"
+#include "ui/uDebugCommands.h"
 #include "ui_test_support.h"
 
 using namespace voktest;
@@ -140,6 +146,75 @@ TEST_F(AssembleAndRun, BreakpointsByLabelAndLineSurviveARebuild) {
   for (int frame = 0; frame < 3 && !DebuggerStopActive; ++frame) form->TimerMainTimer();
   EXPECT_EQ(StopReason, "breakpoint 9007 Loop");
   delete BreakpointsForm;
+  ClearBreakpoints();
+}
+
+const char SteppedProgram[] =
+    "; steps by source line\n"
+    "        .org 9000h\n"
+    "Start:  mvi a, 1\n"
+    "        call Add2\n"
+    "        sta 9100h\n"
+    "Loop:   jmp Loop\n"
+    "Add2:   adi 2\n"
+    "        ret\n"
+    "        .end Start\n";
+
+// The Source window marks the program counter's line and steps by source
+// line, over a call at full speed; a saved source rebuilds and runs by itself.
+TEST_F(AssembleAndRun, TheSourceWindowStepsByLineAndASavedSourceRebuilds) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  BootMachine();
+  ClearBreakpoints();
+  WriteBytes(Home("step.asm"), SteppedProgram);
+  SourceAnswer = QString::fromStdString(Home("step.asm"));
+  const auto dialog = AskSourceFileName;
+  AskSourceFileName = AnswerSource;
+  form->MenuAssembleAndRun->trigger();
+  AskSourceFileName = dialog;
+  ASSERT_EQ(RgPC, 0x9000);
+  setpause_(true);
+  form->MenuSource->trigger();
+  ASSERT_NE(SourceViewForm, nullptr);
+  EXPECT_EQ(SourceViewForm->CursorLine(), 3);
+  EXPECT_TRUE(SourceViewForm->Text->toPlainText().contains("call Add2"));
+
+  DebugLineStep(false);
+  EXPECT_EQ(RgPC, 0x9002);
+  EXPECT_EQ(SourceViewForm->CursorLine(), 4);
+  DebugLineStep(true);  // the call runs with the machine resumed
+  for (int frame = 0; frame < 5 && !Paused; ++frame) form->TimerMainTimer();
+  EXPECT_TRUE(Paused);
+  EXPECT_EQ(RgPC, 0x9005);
+  EXPECT_EQ(RgA, 3);
+  EXPECT_EQ(SourceViewForm->CursorLine(), 5);
+  // VOKTEST_SHOTS=DIR keeps a picture of the window to look at.
+  if (const char* shots = std::getenv("VOKTEST_SHOTS")) SourceViewForm->grab().save(QString(shots) + "/source.png");
+  DebugLineStep(false);
+  EXPECT_EQ(RgPC, 0x9008);
+  EXPECT_EQ(MainMemory[0x9100], 3);
+
+  // F2 on a line sets its breakpoint; the rebuild below keeps it.
+  SourceViewForm->Text->setTextCursor(QTextCursor(SourceViewForm->Text->document()->findBlockByNumber(5)));
+  SourceViewForm->ToggleBreakpointOnCursorLine();
+  EXPECT_EQ(BreakpointAt[0x9008], 1);
+
+  form->MenuRebuildOnChange->trigger();
+  ASSERT_TRUE(RebuildOnChange());
+  WriteBytes(Home("step.asm"), std::string(SteppedProgram).replace(std::string(SteppedProgram).find("mvi a, 1"), 8,
+                                                                    "mvi a, 5"));
+  QElapsedTimer waited;
+  waited.start();
+  while (MainMemory[0x9001] != 5 && waited.elapsed() < 5000) {
+    ProcessEvents();
+    QThread::msleep(20);
+  }
+  EXPECT_EQ(MainMemory[0x9001], 5);
+  EXPECT_EQ(BreakpointAt[0x9008], 1);
+  form->MenuRebuildOnChange->trigger();
+  EXPECT_FALSE(RebuildOnChange());
+  delete SourceViewForm;
   ClearBreakpoints();
 }
 

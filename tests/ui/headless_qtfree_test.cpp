@@ -10,7 +10,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "files/uLoadFromFile.h"
 #include "input/uCharSet.h"
 #include "sound/uSoundRecording.h"
@@ -46,7 +46,7 @@ Files RunInProcess(const std::string& file, int frames, const std::string& folde
   ResetAndStartRom();
   EXPECT_TRUE(LoadFromFile(file)) << file;
   SoundRecording recording;
-  StartSoundRecording(recording);
+  StartSoundRecording(recording, folder + "/in-process.wav");
   for (int i = 0; i < frames; ++i) {
     RunCycles(CyclesPerFrame);
     ++FrameCounter;
@@ -66,7 +66,7 @@ Files RunInProcess(const std::string& file, int frames, const std::string& folde
   for (char c : Printed)
     if (c != '\0') text.push_back(c);
   out.tty = FromCp1251(text).toUtf8().toStdString();
-  WriteSoundRecording(recording, folder + "/in-process.wav");
+  FinishSoundRecording(recording);
   out.wav = ReadBytes(folder + "/in-process.wav");
   CoreHooks = saved;
   return out;

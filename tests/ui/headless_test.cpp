@@ -211,6 +211,12 @@ TEST(ProgramOptionsTest, OptionsAreTakenOutBeforeTheCommandLineRule) {
   EXPECT_TRUE(o.Dap);
   EXPECT_FALSE(ParseProgramOptions({"--dap", "game.asm"}, o, error));
   EXPECT_FALSE(ParseProgramOptions({"--dap", "--headless"}, o, error));
+  // So does the MCP server, whose tools load the programs.
+  ASSERT_TRUE(ParseProgramOptions({"--mcp"}, o, error));
+  EXPECT_TRUE(o.Mcp);
+  EXPECT_FALSE(ParseProgramOptions({"--mcp", "game.lvt"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--mcp", "--dap"}, o, error));
+  EXPECT_FALSE(ParseProgramOptions({"--mcp", "--frames", "5"}, o, error));
 
   // The window takes the tape channel too.
   ASSERT_TRUE(ParseProgramOptions({"--channel", "right", "game.wav"}, o, error));

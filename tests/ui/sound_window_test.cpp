@@ -9,7 +9,7 @@
 
 #include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
-#include "core/uSpeaker.h"
+#include "sound/uSpeaker.h"
 #include "core/uTurbo.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uSoundOutput.h"

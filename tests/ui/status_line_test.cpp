@@ -131,9 +131,9 @@ TEST_F(StatusLine, TheKeyboardPictureShowsBothLayersAndTheHostKeysOfTheModeInFor
     const char *latin, *shifted, *cyrillic, *name, *natural, *positional;
   };
   const Case cases[] = {
-      {0x52FF, "J", "", "\xD0\x99", "", "J \xD0\x99", "J (LAT), Q (\xD0\xA0\xD0\xA3\xD0\xA1)"},
+      {0x52FF, "J", "", "\xD0\x99", "", "J \xD0\x99", "J (LAT), Q (RUS)"},
       {0x46FF, "2", "\"", "", "", "2 \"", "2"},
-      {0x15FF, ":", "*", "", "", ": *", "; (LAT), ] (\xD0\xA0\xD0\xA3\xD0\xA1)"},
+      {0x15FF, ":", "*", "", "", ": *", "; (LAT), ] (RUS)"},
       {0x13FF, "", "", "", "\xD0\x92\xD0\x9A", "Enter", "Enter"},
       {0xFF12, "", "", "", "F1", "F1", "F1"},
   };

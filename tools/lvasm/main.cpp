@@ -17,6 +17,7 @@
 #include "uAsmExpression.h"
 #include "uAsmOutput.h"
 #include "uAssembler.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -126,12 +127,12 @@ int main(int argc, char** argv) {
     std::puts("lvasm " VOKEMU_VERSION);
     return 0;
   }
-  if (files.size() != 1) return UsageError(files.empty() ? "no source file" : "one source file only");
+  if (files.size() != 1) return UsageError(Text(files.empty() ? TextId::LvasmNoSource : TextId::LvasmOneSource));
   const std::string sourcePath = files[0];
   tape.SourcePath = sourcePath;
   if (output.empty() && lvt.empty()) {
     output = std::filesystem::path(sourcePath).replace_extension(".bin").string();
-    if (output == sourcePath) return Fail(sourcePath + ": give the output's name with -o");
+    if (output == sourcePath) return Fail(Text(TextId::LvasmNameOutput, {sourcePath}));
   }
   options.ReadFile = ReadSourceFile;
   options.Listing = !listing.empty();
@@ -153,8 +154,8 @@ int main(int argc, char** argv) {
       };
       try {
         const AsmValue v = EvaluateExpression(runText, context);
-        if (!v.Known) return Fail("--run: undefined symbol '" + v.FirstUnknown + "'");
-        if (v.Value < 0 || v.Value > 0xFFFF) return Fail("--run: the address is out of range");
+        if (!v.Known) return Fail(Text(TextId::LvasmRunUndefined, {v.FirstUnknown}));
+        if (v.Value < 0 || v.Value > 0xFFFF) return Fail(Text(TextId::LvasmRunOutOfRange));
         tape.Run = static_cast<uint16_t>(v.Value);
       } catch (const AsmFault& f) {
         return Fail("--run: " + f.Text);

@@ -12,6 +12,7 @@
 #include "uAsmExpression.h"
 #include "uAsmOpcodes.h"
 #include "uAsmSource.h"
+#include "texts/uIoErrorText.h"
 
 namespace {
 
@@ -599,7 +600,7 @@ AsmResult Assemble(const std::string& fileName, std::string_view source, const A
 bool ReadSourceFile(const std::string& path, std::string& bytes, std::string& error) {
   try {
     if (ReadBoundedFile(path, bytes, AsmMaxSourceBytes)) return true;
-    error = std::strerror(ENOENT);
+    error = IoErrorText(ENOENT);
   } catch (const IoError& e) {
     error = e.systemText();
   }

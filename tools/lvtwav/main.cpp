@@ -3,7 +3,11 @@
 //   lvtwav in.wav out.lvt   every file found on the recording; several are numbered
 // The direction follows the input's content (a tape image is known by its magic
 // text). Messages go to standard error; a failure exits with status 1.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,7 @@
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
+#include "tape/uTapeStream.h"
 #include "tape/uTapeWav.h"
 #include "uToolFiles.h"
 #include "texts/uTextCatalogue.h"
@@ -56,7 +61,7 @@ int ImageToSound(const std::string& bytes, const std::string& in, const std::str
   TapeSignal tape;
   std::string error;
   if (!AppendTapeImage(bytes, tape, error)) return FailWith(in + ": " + error);
-  WriteWavFile(out, TapeSignalToSamples(tape), TapeWavRate);
+  WriteTapeSignalWav(out, tape, TapeWavRate);
   Wrote(out);
   return 0;
 }
@@ -69,18 +74,49 @@ std::string Offsets(const std::vector<size_t>& offsets) {
   return text;
 }
 
-int SoundToImages(const std::string& bytes, const std::string& in, const std::string& out, bool force,
+// On a terminal, how far the reading has come, at most once a second.
+class Progress {
+ public:
+  explicit Progress(const std::string& in) : in_(in), shown_(::isatty(2) != 0), last_(std::time(nullptr)) {}
+  ~Progress() { Clear(); }
+  void operator()(uint64_t done, uint64_t total) {
+    if (!shown_) return;
+    const std::time_t now = std::time(nullptr);
+    if (now == last_) return;
+    last_ = now;
+    const std::string line = total ? Text(TextId::LvtwavProgress, {in_, std::to_string(done * 100 / total)})
+                                   : Text(TextId::LvtwavProgressFrames, {in_, std::to_string(done)});
+    std::fprintf(stderr, "\rlvtwav: %s\033[K", line.c_str());
+    written_ = true;
+  }
+  void Clear() {
+    if (written_) std::fputs("\r\033[K", stderr);
+    written_ = false;
+  }
+
+ private:
+  std::string in_;
+  bool shown_, written_ = false;
+  std::time_t last_;
+};
+
+int SoundToImages(const std::string* bytes, const std::string& in, const std::string& out, bool force,
                   bool keepDamaged, TapeChannel channel) {
   std::string base = out;
   if (base.size() > 4 && (base.compare(base.size() - 4, 4, ".lvt") == 0 || base.compare(base.size() - 4, 4, ".LVT") == 0))
     base.resize(base.size() - 4);
   // Asked before the decoding, which a long recording makes slow.
   if (const std::string why = TapeOutputRefusal(base, {}, in, force); !why.empty()) return FailWith(why);
-  WavSound sound;
   std::string error;
-  if (!ReadWavBytes(bytes, in, sound, error)) return FailWith(error);
-  TapeChannel chosen = channel;
-  const DecodedTape decoded = DecodeTapeSignal(TapeSignalFromSound(sound, channel, &chosen));
+  TapeSoundFile sound;
+  {
+    Progress progress(in);
+    const TapeProgress report = [&progress](uint64_t done, uint64_t total) { progress(done, total); };
+    const bool read = bytes ? DecodeSoundBytes(*bytes, in, channel, sound, error, report)
+                            : DecodeSoundFile(in, channel, sound, error, report);
+    if (!read) return FailWith(error);
+  }
+  const DecodedTape decoded = DecodeTapeBlocks(sound.Blocks);
   for (const std::string& m : decoded.Messages) std::fprintf(stderr, "lvtwav: %s: %s\n", in.c_str(), m.c_str());
   // Whole files form the series OUT.lvt, OUT-N.lvt; damaged ones kept beside it.
   std::vector<const TapeFile*> damaged;
@@ -92,7 +128,7 @@ int SoundToImages(const std::string& bytes, const std::string& in, const std::st
     return FailWith(why);
   for (const TapeFile& f : decoded.Files) {
     char level[32];
-    std::snprintf(level, sizeof level, "%.0f dB", TapeSoundLevelDb(sound, chosen, f.Start, f.End));
+    std::snprintf(level, sizeof level, "%.0f dB", sound.Decoder->LevelDb(f.Start, f.End));
     const TextId what = f.Damaged.empty() ? TextId::LvtwavFileWhole
                         : keepDamaged     ? TextId::LvtwavFileKept
                                           : TextId::LvtwavFileDamaged;
@@ -136,7 +172,7 @@ int main(int argc, char** argv) {
     if (id == Force) force = true;
     if (id == KeepDamaged) keepDamaged = true;
     if (id == Channel && !ParseTapeChannel(value, channel)) {
-      why = "--channel is best, left, right or mix";
+      why = Text(TextId::OptionChannelValue);
       return false;
     }
     return true;
@@ -154,16 +190,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (files.size() != 2) {
-    std::fputs(UsageErrorText("lvtwav", "needs an input and an output file").c_str(), stderr);
+    std::fputs(UsageErrorText("lvtwav", Text(TextId::LvtwavNeedsTwoFiles)).c_str(), stderr);
     return UsageErrorStatus;
   }
   const std::string in = files[0], out = files[1];
   try {
+    // A regular file is looked at first and a recording read in pieces; a
+    // pipe or device is taken whole, up to the bound.
+    struct stat st {};
+    if (::stat(in.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      char start[sizeof TapeImageMagic] = {};
+      size_t got = 0;
+      if (ReadFilePrefix(in, start, sizeof start - 1, got) && !IsTapeImage(std::string(start, got)))
+        return SoundToImages(nullptr, in, out, force, keepDamaged, channel);
+    }
     std::string bytes;
     if (!ReadBoundedFile(in, bytes, WavMaxFileBytes, PathKind::UserNamed, RefuseNonTapeStart))
       return FailWith(Text(TextId::LoadFailed, {in, Text(TextId::ReasonNotFound)}));
     if (IsTapeImage(bytes)) return ImageToSound(bytes, in, out);
-    return SoundToImages(bytes, in, out, force, keepDamaged, channel);
+    return SoundToImages(&bytes, in, out, force, keepDamaged, channel);
   } catch (const IoError& e) {
     return FailWith(e.what());
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/uRomEntryPoints.h"
 #include "input/uCodePage1251.h"
 #include "texts/uTextCatalogue.h"
 #include "uMnemonicTable.h"
@@ -51,8 +52,9 @@ class ListingText {
 class BodyWriter {
  public:
   BodyWriter(ListingVariant variant, const TapeHeader& header, const ProgramImageArray& image,
-             const AddressMarkArray& marks)
+             const AddressMarkArray& marks, bool romNames)
       : symbolic_(variant == ListingVariant::Symbolic),
+        romNames_(romNames),
         header_(header),
         image_(image),
         marks_(marks) {}
@@ -135,7 +137,7 @@ class BodyWriter {
     if (!symbolic_) {
       if (label1) InnerLabel(p + 1, "Labelp1");
       if (label2) InnerLabel(p + 2, "Labelp2");
-      out_.Line(Cat({Indent, t, " 0", H4(w), "h"}));
+      out_.Line(Cat({Indent, t, " 0", H4(w), "h", RomComment(opcode, w)}));
       return;
     }
     if (IsLabel(w)) {
@@ -148,7 +150,7 @@ class BodyWriter {
       return;
     }
     if (!label1 && !label2) {
-      out_.Line(Cat({Indent, t, " 0", H4(w), "h"}));
+      out_.Line(Cat({Indent, t, " 0", H4(w), "h", RomComment(opcode, w)}));
       return;
     }
     OpcodeAsData(opcode);
@@ -168,7 +170,18 @@ class BodyWriter {
     DataByte(image_[p + 2]);
   }
 
+  // The comment that names a ROM routine an instruction calls or jumps to.
+  std::string RomComment(uint8_t opcode, uint16_t target) const {
+    if (!romNames_ || target < 0xC000) return {};
+    // CALL, Ccc, JMP and Jcc: the opcodes 11xxx010, 11xxx100, 11000011, 11001101.
+    const bool transfer = (opcode & 0xC7) == 0xC2 || (opcode & 0xC7) == 0xC4 || opcode == 0xC3 || opcode == 0xCD;
+    if (!transfer) return {};
+    const RomEntryPoint* e = StandardRomEntryAt(target);
+    return e ? Cat({" ; ", e->Name, ": ", e->Description}) : std::string();
+  }
+
   const bool symbolic_;
+  const bool romNames_;
   const TapeHeader& header_;
   const ProgramImageArray& image_;
   const AddressMarkArray& marks_;
@@ -235,8 +248,8 @@ void WriteTrailer(ListingText& out, const TapeHeader& header) {
 
 std::string BuildListing(ListingVariant variant, std::string_view inputName,
                          const TapeHeader& header, const ProgramImageArray& image,
-                         const AddressMarkArray& marks) {
-  BodyWriter body(variant, header, image, marks);
+                         const AddressMarkArray& marks, bool romNames) {
+  BodyWriter body(variant, header, image, marks, romNames);
   body.Write();
 
   ListingText listing;

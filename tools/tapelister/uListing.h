@@ -15,6 +15,9 @@ enum class ListingVariant {
 
 // The whole listing, Windows-1251 text with CR LF line ends. inputName is the
 // file name as given on the command line (UTF-8).
+// romNames: a call or jump to one of the ROM's documented entry points gets
+// its name as a comment ("; PRINT_CHAR: print the character in C"); without
+// it the listing is the original program's, byte for byte.
 std::string BuildListing(ListingVariant variant, std::string_view inputName,
                          const TapeHeader& header, const ProgramImageArray& image,
-                         const AddressMarkArray& marks);
+                         const AddressMarkArray& marks, bool romNames = false);

@@ -19,13 +19,13 @@ struct Workspace {
 }  // namespace
 
 std::optional<std::string> MakeListing(ListingVariant variant, std::string_view inputName,
-                                       std::span<const uint8_t> tapeFile) {
+                                       std::span<const uint8_t> tapeFile, bool romNames) {
   if (tapeFile.size() > TapeImageBufferSize) tapeFile = tapeFile.first(TapeImageBufferSize);
   auto work = std::make_unique<Workspace>();
   if (!ReadTapeHeader(tapeFile, work->Header)) return std::nullopt;
   PlaceProgram(tapeFile, work->Header, work->ProgramImage);
   TraceProgram(work->Header, work->ProgramImage, work->AddressMarks);
-  return BuildListing(variant, inputName, work->Header, work->ProgramImage, work->AddressMarks);
+  return BuildListing(variant, inputName, work->Header, work->ProgramImage, work->AddressMarks, romNames);
 }
 
 int RunTapeLister(ListingVariant variant, int argc, char** argv) {
@@ -39,9 +39,12 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
       "which is replaced only once it is complete.\n"
       "  -h, --help     show this text and exit\n"
       "  -V, --version  show the version and exit\n"
-      "      --original-texts  give the messages as the original program wrote them\n";
+      "      --no-rom-names    no comments naming the ROM routines called\n"
+      "      --original-texts  give the messages and the listing as the original program wrote them\n";
   std::vector<std::string> files;
-  if (const int status = ParseToolArguments(argc, argv, program, usage, files); status >= 0) {
+  bool romNames = true;
+  if (const int status = ParseToolArguments(argc, argv, program, usage, files, nullptr, &romNames);
+      status >= 0) {
     return status;
   }
   const size_t arguments = files.size();
@@ -60,7 +63,7 @@ int RunTapeLister(ListingVariant variant, int argc, char** argv) {
     return Fail(IoFailure(openFailed ? TextId::ToolOpenFailed : TextId::ToolReadFailed, input, error));
   }
 
-  const std::optional<std::string> listing = MakeListing(variant, input, file);
+  const std::optional<std::string> listing = MakeListing(variant, input, file, romNames);
   if (!listing) return Fail(Text(TextId::ToolNotMachineCode, {input}));
 
   if (const int error = WriteFileReplacing(output, listing->data(), listing->size())) {

@@ -56,25 +56,35 @@ std::string IoFailure(TextId what, const std::string& name, int error) {
 }
 
 int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
-                       std::vector<std::string>& files, bool* force) {
-  enum { Help, Version, OriginalTexts, Force };
-  static constexpr CommandOption Options[] = {{"help", 'h', false, Help},
-                                              {"version", 'V', false, Version},
-                                              {"original-texts", 0, false, OriginalTexts},
-                                              {"force", 'f', false, Force}};
+                       std::vector<std::string>& files, bool* force, bool* romNames) {
+  enum { Help, Version, OriginalTexts, Force, NoRomNames };
+  static constexpr CommandOption ForceOptions[] = {{"help", 'h', false, Help},
+                                                   {"version", 'V', false, Version},
+                                                   {"original-texts", 0, false, OriginalTexts},
+                                                   {"force", 'f', false, Force}};
+  static constexpr CommandOption ListerOptions[] = {{"help", 'h', false, Help},
+                                                    {"version", 'V', false, Version},
+                                                    {"original-texts", 0, false, OriginalTexts},
+                                                    {"no-rom-names", 0, false, NoRomNames}};
   bool help = false, version = false;
   std::string error;
   const std::vector<std::string> args(argv + 1, argv + argc);
   auto take = [&](int id, const std::string&, std::string&) {
     if (id == Force)
       *force = true;
-    else if (id == OriginalTexts)
+    else if (id == NoRomNames)
+      *romNames = false;
+    else if (id == OriginalTexts) {
       SetTextLanguage(Language::Original);
+      // The original program's output: its messages and its listing.
+      if (romNames) *romNames = false;
+    }
     else
       (id == Help ? help : version) = true;
     return true;
   };
-  const std::span<const CommandOption> options(Options, force ? 4 : 3);
+  const std::span<const CommandOption> options = force ? std::span<const CommandOption>(ForceOptions)
+                                                 : std::span<const CommandOption>(ListerOptions, romNames ? 4 : 3);
   if (!ParseCommandLine(args, options, take, files, error)) {
     std::fputs(UsageErrorText(program, error).c_str(), stderr);
     return UsageErrorStatus;

@@ -37,4 +37,5 @@ std::string IoFailure(TextId what, const std::string& name, int error);
 // other arguments in `files`, or the status to end with.
 // With `force` given, -f/--force is taken too and sets it.
 int ParseToolArguments(int argc, char** argv, const char* program, const std::string& usage,
-                       std::vector<std::string>& files, bool* force = nullptr);
+                       std::vector<std::string>& files, bool* force = nullptr,
+                       bool* romNames = nullptr);

@@ -499,5 +499,424 @@
         <source>Picture</source>
         <translation>Зображення</translation>
     </message>
+    <message>
+        <source>Source</source>
+        <translation>Джерельний текст</translation>
+    </message>
+    <message>
+        <source>Step source line	Ctrl+F7</source>
+        <translation>Крок рядком джерела	Ctrl+F7</translation>
+    </message>
+    <message>
+        <source>Step over source line	Ctrl+F8</source>
+        <translation>Крок рядком джерела з обходом	Ctrl+F8</translation>
+    </message>
+    <message>
+        <source>Rebuild and run when the source is saved</source>
+        <translation>Перебудовувати й запускати, щойно джерело збережено</translation>
+    </message>
+    <message>
+        <source>Step line (F7)</source>
+        <translation>Крок рядком (F7)</translation>
+    </message>
+    <message>
+        <source>Step over line (F8)</source>
+        <translation>Рядок з обходом (F8)</translation>
+    </message>
+    <message>
+        <source>Continue (F5)</source>
+        <translation>Продовжити (F5)</translation>
+    </message>
+    <message>
+        <source>No source lines: assemble a program with Tools / Assemble and run, or open a tape image with its .debug.json beside it.</source>
+        <translation>Рядків джерела немає: зберіть програму через Інструменти / Асемблювати й запустити або відкрийте образ стрічки з файлом .debug.json поруч.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 не вдається прочитати: %2</translation>
+    </message>
+    <message>
+        <source>Line %1 holds no code</source>
+        <translation>Рядок %1 не містить коду</translation>
+    </message>
+    <message>
+        <source>Stepping a line: the program is still on it (Continue or Pause ends the step)</source>
+        <translation>Крок рядком: програма ще на ньому (Продовжити або Пауза завершує крок)</translation>
+    </message>
+    <message>
+        <source>Breakpoint at %1</source>
+        <translation>Точка зупину на %1</translation>
+    </message>
+    <message>
+        <source>The routine returned to code without source lines</source>
+        <translation>Підпрограма повернулася в код без рядків джерела</translation>
+    </message>
+    <message>
+        <source>No source line here: one instruction stepped</source>
+        <translation>Тут немає рядка джерела: виконано одну команду</translation>
+    </message>
+    <message>
+        <source>Assemble and run</source>
+        <translation>Асемблювати й запустити</translation>
+    </message>
+    <message>
+        <source>Load labels...</source>
+        <translation>Завантажити мітки...</translation>
+    </message>
+    <message>
+        <source>Toggle breakpoint	F2</source>
+        <translation>Точка зупину	F2</translation>
+    </message>
+    <message>
+        <source>Run to here	F4</source>
+        <translation>Виконати досюди	F4</translation>
+    </message>
+    <message>
+        <source>Set PC here</source>
+        <translation>Поставити PC сюди</translation>
+    </message>
+    <message>
+        <source>Go to address...	Ctrl+G</source>
+        <translation>Перейти до адреси...	Ctrl+G</translation>
+    </message>
+    <message>
+        <source>set at %1, found there after a rebuild</source>
+        <translation>поставлено на %1, знайдено там після перебудови</translation>
+    </message>
+    <message>
+        <source>port %1</source>
+        <translation>порт %1</translation>
+    </message>
+    <message>
+        <source>write: port PORT[-LAST] [r|w|rw] (r: IN, w: OUT), in hexadecimal, e.g. port C2 w</source>
+        <translation>пишіть: port ПОРТ[-ОСТАННІЙ] [r|w|rw] (r: IN, w: OUT), у шістнадцятковому вигляді, наприклад port C2 w</translation>
+    </message>
+    <message>
+        <source>write: START [LENGTH [r|w|rw]], the length in hexadecimal, e.g. 9000 10 w or Sprite 8 rw</source>
+        <translation>пишіть: ПОЧАТОК [ДОВЖИНА [r|w|rw]], довжину в шістнадцятковому вигляді, наприклад 9000 10 w або Sprite 8 rw</translation>
+    </message>
+    <message>
+        <source>Add breakpoint</source>
+        <translation>Додати точку зупину</translation>
+    </message>
+    <message>
+        <source>Address (hexadecimal, a label, label+offset or file.asm:line) and a condition,
+e.g. C000, Draw+2, game.asm:40 or 0105 A==3:</source>
+        <translation>Адреса (шістнадцяткова, мітка, мітка+зміщення або файл.asm:рядок) і умова,
+наприклад C000, Draw+2, game.asm:40 або 0105 A==3:</translation>
+    </message>
+    <message>
+        <source>Add watchpoint</source>
+        <translation>Додати точку спостереження</translation>
+    </message>
+    <message>
+        <source>Start (an address or a label), length and r, w or rw, e.g. 9000 10 w or Score 1 w;
+or a port: port C2 w (OUT), port D0-D2 r (IN):</source>
+        <translation>Початок (адреса або мітка), довжина і r, w або rw, наприклад 9000 10 w або Score 1 w;
+або порт: port C2 w (OUT), port D0-D2 r (IN):</translation>
+    </message>
+    <message>
+        <source>Breakpoints cleared: another file was loaded</source>
+        <translation>Точки зупину очищено: завантажено інший файл</translation>
+    </message>
+    <message>
+        <source>Stopped at %1</source>
+        <translation>Зупинка на %1</translation>
+    </message>
+    <message>
+        <source>Digit keys open no snapshot at a debugger stop (pause with Del to use them)</source>
+        <translation>На зупинці налагоджувача цифрові клавіші не відкривають знімків (щоб ними скористатися, поставте паузу клавішею Del)</translation>
+    </message>
+    <message>
+        <source>Load labels</source>
+        <translation>Завантажити мітки</translation>
+    </message>
+    <message>
+        <source>Listings, symbol files and debug information (*.asm *.sym *.txt *.lst *.json);;All files (*)</source>
+        <translation>Лістинги, файли символів і налагоджувальна інформація (*.asm *.sym *.txt *.lst *.json);;Усі файли (*)</translation>
+    </message>
+    <message>
+        <source>Cassette recordings (*.wav *.WAV *.flac *.ogg)</source>
+        <translation>Записи касет (*.wav *.WAV *.flac *.ogg)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Усі файли (*)</translation>
+    </message>
+    <message>
+        <source>Open read-only</source>
+        <translation>Відкрити лише для читання</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Вийти</translation>
+    </message>
+    <message>
+        <source>Another vokemu window is using the folder %1.
+Open this one read-only (no automatic snapshots, nothing of the folder written), or quit?</source>
+        <translation>Інше вікно vokemu вже працює з текою %1.
+Відкрити це вікно лише для читання (без автоматичних знімків, у теку нічого не записується) чи вийти?</translation>
+    </message>
+    <message>
+        <source>Graphic mode:</source>
+        <translation>Графічний режим:</translation>
+    </message>
+    <message>
+        <source>Type of slider:</source>
+        <translation>Тип повзунка:</translation>
+    </message>
+    <message>
+        <source>Choose a game: the computer is reset and the game loaded (also File / Games)</source>
+        <translation>Виберіть гру: комп’ютер буде скинуто й гру завантажено (також Файл / Ігри)</translation>
+    </message>
+    <message>
+        <source>No games: put NAME=FILE lines into %1</source>
+        <translation>Ігор немає: запишіть рядки НАЗВА=ФАЙЛ у %1</translation>
+    </message>
+    <message>
+        <source>Graphic mode %1 x %2 is larger than the screen: shown at %3 x %4</source>
+        <translation>Графічний режим %1 x %2 більший за екран: показано в %3 x %4</translation>
+    </message>
+    <message>
+        <source>Full Reset CPU</source>
+        <translation>Повне скидання процесора</translation>
+    </message>
+    <message>
+        <source>Quick Reset CPU</source>
+        <translation>Швидке скидання процесора</translation>
+    </message>
+    <message>
+        <source>Edit memory</source>
+        <translation>Редагувати пам’ять</translation>
+    </message>
+    <message>
+        <source>Memory (editing)</source>
+        <translation>Пам’ять (редагування)</translation>
+    </message>
+    <message>
+        <source>The computer&apos;s picture, 256 x 256 (*.png)</source>
+        <translation>Зображення комп’ютера, 256 x 256 (*.png)</translation>
+    </message>
+    <message>
+        <source>The picture as the window shows it (*.png)</source>
+        <translation>Зображення, як його показує вікно (*.png)</translation>
+    </message>
+    <message>
+        <source>Save screenshot</source>
+        <translation>Зберегти знімок екрана</translation>
+    </message>
+    <message>
+        <source>1: keys paced by time</source>
+        <translation>1: клавіші за часом</translation>
+    </message>
+    <message>
+        <source>2: each key waits for the ROM (never loses one)</source>
+        <translation>2: кожна клавіша чекає на ПЗП (жодна не губиться)</translation>
+    </message>
+    <message>
+        <source>Natural typing: a key types its character (off: the key at its place)</source>
+        <translation>Природне введення: клавіша набирає свій символ (вимкнено: клавішу на її місці)</translation>
+    </message>
+    <message>
+        <source>Pause key</source>
+        <translation>Клавіша паузи</translation>
+    </message>
+    <message>
+        <source>Fullscreen key</source>
+        <translation>Клавіша повного екрана</translation>
+    </message>
+    <message>
+        <source>Turbo key (held)</source>
+        <translation>Клавіша турбо (утримувати)</translation>
+    </message>
+    <message>
+        <source>Quick Save key</source>
+        <translation>Клавіша швидкого збереження</translation>
+    </message>
+    <message>
+        <source>Quick Open key</source>
+        <translation>Клавіша швидкого відкриття</translation>
+    </message>
+    <message>
+        <source>Typing mode key</source>
+        <translation>Клавіша режиму введення</translation>
+    </message>
+    <message>
+        <source>Gamepad %1</source>
+        <translation>Геймпад: %1</translation>
+    </message>
+    <message>
+        <source>%1 (hexadecimal)</source>
+        <translation>%1 (шістнадцяткове)</translation>
+    </message>
+    <message>
+        <source>(empty)</source>
+        <translation>(порожньо)</translation>
+    </message>
+    <message>
+        <source>Slot %1</source>
+        <translation>Слот %1</translation>
+    </message>
+    <message>
+        <source>Saved into slot %1</source>
+        <translation>Збережено в слот %1</translation>
+    </message>
+    <message>
+        <source>Slot %1 is empty</source>
+        <translation>Слот %1 порожній</translation>
+    </message>
+    <message>
+        <source>Loaded slot %1</source>
+        <translation>Відновлено слот %1</translation>
+    </message>
+    <message>
+        <source>Save here</source>
+        <translation>Зберегти сюди</translation>
+    </message>
+    <message>
+        <source>Rename...</source>
+        <translation>Перейменувати...</translation>
+    </message>
+    <message>
+        <source>Rename slot</source>
+        <translation>Перейменувати слот</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Назва:</translation>
+    </message>
+    <message>
+        <source>to Cyrillic</source>
+        <translation>на кирилицю</translation>
+    </message>
+    <message>
+        <source>to Latin</source>
+        <translation>на латиницю</translation>
+    </message>
+    <message>
+        <source>cursor left</source>
+        <translation>курсор ліворуч</translation>
+    </message>
+    <message>
+        <source>cursor up</source>
+        <translation>курсор угору</translation>
+    </message>
+    <message>
+        <source>cursor right</source>
+        <translation>курсор праворуч</translation>
+    </message>
+    <message>
+        <source>cursor down</source>
+        <translation>курсор униз</translation>
+    </message>
+    <message>
+        <source>%1 or %2: the Lvov keyboard&apos;s alphabet (Ctrl switches it).
+Pause or Delete: pause and resume. Menu key: fullscreen. Scroll Lock held: turbo.
+While paused: S and O quick save and open, the digits reopen the automatic snapshots.
+Help / Keyboard shows what every key types.</source>
+        <translation>%1 або %2: абетка клавіатури «Львова» (перемикає Ctrl).
+Pause або Delete: пауза й продовження. Клавіша Menu: повний екран. Утримуваний Scroll Lock: турбо.
+Під час паузи: S і O — швидке збереження й відкриття, цифри знову відкривають автоматичні знімки.
+Довідка / Клавіатура показує, що набирає кожна клавіша.</translation>
+    </message>
+    <message>
+        <source>Natural typing (View / Natural typing, Print Screen): a key types the character it gives on
+your layout; under each Lvov key, the characters that type it. Keys without a character go
+by their place, as the table below says. On each key: the Latin character (bottom left),
+with Shift (top left) and the Cyrillic letter (right).</source>
+        <translation>Природне введення (Вигляд / Природне введення, Print Screen): клавіша набирає символ, який дає
+у вашій розкладці; під кожною клавішею «Львова» — символи, що її набирають. Клавіші без символу
+діють за місцем, як показує таблиця нижче. На кожній клавіші: латинський символ (ліворуч унизу),
+з Shift (ліворуч угорі) і кирилична літера (праворуч).</translation>
+    </message>
+    <message>
+        <source>Positional typing (View / Natural typing, Print Screen switches): each host key presses the
+Lvov key at its place; under each Lvov key, the host keys on it (%1, %2: in that
+alphabet only). On each key: the Latin character (bottom left), with Shift (top left) and
+the Cyrillic letter (right).</source>
+        <translation>Введення за місцем (Вигляд / Природне введення, перемикає Print Screen): кожна клавіша комп’ютера
+натискає клавішу «Львова» на тому ж місці; під кожною клавішею «Львова» — клавіші комп’ютера на ній
+(%1, %2: лише в цій абетці). На кожній клавіші: латинський символ (ліворуч унизу), з Shift
+(ліворуч угорі) і кирилична літера (праворуч).</translation>
+    </message>
+    <message>
+        <source>The window&apos;s own keys: Pause or Delete pauses, Menu switches fullscreen, Scroll Lock held
+runs turbo, Print Screen switches natural typing.</source>
+        <translation>Власні клавіші вікна: Pause або Delete ставить паузу, Menu перемикає повний екран, утримуваний
+Scroll Lock вмикає турбо, Print Screen перемикає природне введення.</translation>
+    </message>
+    <message>
+        <source>Host key</source>
+        <translation>Клавіша комп’ютера</translation>
+    </message>
+    <message>
+        <source>Lvov, Latin</source>
+        <translation>«Львів», латиниця</translation>
+    </message>
+    <message>
+        <source>Lvov, Cyrillic</source>
+        <translation>«Львів», кирилиця</translation>
+    </message>
+    <message>
+        <source>The Lvov matrix key each host key presses, as MatrixCode (hex): high byte line and bit of the
+main matrix, low byte extra line and bit, FF for none (FFFF: no key). OK writes VOKEmulator.key.</source>
+        <translation>Клавіша матриці «Львова», яку натискає кожна клавіша комп’ютера, як MatrixCode (hex): старший байт —
+рядок і біт основної матриці, молодший — додатковий рядок і біт, FF — немає (FFFF: жодної клавіші).
+OK записує VOKEmulator.key.</translation>
+    </message>
+    <message>
+        <source>Latin</source>
+        <translation>Латиниця</translation>
+    </message>
+    <message>
+        <source>Cyrillic</source>
+        <translation>Кирилиця</translation>
+    </message>
+    <message>
+        <source>Insert tape</source>
+        <translation>Вставити касету</translation>
+    </message>
+    <message>
+        <source>Tapes (*.lvt *.LVT *.wav *.WAV *.flac *.ogg);;All files (*)</source>
+        <translation>Касети (*.lvt *.LVT *.wav *.WAV *.flac *.ogg);;Усі файли (*)</translation>
+    </message>
+    <message>
+        <source>Save recording</source>
+        <translation>Зберегти запис</translation>
+    </message>
+    <message>
+        <source>WAV sound (*.wav *.WAV)</source>
+        <translation>Звук WAV (*.wav *.WAV)</translation>
+    </message>
+    <message>
+        <source>The tape holds a recording that has not been saved.
+Save it first?</source>
+        <translation>На касеті є незбережений запис.
+Спершу зберегти його?</translation>
+    </message>
+    <message>
+        <source>Tape %1 %2/%3 </source>
+        <translation>Касета %1 %2/%3 </translation>
+    </message>
+    <message>
+        <source>Tape image %1</source>
+        <translation>Образ стрічки %1</translation>
+    </message>
+    <message>
+        <source>Go to address</source>
+        <translation>Перейти до адреси</translation>
+    </message>
+    <message>
+        <source>Address (hexadecimal), a label, label+offset or file.asm:line:</source>
+        <translation>Адреса (шістнадцяткова), мітка, мітка+зміщення або файл.asm:рядок:</translation>
+    </message>
+    <message>
+        <source>Save the trace</source>
+        <translation>Зберегти трасування</translation>
+    </message>
+    <message>
+        <source>Text (*.txt);;All files (*)</source>
+        <translation>Текст (*.txt);;Усі файли (*)</translation>
+    </message>
 </context>
 </TS>

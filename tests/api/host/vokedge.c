@@ -368,6 +368,96 @@ static void NoDisplayIsAFailureValue(void) {
   CHECK(strstr(VokLastError(), "InitDLL") != NULL);
 }
 
+static void* ViewFromAnotherThread(void* unused) {
+  (void)unused;
+  return (void*)VokScreenRgb();
+}
+
+static uint32_t HandlerSamples;
+static int HandlerCalls;
+static void SoundHandler(const int16_t* samples, uint32_t count, void* user) {
+  CHECK(user == &HandlerSamples);
+  CHECK(samples != NULL && count > 0);
+  HandlerSamples += count;
+  ++HandlerCalls;
+}
+
+/* The views are the library's own buffers, in step with the machine; the
+ * sound waits to be taken or goes to a handler; a stop ends VokStepFrames. */
+static void ViewsAndSound(void) {
+  Listen();
+  InitDLL();
+  QuickResetCompAndRetRgPCD7D9();
+  VokStepFrames(10);
+  static uint32_t words[65536];
+  GetScreenBitmap(words);
+  const uint8_t* rgb = VokScreenRgb();
+  const uint8_t* indices = VokScreenIndices();
+  CHECK(rgb != NULL && indices != NULL);
+  uint32_t colour[4] = {0, 0, 0, 0};
+  int seen[4] = {0, 0, 0, 0}, mismatches = 0;
+  for (int i = 0; i < 65536; ++i) {
+    const uint32_t word = words[i] & 0xFFFFFF;
+    if (rgb[3 * i] != (word & 0xFF) || rgb[3 * i + 1] != ((word >> 8) & 0xFF) ||
+        rgb[3 * i + 2] != (word >> 16))
+      ++mismatches;
+    CHECK(indices[i] < 4);
+    if (indices[i] < 4) {
+      if (seen[indices[i]] && colour[indices[i]] != word) ++mismatches;
+      seen[indices[i]] = 1;
+      colour[indices[i]] = word;
+    }
+  }
+  CHECK(mismatches == 0);
+  CHECK(seen[0] && (seen[1] || seen[2] || seen[3])); /* the banner is on the screen */
+  CHECK(VokScreenRgb() == rgb && VokScreenIndices() == indices);
+  const uint8_t bytes[3] = {1, 2, 3};
+  SetMainMemoryBlock(0x9000, bytes, 3);
+  CHECK(memcmp(VokMainMemory() + 0x9000, bytes, 3) == 0);
+  /* The upper nibble gives the low bit of each index, the lower the high bit,
+   * the leftmost pixel in bits 7 and 3. */
+  const uint8_t video[3] = {0x80, 0x04, 0x11};
+  SetVideoMemoryBlock(0, video, 3);
+  CHECK(memcmp(VokVideoMemory(), video, 3) == 0);
+  const uint8_t* now = VokScreenIndices();
+  CHECK(now[0] == 1 && now[1] == 0 && now[4 + 1] == 2 && now[8 + 3] == 3);
+  pthread_t other;
+  void* fromOther = &other;
+  pthread_create(&other, NULL, ViewFromAnotherThread, NULL);
+  pthread_join(other, &fromOther);
+  CHECK(fromOther == NULL);
+
+  VokClearError();
+  CHECK(VokSetSoundCapture(7999) == 0);
+  CHECK(strstr(VokLastError(), "7999") != NULL);
+  CHECK(VokSetSoundCapture(48000) == 1);
+  VokStepFrames(50);
+  const uint32_t waiting = VokSoundSamples(NULL, 0);
+  const uint32_t second = 48000u * 50u / GetFPSscreen(); /* 50 frames */
+  CHECK(waiting + 50 >= second && waiting <= second + 50);
+  static int16_t samples[200000];
+  CHECK(VokSoundSamples(samples, 1000) == 1000);
+  CHECK(VokSoundSamples(samples, sizeof samples / sizeof samples[0]) == waiting - 1000);
+  CHECK(VokSoundSamples(NULL, 0) == 0);
+  VokSetSoundHandler(SoundHandler, &HandlerSamples);
+  CHECK(VokTypeText("A") == 1);
+  CHECK(HandlerCalls > 25 && HandlerSamples > 25 * 900);
+  CHECK(VokSoundSamples(NULL, 0) == 0);
+  VokSetSoundHandler(NULL, NULL);
+  VokSetSoundCapture(0);
+
+  const uint8_t loop[4] = {0x3C, 0xC3, 0x00, 0x90}; /* INR A; JMP 9000 */
+  SetMainMemoryBlock(0x9000, loop, 4);
+  SetRgPC(0x9000);
+  CHECK(VokSetBreakpoint(0x9000, "A==0") == 1);
+  SetRgA(1);
+  CHECK(VokStopped() == 0);
+  CHECK(VokStepFrames(20) == 1);
+  CHECK(VokStopped() == 1 && GetRgPC() == 0x9000);
+  SetPause(0);
+  CHECK(VokStopped() == 0);
+}
+
 int main(int argc, char** argv) {
   static const struct {
     const char* name;
@@ -379,7 +469,7 @@ int main(int argc, char** argv) {
       {"thread", CallsFromAnotherThread},  {"key-tap", KeyTapTypesOnce},
       {"own-calls", OwnCallsStayInside},   {"start-again", StartAgainAfterClose},
       {"threads-before-start", ThreadsBeforeStart}, {"guest-call-at-stop", GuestCallsAtAStop},
-      {"no-display", NoDisplayIsAFailureValue},
+      {"no-display", NoDisplayIsAFailureValue}, {"views-sound", ViewsAndSound},
   };
   if (argc < 2) {
     fprintf(stderr, "usage: vokedge CASE\n");

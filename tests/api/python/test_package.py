@@ -40,7 +40,7 @@ class Package(unittest.TestCase):
     def test_without_a_display_it_starts_offscreen(self):
         code = ("import os, vokemu\n"
                 "with vokemu.Emulator() as emu:\n"
-                "    assert emu.pc == 0xD7D9\n"
+                "    assert 'BASIC' in emu.screen_text()\n"
                 "print(os.environ['QT_QPA_PLATFORM'])\n")
         result = run_python(code, {"QT_QPA_PLATFORM": None, "DISPLAY": None,
                                    "WAYLAND_DISPLAY": None, "PYTHONPATH": SOURCE})

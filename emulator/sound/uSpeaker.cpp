@@ -1,5 +1,7 @@
 #include "uSpeaker.h"
 
+#include "core/uPortDevices.h"
+
 SpeakerEvent SpeakerEvents[SpeakerEventCapacity];
 uint32_t SpeakerEventCount = 0;
 uint32_t SpeakerEventsLost = 0;
@@ -12,3 +14,9 @@ void ClearSpeakerEvents() {
   SpeakerLevel = SpeakerOutput();
   SpeakerStartLevel = SpeakerLevel;
 }
+
+namespace {
+void SpeakerWritten(void*) { SpeakerPortWritten(); }
+}  // namespace
+
+void WireSpeaker() { SpeakerPort = {SpeakerWritten, nullptr}; }

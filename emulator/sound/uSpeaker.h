@@ -1,12 +1,13 @@
 // The speaker: its level follows port C2 bit 0 while port C1 bit 7 enables it,
 // and every change is kept with its time in emulated cycles for the sound
-// output to turn into samples once a frame.
+// output to turn into samples once a frame. A device on the machine's ports
+// (core/uPortDevices.h), wired from the start of every program.
 #pragma once
 
 #include <cstdint>
 
-#include "uI8080.h"
-#include "uRunCycles.h"
+#include "core/uI8080.h"
+#include "core/uRunCycles.h"
 
 struct SpeakerEvent {
   uint64_t Cycle;  // EmulatedCycles() of the OUT that changed the level
@@ -30,7 +31,7 @@ inline uint8_t SpeakerOutput() {
   return static_cast<uint8_t>((Ports[0xC2] & 0x01) | ((Ports[0xC1] & 0x80) ? 0 : 1));
 }
 
-// Called after a write to port C1 or C2.
+// Called after a write to port C1 or C2 (the device's function).
 inline void SpeakerPortWritten() {
   const uint8_t level = SpeakerOutput();
   if (level == SpeakerLevel) return;
@@ -45,3 +46,6 @@ inline void SpeakerPortWritten() {
 // Empties the buffer once its changes are taken. The start level is taken
 // from the ports, so a reset or a loaded snapshot is heard from here on.
 void ClearSpeakerEvents();
+
+// Puts the speaker on the ports (the machine layer does it once, at start).
+void WireSpeaker();

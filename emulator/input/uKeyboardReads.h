@@ -5,6 +5,8 @@
 // once a run of reads of it has ended. The two ports are counted apart, and a
 // run of the main port with reads of the extra one among them does not count:
 // the ROM reads the main port, unused, before each read of an extra line.
+// A device on the keyboard ports (core/uPortDevices.h): it notes each read and
+// gives the matrix's answer.
 #pragma once
 
 #include <cstdint>
@@ -53,3 +55,7 @@ inline int ExtraLineRead(uint8_t selectD2) {
 
 // Forgets the reads (the tests start afresh).
 void ClearKeyboardReads();
+
+// Puts the read watch on the keyboard ports (the machine layer does it once,
+// at start).
+void WireKeyboardReads();

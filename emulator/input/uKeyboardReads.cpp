@@ -1,5 +1,8 @@
 #include "uKeyboardReads.h"
 
+#include "core/uKeyboardPorts.h"
+#include "core/uPortDevices.h"
+
 uint32_t KeyboardLineRuns[KeyboardLineCount];
 int8_t KeyboardLineInRead[2] = {-1, -1};
 uint16_t KeyboardReaderPC = 0;
@@ -13,3 +16,16 @@ void ClearKeyboardReads() {
   KeyboardEverRead = false;
   KeyboardMainRunMixed = false;
 }
+
+namespace {
+uint8_t KeyboardPortRead(void*, int port, uint16_t pc) {
+  if (port == 0) {
+    NoteKeyboardRead(0, MainLineRead(Ports[0xD0]), pc);
+    return ReadMainKeyboardPort();
+  }
+  NoteKeyboardRead(1, ExtraLineRead(Ports[0xD2]), pc);
+  return ReadExtraKeyboardPort();
+}
+}  // namespace
+
+void WireKeyboardReads() { KeyboardPort = {KeyboardPortRead, nullptr}; }
