@@ -9,7 +9,7 @@ for binary in "$@"; do
     while read -r address size mangled; do
       start=$((0x$address))
       end=$((start + 0x$size))
-      echo "$binary: $(echo "$mangled" | c++filt | sed "s/(.*//; s/^i8080::LoopEnd //")"
+      echo "$binary: $(echo "$mangled" | c++filt | sed 's/) *(.*/)/; s/^i8080::LoopEnd //')"
       objdump -d -C --no-show-raw-insn --start-address=$start --stop-address=$end "$binary" |
         sed -n 's/.*call *[0-9a-f]* <\(.*\)>$/\1/p' | sed 's/(unsigned.*\|(int.*\|()$//' |
         sort | uniq -c | sort -rn | sed 's/^/  /'
