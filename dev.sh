@@ -13,7 +13,7 @@ ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-l10n-tools qt6-translations-l10n libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth
+          libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-xkb-utils x11-utils
           python3 python3-setuptools python3-venv python3-numpy python3-pytest desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli nlohmann-json3-dev pulseaudio
           licensecheck time debhelper dh-python devscripts fakeroot retroarch retroarch-dev
@@ -155,18 +155,19 @@ case "$cmd" in
     #    them say so and are skipped, none fails), then with them in a folder
     #    named by VOKEMU_ROM_DIR (all run).
     configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF -DVOKEMU_EMBED_ROMS=OFF
-    # Left to the first pass: the long exerciser runs, and what loads the
+    # Left to the first pass: the long exerciser runs, the typing in the real
+    # X session (its closes and bad file run here too), and what loads the
     # library into another program (Python) or preloads a shim into the window
     # (a sanitized program must have the sanitizer's runtime first).
     asan_skip='Exerciser|Python|Texts.FailuresInEachLanguage|ATerminationWhoseCloseSnapshotFails'
     norom_home=$(mktemp -d)
     (unset VOKEMU_ROM_DIR; XDG_DATA_HOME=$norom_home QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch')
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch|xtyping')
     rm -rf "$norom_home"
     VOKEMU_ROM_DIR="$ROOT/emulator/core" QT_QPA_PLATFORM=offscreen \
       ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch'
+      ctest --test-dir build-asan -j "$JOBS" --output-on-failure -E "$asan_skip" -LE 'install|retroarch|xtyping'
     # 3. A bounded fuzzing run of every fuzz target at once (fixed seeds), in a
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).

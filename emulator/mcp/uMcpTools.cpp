@@ -696,6 +696,56 @@ const std::vector<Tool>& Tools() {
   return tools;
 }
 
+// The shape of each tool's structured result (tools/list's outputSchema), so
+// a client can check it and an agent read it without parsing the sentences.
+json OutputSchema(const std::string& tool) {
+  const json integer = {{"type", "integer"}}, text = {{"type", "string"}}, boolean = {{"type", "boolean"}};
+  auto object = [](json properties, json required) {
+    return json{{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}};
+  };
+  const json run = object({{"frames", integer}, {"stopped", boolean}, {"pc", integer}, {"reason", text}},
+                          {"frames", "stopped", "pc"});
+  json registers = {{"flags", object({{"S", integer}, {"Z", integer}, {"Ac", integer}, {"P", integer}, {"C", integer}},
+                                     {"S", "Z", "Ac", "P", "C"})}};
+  json registerNames = {"flags"};
+  for (const RegisterName& r : Registers) {
+    registers[r.Name] = integer;
+    registerNames.push_back(r.Name);
+  }
+  const json list = {{"type", "array"}, {"items", {{"type", "object"}}}};
+  if (tool == "reset") return object({{"stopped", boolean}, {"pc", integer}, {"reason", text}}, {"stopped", "pc"});
+  if (tool == "load_program")
+    return object({{"pc", integer}, {"labels", integer}, {"deck", boolean}, {"tape_cycles", integer}}, json::array());
+  if (tool == "type_text") {
+    json typed = run;
+    typed["properties"]["typed"] = boolean;
+    typed["required"].push_back("typed");
+    return typed;
+  }
+  if (tool == "press_key") {
+    json held = run;
+    held["properties"]["held"] = boolean;
+    held["required"] = {"held"};
+    return held;
+  }
+  if (tool == "step_frames" || tool == "run_until_stop") return run;
+  if (tool == "screen_text")
+    return object({{"lines", {{"type", "array"},
+                              {"items", object({{"x", integer}, {"y", integer}, {"text", text}}, {"x", "y", "text"})}}}},
+                  {"lines"});
+  if (tool == "read_memory")
+    return object({{"address", integer}, {"length", integer}, {"hex", text}, {"base64", text}},
+                  {"address", "length", "hex", "base64"});
+  if (tool == "write_memory") return object({{"address", integer}, {"written", integer}}, {"address", "written"});
+  if (tool == "get_registers" || tool == "set_registers") return object(registers, registerNames);
+  if (tool == "set_breakpoint") return object({{"address", integer}, {"breakpoints", list}}, {"address", "breakpoints"});
+  if (tool == "clear_breakpoint") return object({{"breakpoints", list}}, {"breakpoints"});
+  if (tool == "set_watchpoint" || tool == "clear_watchpoints") return object({{"watchpoints", list}}, {"watchpoints"});
+  if (tool == "save_state") return object({{"size", integer}, {"path", text}, {"base64", text}}, {"size"});
+  if (tool == "load_state") return object({{"size", integer}, {"pc", integer}}, {"size", "pc"});
+  return nullptr;  // screenshot (an image), release_key (a sentence)
+}
+
 bool HasNul(const json& args) {
   if (!args.is_object()) return false;
   for (const auto& [key, value] : args.items())
@@ -734,6 +784,8 @@ json McpToolList() {
   for (const Tool& t : Tools()) {
     json entry = {{"name", t.Name}, {"title", t.Title}, {"description", t.Description},
                   {"inputSchema", ArgumentsSchema(t.Arguments)}};
+    const json output = OutputSchema(t.Name);
+    if (!output.is_null()) entry["outputSchema"] = output;
     entry["annotations"] = {{"title", t.Title}, {"readOnlyHint", t.ReadOnly}, {"openWorldHint", false}};
     if (!t.ReadOnly) entry["annotations"]["destructiveHint"] = false;
     list.push_back(entry);

@@ -37,9 +37,11 @@ bool TapeInUse(uint16_t pc);
 
 // While the ROM reads, the deck checks the bytes it stores (BLOAD, CLOAD)
 // against what its own decoder read, and passes the frames the decoder could
-// not read; either is reported on standard error and kept for the status
-// text: "tape: byte N of NAME damaged".
-// Once in a while (each frame or so): stops a tape the ROM no longer reads.
+// not read; once a file's load ends, all of them are reported in one message
+// (offsets and addresses) on standard error and kept for the status text.
+// Once in a while (each frame or so): watches the ROM's reading (the last byte
+// of a load, a file the ROM missed, a header the decoder could not read) and
+// stops a tape the ROM no longer reads.
 void TapeDeckIdle(uint16_t pc);
 // The last damage report, empty when there was none since the tape went in.
 const std::string& TapeDamageNotice();

@@ -84,7 +84,7 @@ TapeSoundDecoder::TapeSoundDecoder(int rate, int channels, TapeChannel channel, 
   if (stereo && (channel == TapeChannel::Left || channel == TapeChannel::Best)) list.push_back(TapeChannel::Left);
   if (stereo && (channel == TapeChannel::Right || channel == TapeChannel::Best)) list.push_back(TapeChannel::Right);
   for (TapeChannel c : list)
-    for (TapeFilter f : {TapeFilter::DcOnly, TapeFilter::BandPass})
+    for (TapeFilter f : {TapeFilter::DcOnly, TapeFilter::BandPass, TapeFilter::Narrow})
       if (!oneFilter || f == onlyFilter) candidates_.push_back(std::make_unique<Candidate>(rate, c, f, keepEdges));
   for (int i = 0; i < (stereo ? 3 : 1); ++i) loudness_.push_back(std::make_unique<Loudness>(rate));
 }

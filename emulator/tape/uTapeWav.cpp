@@ -13,6 +13,8 @@ namespace {
 // of a tape is near 2.8 kHz.
 constexpr double HighPassHz = 300;
 constexpr double LowPassHz = 6000;
+constexpr double NarrowHz = 2400;
+constexpr int NarrowSections = 1;
 // A clean recording decodes best with nothing but its DC taken away: the
 // edges of a square wave sampled cleanly lie exactly where the samples cross
 // zero, and every filter moves them a little.
@@ -27,7 +29,7 @@ constexpr double EdgeSeconds = 0.000045;
 constexpr double SilenceFloor = 1e-4;
 // The detector works in pieces of this many samples, with this much sound
 // either side for its filters to settle (the slowest, 20 Hz, falls to e^-30).
-constexpr size_t BlockSamples = size_t{1} << 16;
+constexpr size_t BlockSamples = size_t{1} << 18;
 constexpr double MarginSeconds = 0.25;
 // A level held longer than this is a rest: the written sound returns to zero.
 constexpr uint64_t RestCycles = TapeCyclesPerSecond / 200;
@@ -116,6 +118,10 @@ TapeEdgeDetector::TapeEdgeDetector(int sampleRate, TapeFilter filter)
   if (filter == TapeFilter::BandPass) {
     sections_.push_back(TapeBiquad::Make(HighPassHz, rate, true));
     if (LowPassHz < 0.42 * rate) sections_.push_back(TapeBiquad::Make(LowPassHz, rate, false));
+  } else if (filter == TapeFilter::Narrow) {
+    sections_.push_back(TapeBiquad::Make(HighPassHz, rate, true));
+    if (NarrowHz < 0.42 * rate)
+      for (int i = 0; i < NarrowSections; ++i) sections_.push_back(TapeBiquad::Make(NarrowHz, rate, false));
   } else {
     sections_.push_back(TapeBiquad::Make(DcOnlyHz, rate, true));
   }
@@ -231,7 +237,7 @@ TapeSignal TapeSignalFromSound(const WavSound& sound, TapeChannel channel, TapeC
   for (TapeChannel c : channels) {
     const std::vector<float>& samples =
         c == TapeChannel::Left ? sound.Left : c == TapeChannel::Right ? sound.Right : sound.Samples;
-    for (TapeFilter f : {TapeFilter::DcOnly, TapeFilter::BandPass}) {
+    for (TapeFilter f : {TapeFilter::DcOnly, TapeFilter::BandPass, TapeFilter::Narrow}) {
       TapeSignal t = TapeSignalFromSamples(samples, sound.SampleRate, f);
       const Quality quality = Measure(t);
       if (first || quality > bestQuality) {

@@ -4,8 +4,10 @@
 // mains hum and hiss; a threshold that follows the local loudness, on the far
 // side of zero (hysteresis), decides that the level changed, and the edge is
 // put where the filtered sound crossed zero, between samples. The detector
-// also runs with nothing but the DC taken away, and of a stereo recording on
-// each channel and on their mix; the signal that decodes best is taken.
+// also runs with nothing but the DC taken away and with a narrow band for
+// hiss, and of a stereo recording on each channel and on their mix; the
+// signal that decodes best is taken. It works in pieces, so a recording of any
+// length takes a few seconds of sound in memory.
 // Polarity does not matter to the computer's reader. Writing gives a square
 // wave that returns to zero where the level rests, so silences are silent.
 #pragma once
@@ -31,7 +33,9 @@ TapeSignal TapeSignalFromSound(const WavSound& sound, TapeChannel channel = Tape
 
 // The detector on plain samples (full scale +-1) at `rate` frames per second,
 // with the band-pass or with only the DC taken away (best for clean sound).
-enum class TapeFilter : uint8_t { BandPass, DcOnly };
+// Narrow: only the band of the tape's two tones and their nearest harmonics,
+// for hiss far louder than a band-pass lets through.
+enum class TapeFilter : uint8_t { BandPass, DcOnly, Narrow };
 TapeSignal TapeSignalFromSamples(const std::vector<float>& samples, int rate,
                                  TapeFilter filter = TapeFilter::BandPass);
 

@@ -249,7 +249,7 @@ bool RewindStepInWindow() {
 
 void PausedKey(uint16_t key, uint8_t shift) {
   if ((shift & 0x06) == 0x06 && (key == 0x51 || key == 0x71)) {
-    InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
+    InSavingPause([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
     return;
   }
   if (SlotKey(key, shift)) return;
@@ -303,7 +303,7 @@ void QuickOpenCommand() {
 }
 
 void QuickSaveCommand() {
-  InPauseBracket([] {
+  InSavingPause([] {
     SaveSnapshotFile(QuickSavePath(), 1, PathKind::ProgramOwn);
     UpdateRecentSnapshots();
     AutoSaveHeld = false;  // the folder takes files again
@@ -335,11 +335,11 @@ void QuickResetCommand() {
 }
 
 void SaveToVer1Command() {
-  InPauseBracket([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
+  InSavingPause([] { SaveToFile_(ProgramFolder + "ver1.VokLVE", 1, 1, PathKind::ProgramOwn); });
 }
 
 void SaveToSavCommand(int variant) {
-  InPauseBracket([variant] {
+  InSavingPause([variant] {
     SaveToFile_(ProgramFolder + std::to_string(variant) + ".Sav", 2, static_cast<uint8_t>(variant),
                 PathKind::ProgramOwn);
   });

@@ -555,7 +555,7 @@ void TMainFormEmu::SetPauseImage(int imageIndex) {
   ToolButtonPause->setIcon(ToolIcon(imageIndex));
 }
 
-void setpause_(bool value) {
+void setpause_(bool value, bool letGoOfKeys) {
   TMainFormEmu* form = MainFormEmu;
   if (form) form->SetPausedTitle();
   PrevPaused = Paused != 0;
@@ -567,8 +567,10 @@ void setpause_(bool value) {
       EnableTimer(form->TimerPause, true);
       form->SetPauseImage(8);
     }
-    ClearKeyQueue();
-    ReleaseAllKeys();
+    if (letGoOfKeys) {
+      ClearKeyQueue();
+      ReleaseAllKeys();
+    }
     if (form && WindowSettings.QuickKeys != 0) form->ApplyQuickKeys(1);
   } else if (form) {
     EnableTimer(form->TimerAutoSave, true);

@@ -253,7 +253,9 @@ extern bool PrevPaused;
 extern bool PauseBlink;
 extern bool FormClosed;
 
-void setpause_(bool value);
+// `letGoOfKeys` false: a command's short pause, after which the machine runs on
+// with the keys typed before it still on their way and the held ones held.
+void setpause_(bool value, bool letGoOfKeys = true);
 void Restorepause_();
 void NotPause();
 void PauseCommand();
@@ -263,6 +265,20 @@ void PauseCommand();
 template <class F>
 void InPauseBracket(F&& f) {
   setpause_(true);
+  try {
+    f();
+  } catch (...) {
+    Restorepause_();
+    throw;
+  }
+  Restorepause_();
+}
+
+// The same for a command that only writes the machine out (a snapshot, a
+// slot): the keys typed before it still reach the machine, once and in order.
+template <class F>
+void InSavingPause(F&& f) {
+  setpause_(true, false);
   try {
     f();
   } catch (...) {

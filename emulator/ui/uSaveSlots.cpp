@@ -91,7 +91,7 @@ SlotInfo ReadSlotInfo(int slot) {
 
 void SaveSlot(int slot) {
   if (slot < 1 || slot > SaveSlotCount) return;
-  InPauseBracket([slot] {
+  InSavingPause([slot] {
     std::error_code ec;
     std::filesystem::create_directories(SlotFolder(), ec);
     // A failed snapshot keeps the old one and its picture, and is reported.

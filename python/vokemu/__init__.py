@@ -433,6 +433,10 @@ class Emulator:
                                    "the emulator; the call was refused")
         if _current is not None:
             other = _current()
+            if other is not None and not other._closed and _lib.f_CloseForm():
+                # Its window was closed (by the user): it is done with.
+                other._closed = True
+                other._discard_home()
             if other is not None and not other._closed:
                 raise RuntimeError("one Emulator at a time per process: close() the other first "
                                    "(or run one per process)")

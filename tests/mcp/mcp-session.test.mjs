@@ -65,9 +65,12 @@ test('an agent session: BASIC, the screen, a shared program, a breakpoint, keys 
   assert.deepEqual(names, ['clear_breakpoint', 'clear_watchpoints', 'get_registers', 'load_program', 'load_state', 'press_key',
     'read_memory', 'release_key', 'reset', 'run_until_stop', 'save_state', 'screen_text', 'screenshot',
     'set_breakpoint', 'set_registers', 'set_watchpoint', 'step_frames', 'type_text', 'write_memory']);
+  // Those with a structured result declare its shape, which the client checks on every call.
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, 'object', tool.name);
     assert.ok(tool.description.length > 20, tool.name);
+    assert.equal(tool.outputSchema?.type ?? 'none', ['screenshot', 'release_key'].includes(tool.name) ? 'none' : 'object',
+      tool.name);
   }
   const typeTool = tools.find((tool) => tool.name === 'type_text');
   assert.deepEqual(typeTool.inputSchema.required, ['text']);

@@ -777,6 +777,9 @@ TEST_F(RomTape, DegradedRecordingsNeverLoadWrongWithoutAWord) {
 // each byte once the ROM has stored it, the last one included.
 TEST_F(RomTape, ACleanLargeProgramLoadsWithoutAFalseAlarm) {
   VOK_SKIP_WITHOUT_ROM();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "eight minutes of tape through the ROM: the first pass's job";
+#endif
   std::mt19937 random(36);
   std::string lvt = std::string("LVOV/2.0/\xD0" "BIG   ", 16);
   const unsigned first = 0x1000, last = 0x9FFF;

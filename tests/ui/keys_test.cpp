@@ -8,9 +8,11 @@
 #include "core/uI8080.h"
 #include "machine/uRewind.h"
 #include "core/uRunCycles.h"
+#include "input/uKeyQueue.h"
 #include "input/uNaturalTyping.h"
 #include "ui/uFileCommands.h"
 #include "ui/uMainFormEmuCdecl.h"
+#include "ui/uSaveSlots.h"
 #include "ui/uVirtualKeys.h"
 #include "ui_test_support.h"
 
@@ -289,4 +291,71 @@ TEST_F(Keys, NaturalTypingTypesTheCharactersOfAUsAndAUkrainianLayout) {
   EXPECT_NE(out.find("20 PRINT \"vuk\";7\r"), std::string::npos) << out;
   EXPECT_NE(out.find("NAT 5"), std::string::npos) << out;
   EXPECT_NE(out.find("vuk 7"), std::string::npos) << out;
+}
+
+// A Quick Save or a slot taken while typed keys still wait writes the machine
+// out and lets them on: none is lost.
+TEST_F(Keys, KeysTypedBeforeAQuickSaveStillArrive) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  RunUntilKeysPass(form);
+  StartRecordingOutput();
+  TypeAsQt(form, UsKeys("10 PRINT \"NAT\";2+3\r"));
+  ASSERT_GT(KeyQueueLength(), 0) << "typed faster than the ROM reads";
+  QuickSaveCommand();
+  ASSERT_GT(KeyQueueLength(), 0);
+  SaveSlot(1);
+  TypeAsQt(form, UsKeys("RUN\r"));
+  QuickSaveCommand();
+  RunUntilKeysPass(form, 3000);
+  for (int i = 0; i < 50; ++i) form->TimerMainTimer();
+  const std::string out = RecordedOutput();
+  StopRecordingOutput();
+  EXPECT_NE(out.find("10 PRINT \"NAT\";2+3\r\nRUN\r"), std::string::npos) << out;
+  EXPECT_NE(out.find("NAT 5"), std::string::npos) << out;
+}
+
+// Three letters rolled over as Qt delivers them, each held HOLD frames, the
+// next pressed STEP frames after the last (0: the three at once), a space
+// after them, one triple after another faster than the ROM reads: each is
+// typed once, in the order pressed.
+TEST_F(Keys, RolledOverLettersTypeOnceEachInOrder) {
+  VOK_SKIP_WITHOUT_ROM();
+  StartWindow();
+  for (int i = 0; i < 400; ++i) form->TimerMainTimer();  // to BASIC's prompt
+  const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  int next = 0;
+  for (const bool drained : {true, false}) {
+    SCOPED_TRACE(drained ? "each triple typed once the last has reached the ROM" : "one after another");
+    StartRecordingOutput();
+    std::string typed;
+    for (int hold = 1; hold <= 4; ++hold) {
+      for (int step = 0; step <= hold; ++step) {
+        std::string letters;
+        for (int k = 0; k < 3; ++k) letters += alphabet[(next + k) % 26];
+        next += 3;
+        const std::vector<LayoutKey> keys = UsKeys(letters);
+        for (int frame = 0; frame <= 2 * step + hold; ++frame) {
+          for (int k = 0; k < 3; ++k) {
+            const QString text = QString::fromUtf8(keys[k].text);
+            for (const bool down : {false, true}) {
+              if (frame != k * step + (down ? 0 : hold)) continue;
+              QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, keys[k].qtKey, Qt::NoModifier,
+                              keys[k].keycode, 0, 0, text);
+              QCoreApplication::sendEvent(form->Client, &event);
+            }
+          }
+          form->TimerMainTimer();
+        }
+        TypeAsQt(form, UsKeys(" "));
+        typed += letters + " ";
+        if (drained) RunUntilKeysPass(form);
+      }
+    }
+    TypeAsQt(form, UsKeys("\r"));
+    RunUntilKeysPass(form, 3000);
+    const std::string out = RecordedOutput();
+    StopRecordingOutput();
+    EXPECT_EQ(out.substr(0, typed.size()), typed);
+  }
 }

@@ -66,3 +66,13 @@ def test_each_emulator_has_a_home_of_its_own(tmp_path):
     assert os.path.isfile(tmp_path / "Log" / "TTY.log")
     second.close()
     assert os.path.isdir(tmp_path)  # a home given is the caller's: it stays
+
+
+def test_a_window_closed_by_the_user_ends_its_emulator():
+    first = vokemu.Emulator(headless=True)
+    vokemu._lib.mExit()  # what closing the window does
+    second = vokemu.Emulator()
+    assert first.closed and not second.closed
+    first.close()  # closes nothing of the second
+    assert "BASIC" in second.screen_text()
+    second.close()
