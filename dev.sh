@@ -41,6 +41,8 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
 }
 
+phase() { echo "== $(date +%T) $*"; }
+
 configure_build() {  # dir, extra cmake arguments...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
@@ -133,12 +135,29 @@ case "$cmd" in
     dap_packages
     mcp_packages
     # 1. Everything, warnings as errors.
+    phase "1. build"
     configure_build build -DVOKEMU_WERROR=ON -DVOKEMU_WEB_SITE="$ROOT/build-web/site"
     if ! wait "$web_job"; then
       cat build-web/build.log
       exit 1
     fi
+    # The sanitizer and fuzzing trees (passes 2 and 3) build beside the first
+    # pass's tests, at the lowest priority: the tests' long single-threaded
+    # runs leave most cores idle, and the tests keep first call on them.
+    mkdir -p build-asan
+    (
+      renice -n 19 -p "$BASHPID" >/dev/null
+      configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF -DVOKEMU_EMBED_ROMS=OFF
+      if [ -f tests/fuzz/CMakeLists.txt ]; then
+        CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF >/dev/null
+        cmake --build build-fuzz -j "$JOBS" --target fuzz_targets test_input tapedasm
+      fi
+    ) >build-asan/build.log 2>&1 &
+    later_builds=$!
+    phase "1. tests"
     QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$JOBS" --output-on-failure
+    phase "1b. tests without the shared data"
     # 1b. The same build as a tree without the shared data folder: the tests
     #     that need it are skipped, all others pass.
     empty=$(mktemp -d)
@@ -154,7 +173,12 @@ case "$cmd" in
     #    images compiled in. First without them anywhere (the tests that need
     #    them say so and are skipped, none fails), then with them in a folder
     #    named by VOKEMU_ROM_DIR (all run).
-    configure_build build-asan -DVOKEMU_SANITIZE=ON -DVOKEMU_BUILD_BENCH=OFF -DVOKEMU_EMBED_ROMS=OFF
+    phase "2. sanitizer build (begun beside the first pass)"
+    if ! wait "$later_builds"; then
+      cat build-asan/build.log
+      exit 1
+    fi
+    phase "2. sanitizer tests"
     # Left to the first pass: the long exerciser runs, the typing in the real
     # X session (its closes and bad file run here too), and what loads the
     # library into another program (Python) or preloads a shim into the window
@@ -172,11 +196,10 @@ case "$cmd" in
     #    tree where ordinary targets must build too (one test program and one
     #    tool stand for them).
     if [ -f tests/fuzz/CMakeLists.txt ]; then
-      CC=clang CXX=clang++ cmake -S "$ROOT" -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVOKEMU_FUZZ=ON -DVOKEMU_BUILD_UI=OFF -DVOKEMU_BUILD_BENCH=OFF >/dev/null
-      cmake --build build-fuzz -j "$JOBS" --target fuzz_targets test_input tapedasm
+      phase "3. fuzzing"
       ctest --test-dir build-fuzz -L fuzz -j "$JOBS" --output-on-failure
     fi
+    phase "done"
     echo "All tests passed."
     ;;
   *)

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/IoError.h"
-#include "files/uFileIo.h"
-#include "files/uWavFile.h"
+#include "io/uFileIo.h"
+#include "io/uWavFile.h"
 
 namespace {
 void Put32(std::string& out, uint32_t v) {

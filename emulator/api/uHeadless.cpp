@@ -17,7 +17,7 @@
 #include "core/uStopSignals.h"
 #include "files/uBloadBsave.h"
 #include "files/uCommandLine.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "input/uCharSet.h"

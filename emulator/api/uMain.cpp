@@ -15,7 +15,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uCommandLine.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "tape/uTapeDeck.h"
 #include "uHeadless.h"
 #include "uProgramOptions.h"

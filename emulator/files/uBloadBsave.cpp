@@ -8,7 +8,7 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 #include "uLog.h"
 
 namespace {

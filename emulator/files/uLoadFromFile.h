@@ -7,7 +7,7 @@
 #include <string>
 
 #include "texts/uTextCatalogue.h"
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 
 extern std::string FileHeader;  // the first 15 bytes of the file being loaded
 // Why the last snapshot's extension block was refused (empty: it was not).

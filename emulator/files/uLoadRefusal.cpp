@@ -7,7 +7,7 @@
 #include "core/IoError.h"
 #include "core/uBIOS.h"
 #include "tape/uTapeEncode.h"
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 #include "uLoadFromFile.h"
 #include "uVOKFilesBuffer.h"
 

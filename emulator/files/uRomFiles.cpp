@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/uBIOS.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 
 bool LoadRomImages(const std::vector<std::string>& folders, std::string& error) {
   bool first = false;

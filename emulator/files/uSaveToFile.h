@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 
 extern std::string SavePath;
 extern std::string LastAutoSavePath;

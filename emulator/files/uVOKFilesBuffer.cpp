@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/IoError.h"
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 
 uint8_t FileBuffer[FileBufferCount + 1][FileBufferSize];
 uint32_t Position[FileBufferCount + 1];

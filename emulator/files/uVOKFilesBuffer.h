@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 
 constexpr uint32_t FileBufferSize = 1000001;
 constexpr int FileBufferCount = 3;

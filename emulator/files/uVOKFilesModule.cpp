@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "uFileIo.h"
+#include "io/uFileIo.h"
 
 VOKFilesModule::VOKFilesModule() {
   const LocalDateTime t = LocalNow();

@@ -9,7 +9,7 @@
 #include "core/IoError.h"
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "texts/uIoErrorText.h"
 #include "texts/uTextCatalogue.h"
 

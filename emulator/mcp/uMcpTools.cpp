@@ -22,7 +22,7 @@
 #include "debug/uRegisterTexts.h"
 #include "debug/uWatch.h"
 #include "files/uBloadBsave.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "files/uLoadRefusal.h"
 #include "files/uRomFiles.h"

@@ -4,7 +4,7 @@
 
 #include "core/uRunCycles.h"
 #include "sound/uSpeaker.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 
 void StartSoundRecording(SoundRecording& recording, const std::string& path) {
   recording.File = std::make_unique<SoundFileWriter>(path, SoundRecordingRate);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "uAudioRenderer.h"
 
 constexpr int SoundRecordingRate = 44100;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 
 namespace {
 // Frames read at a time.

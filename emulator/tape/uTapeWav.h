@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeSignal.h"
 
 enum class TapeChannel : uint8_t { Best, Left, Right, Mix };

@@ -20,7 +20,7 @@
 #include "files/uLoadRefusal.h"
 #include "files/uLog.h"
 #include "files/uSaveToFile.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "input/uKeyQueue.h"
 #include "input/uKeyboard.h"
 #include "tape/uTapeDeck.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 
 extern std::string LastOpenedFile;
 extern std::string

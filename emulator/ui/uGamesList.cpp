@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/uProgramFolder.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uLoadFromFile.h"
 #include "files/uVOKCharStringLV.h"
 #include "uCp1251.h"

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QUrl>
 #include <fcntl.h>
@@ -42,7 +44,7 @@
 #include "core/uRunCycles.h"
 #include "core/uTurbo.h"
 #include "files/uBloadBsave.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uLog.h"
 #include "input/uKeyQueue.h"
 #include "machine/uFrameDriver.h"
@@ -357,6 +359,10 @@ void TMainFormEmu::ApplySettings() {
           width = fit.width + 1;
           height = fit.height + 1;
         }
+        // A picture scaled down to the screen (a small screen, a large scale
+        // factor) would leave a window too narrow for its menus.
+        menusWiden_ = fit.scaled;
+        FitMenus();
       }
       resize(width, height + above);
       placed = true;
@@ -437,6 +443,43 @@ void TMainFormEmu::KeepOnScreen() {
   const int left = std::max(room.left(), std::min(x(), room.left() + room.width() - whole.width()));
   const int top = std::max(room.top(), std::min(y(), room.top() + room.height() - whole.height()));
   if (left != x() || top != y()) move(left, top);
+}
+
+int TMainFormEmu::MenusWidth() const {
+  QMenuBar* bar = menuBar();
+  const QStyle* style = bar->style();
+  const QFontMetrics metrics = bar->fontMetrics();
+  const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, bar);
+  const int margin = style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, bar);
+  const int panel = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, bar);
+  // As the menu bar lays its items out.
+  int width = 2 * (margin + panel);
+  for (QAction* action : bar->actions()) {
+    if (!action->isVisible() || action->isSeparator()) continue;
+    QStyleOptionMenuItem option;
+    option.initFrom(bar);
+    option.menuItemType = QStyleOptionMenuItem::Normal;
+    option.text = action->text();
+    option.fontMetrics = metrics;
+    const QSize text = style->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, action->text()).size();
+    width += style->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, bar).width() + spacing;
+  }
+  if (const QWidget* corner = bar->cornerWidget(Qt::TopRightCorner)) width += corner->sizeHint().width() + margin;
+  return width + 4;  // the rounding of a scaled screen
+}
+
+void TMainFormEmu::FitMenus() {
+  if (!menusWiden_ || IsFullscreen() || !menuBar()->isVisibleTo(this)) {
+    setMinimumWidth(0);
+    return;
+  }
+  int wanted = MenusWidth();
+  const QRect room = AvailableScreenArea ? AvailableScreenArea(this) : QRect();
+  if (room.isValid()) {
+    const int frame = isVisible() ? frameGeometry().width() - width() : 16;
+    wanted = std::min(wanted, room.width() - frame);
+  }
+  if (wanted != minimumWidth()) setMinimumWidth(wanted);
 }
 
 void TMainFormEmu::ApplyQuickKeys(uint8_t mode) {

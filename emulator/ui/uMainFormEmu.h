@@ -156,6 +156,12 @@ class TMainFormEmu : public QMainWindow {
   void StopTimers();  // every timer of the window, first thing of its end
   void ApplySettings();
   void KeepOnScreen();  // the whole frame moved onto the screen's free room
+  // The menus' and the status line's whole width. A window whose picture is
+  // scaled down to fit the screen is never narrower than it (nor than the
+  // screen), so no menu folds behind ">>".
+  int MenusWidth() const;
+  void FitMenus();
+  bool menusWiden_ = false;
   void ApplyQuickKeys(uint8_t mode);
   void ApplyToolBarEnabled(uint8_t mode);
 

@@ -17,7 +17,7 @@
 
 #include "core/IoError.h"
 #include "core/uProgramFolder.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "files/uSaveToFile.h"
 #include "texts/uTextCatalogue.h"
 #include "uFileCommands.h"

@@ -6,7 +6,7 @@
 
 #include "core/IoError.h"
 #include "core/uProgramFolder.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "texts/uTextCatalogue.h"
 #include "uMainFormEmu.h"
 

@@ -120,6 +120,7 @@ void UpdateStatusLine() {
     if (QWidget* corner = Line->parentWidget()) {
       corner->adjustSize();
       Form->menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+      Form->FitMenus();
     }
   }
   const bool overlay = Form->IsFullscreen() && Paused != 0;

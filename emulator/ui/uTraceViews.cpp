@@ -8,7 +8,7 @@
 
 #include "core/IoError.h"
 #include "debug/uTrace.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "uDebugFonts.h"
 #include "uFileCommands.h"
 #include "uMainFormEmu.h"

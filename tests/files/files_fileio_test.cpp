@@ -18,7 +18,7 @@
 
 #include "core/IoError.h"
 #include "core/uHooks.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "vok_test_support.h"
 
 using namespace voktest;

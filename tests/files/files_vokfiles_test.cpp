@@ -14,7 +14,7 @@
 #include "files/uVOKFiles.h"
 #include "files/uVOKFilesBuffer.h"
 #include "files/uVOKFilesLV.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "vok_test_support.h"
 

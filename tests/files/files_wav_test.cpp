@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/IoError.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "vok_test_support.h"
 
 using namespace voktest;

@@ -11,7 +11,7 @@
 #include "core/uI8080.h"
 #include "core/uProgramFolder.h"
 #include "core/uRunCycles.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 
 namespace fuzz {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 
 namespace {
 constexpr uint16_t NameCell = 0xBE8C;

@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "core/IoError.h"
 #include "core/uProgramFolder.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "input/uKeyboard.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeSignal.h"

@@ -3,9 +3,9 @@
 # with a configuration of the test's own (no menu, no sound device), and its
 # screenshot at the last frame equals the headless runner's picture of the
 # same frames.
-#   retroarch_test.sh CORE VOKEMU CONTENT FRAMES
+#   retroarch_test.sh CORE VOKEMU CONTENT FRAMES PNG_SAME
 set -euo pipefail
-core=$1 vokemu=$2 content=$3 frames=$4
+core=$1 vokemu=$2 content=$3 frames=$4 png_same=$5
 for tool in retroarch xvfb-run dbus-run-session; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed (./dev.sh installs retroarch and xvfb)"
@@ -52,46 +52,4 @@ dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" retroarch --config="$
 QT_QPA_PLATFORM=offscreen VOKEMU_HOME="$work/saves" "$vokemu" --headless --frames "$frames" \
   --screenshot "$work/headless.png" "$content" || fail "the headless run failed"
 # The pictures' pixels, whatever each PNG writer's chunks.
-python3 - "$work/retroarch.png" "$work/headless.png" <<'PY' || fail "the pictures differ"
-import sys, zlib, struct
-def pixels(path):
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, width = 8, b"", 0
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            channels = {2: 3, 6: 4}[colour]
-            assert depth == 8, (path, depth)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line[j] for j in range(stride) if j % channels < 3))
-        prev = line
-    return width, height, rows
-a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
-if a[:2] != b[:2]:
-    sys.exit(f"sizes {a[:2]} and {b[:2]}")
-bad = sum(1 for x, y in zip(a[2], b[2]) if x != y)
-if bad:
-    sys.exit(f"{bad} of {a[1]} rows differ")
-print(f"RetroArch's picture equals the headless one ({a[0]}x{a[1]})")
-PY
+"$png_same" "$work/retroarch.png" "$work/headless.png" || fail "RetroArch's picture differs from the headless one"

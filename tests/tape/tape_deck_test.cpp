@@ -5,7 +5,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeEncode.h"
 #include "vok_test_support.h"

@@ -16,7 +16,7 @@
 #include "core/uRunCycles.h"
 #include "files/uBloadBsave.h"
 #include "files/uLoadFromFile.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "input/uPaste.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeDecode.h"

@@ -9,7 +9,7 @@
 
 #include "ToolTestSupport.h"
 #include "vok_test_support.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"
 

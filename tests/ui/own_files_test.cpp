@@ -16,7 +16,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "ui/uGamepad.h"
 #include "ui/uMainFormEmuCdecl.h"
 #include "ui/uPlayerFiles.h"

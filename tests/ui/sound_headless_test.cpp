@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "api/uProgramOptions.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "ui_test_support.h"
 #include "vok_signal.h"
 

@@ -10,7 +10,7 @@
 #include "core/uI8080.h"
 #include "core/uTurbo.h"
 #include "core/uRunCycles.h"
-#include "files/uWavFile.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeEncode.h"
 #include "tape/uTapeWav.h"

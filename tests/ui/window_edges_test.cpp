@@ -5,11 +5,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QLockFile>
 #include <QSettings>
 #include <QSysInfo>
 #include <QToolBar>
+#include <QToolButton>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -307,6 +309,18 @@ TEST_F(WindowEnds, TheWindowAndItsDialogsFitASmallScreenAtScaleTwo) {
   const QRect frame = form->frameGeometry();
   EXPECT_TRUE(SmallRoom(form).contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
                                                 << "x" << frame.height();
+  // The picture is scaled down to this screen; the menus and the status line
+  // still fit beside one another, running and paused alike.
+  auto* folded = form->menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+  ASSERT_NE(folded, nullptr);
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    setpause_(paused);
+    UpdateStatusLine();
+    QTest::qWait(10);
+    EXPECT_FALSE(folded->isVisible()) << "a menu folds behind >> at width " << form->width();
+    EXPECT_LE(form->frameGeometry().width(), SmallRoom(form).width());
+  }
   SettingsDialogHook = [](QDialog* d) { ExpectFits(d, "Settings"); };
   ShowSettingsDialog(form);
   SettingsDialogHook = nullptr;

@@ -1,4 +1,4 @@
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "uHeaderMover.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 
 #include "core/IoError.h"
 #include "files/uCommandLine.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "uAsmDebugInfo.h"
 #include "uAsmExpression.h"
 #include "uAsmOutput.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "core/IoError.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "uAsmExpression.h"
 #include "uAsmOpcodes.h"
 #include "uAsmSource.h"

@@ -14,8 +14,8 @@
 
 #include "core/IoError.h"
 #include "files/uCommandLine.h"
-#include "files/uFileIo.h"
-#include "files/uWavFile.h"
+#include "io/uFileIo.h"
+#include "io/uWavFile.h"
 #include "tape/uTapeDeck.h"
 #include "tape/uTapeDecode.h"
 #include "tape/uTapeEncode.h"

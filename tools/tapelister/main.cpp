@@ -1,6 +1,6 @@
 // tapedasm and tapedasm0: one program, built twice; TAPEDASM_NUMERIC picks the
 // listing with numeric operands.
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "uTapeLister.h"
 
 int main(int argc, char** argv) {

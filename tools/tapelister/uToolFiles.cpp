@@ -8,7 +8,7 @@
 
 #include "core/IoError.h"
 #include "files/uCommandLine.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 
 bool CanOpenForReadWrite(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);

@@ -74,24 +74,24 @@ static int FdFailNow(const char* call, int fd) {
   return PathOf(fd, path, sizeof path) && FailNow(call, path, 0);
 }
 
+/* A write or sync to the full folder fails as a full disk does. */
+static int FullFolderFails(int fd) {
+  if (!InFullFolder(fd)) return 0;
+  errno = ENOSPC;
+  return 1;
+}
+
 ssize_t write(int fd, const void* data, size_t size) {
   static ssize_t (*real)(int, const void*, size_t);
   if (!real) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
-  if (InFullFolder(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
-  if (FdFailNow("write", fd)) return -1;
+  if (FullFolderFails(fd) || FdFailNow("write", fd)) return -1;
   return real(fd, data, size);
 }
 
 int fsync(int fd) {
   static int (*real)(int);
   if (!real) real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-  if (InFullFolder(fd)) {
-    errno = ENOSPC;
-    return -1;
-  }
+  if (FullFolderFails(fd)) return -1;
   if (IsUnsyncedFolder(fd)) {
     errno = EIO;
     return -1;
@@ -100,37 +100,34 @@ int fsync(int fd) {
   return real(fd);
 }
 
-/* Only the opens that create a file (a save's temporary file) are failed. */
-static int OpenFails(const char* path, int flags) {
-  return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) && FailNow("open", path, 1);
+static int CreatesFile(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
+
+typedef int (*OpenCall)(const char*, int, ...);
+
+/* open and open64 alike: only the opens that create a file (a save's
+   temporary file) are failed. */
+static int OpenThrough(OpenCall* real, const char* name, const char* path, int flags, mode_t mode) {
+  if (!*real) *real = (OpenCall)dlsym(RTLD_NEXT, name);
+  if (CreatesFile(flags) && FailNow("open", path, 1)) return -1;
+  return (*real)(path, flags, mode);
 }
 
 int open(const char* path, int flags, ...) {
-  static int (*real)(const char*, int, ...);
-  if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-  mode_t mode = 0;
-  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  if (OpenFails(path, flags)) return -1;
-  return real(path, flags, mode);
+  static OpenCall real;
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = CreatesFile(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenThrough(&real, "open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  static int (*real)(const char*, int, ...);
-  if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-  mode_t mode = 0;
-  if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
-  if (OpenFails(path, flags)) return -1;
-  return real(path, flags, mode);
+  static OpenCall real;
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = CreatesFile(flags) ? va_arg(args, mode_t) : 0;
+  va_end(args);
+  return OpenThrough(&real, "open64", path, flags, mode);
 }
 
 int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {

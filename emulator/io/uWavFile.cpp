@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/IoError.h"
-#include "files/uFileIo.h"
+#include "io/uFileIo.h"
 #include "texts/uTextCatalogue.h"
 
 namespace {
