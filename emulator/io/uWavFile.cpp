@@ -84,7 +84,7 @@ bool LooksLikeSoundStart(const std::string& start) {
 }
 
 const char* RefuseNonSoundStart(const std::string& start) {
-  return LooksLikeSoundStart(start) ? nullptr : CatalogueText(TextLanguage(), TextId::NotSound);
+  return LooksLikeSoundStart(start) ? nullptr : StaticText(TextId::NotSound);
 }
 
 bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& sound,
@@ -238,7 +238,7 @@ bool SoundFileReader::Start(const std::string& name, std::string& error) {
   SF_INFO info{};
   SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, source_.get());
   if (!sf) {
-    error = name + ": not a sound file (" + sf_strerror(nullptr) + ")";
+    error = Text(TextId::NotSoundWhy, {name, sf_strerror(nullptr)});
     return false;
   }
   if (info.channels < 1 || info.channels > MaxChannels || info.samplerate < MinSampleRate ||

@@ -17,6 +17,7 @@
 #include "input/uKeyboard.h"
 #include "input/uPaste.h"
 #include "tape/uTapeDeck.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -324,9 +325,15 @@ struct Staged {
 };
 Staged Stage;
 
-const char* const SectionNames[SectionCount] = {"registers", "memory", "ports", "processor",
-                                                 "timing", "keyboard", "key queue", "paste",
-                                                 "speaker", "tape deck", "typing"};
+const TextId SectionNames[SectionCount] = {
+    TextId::SectionRegisters, TextId::SectionMemory, TextId::SectionPorts,    TextId::SectionProcessor,
+    TextId::SectionTiming,    TextId::SectionKeyboard, TextId::SectionKeyQueue, TextId::SectionPaste,
+    TextId::SectionSpeaker,   TextId::SectionTapeDeck, TextId::SectionTyping};
+
+std::string SectionName(int s) { return Text(SectionNames[s]); }
+
+// A section's refusal in the user's language.
+const char* Reason(TextId id) { return StaticText(id); }
 
 bool Flag(uint8_t v) { return v <= 1; }
 
@@ -348,7 +355,7 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       for (uint16_t& w : st.loaderWords) w = in.u16();
       st.statusIn = in.u64();
       st.statusOut = in.u64();
-      if (st.instrCycles < 0 || st.instrCycles > 255) return "the last instruction's cycles are out of range";
+      if (st.instrCycles < 0 || st.instrCycles > 255) return Reason(TextId::StateLastCycles);
       return nullptr;
     case Time:
       st.accumulator = static_cast<int32_t>(in.u32());
@@ -363,11 +370,11 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       st.intrBLBS = in.u8();
       st.romOutputs = in.u64();
       if (st.accumulator < AccumulatorLowest || st.accumulator > AccumulatorHighest)
-        return "the cycle accumulator is out of range";
-      if (st.fps < 1 || st.fps > 255) return "the frame rate is out of range";
-      if (st.freq < 1 || st.cyclesPerFrame < 0) return "the frame budget is out of range";
+        return Reason(TextId::StateCycleAccumulator);
+      if (st.fps < 1 || st.fps > 255) return Reason(TextId::StateFrameRate);
+      if (st.freq < 1 || st.cyclesPerFrame < 0) return Reason(TextId::StateFrameBudget);
       if (!Flag(st.ramWaits) || !Flag(st.intrBLBS) || st.waitTenths < 0 || st.waitTenths > 9)
-        return "a timing switch is out of range";
+        return Reason(TextId::StateTimingSwitch);
       return nullptr;
     case Kbd: {
       const uint8_t* lines = in.bytes(12);
@@ -379,19 +386,19 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       std::memcpy(st.keyboard.PressedUnder, under, 256);
       std::memcpy(st.keyboard.ModifierReleased, released, 3);
       for (uint8_t m : st.keyboard.PressedUnder)
-        if (m > 7) return "a held key's modifiers are out of range";
+        if (m > 7) return Reason(TextId::StateHeldModifiers);
       for (uint8_t m : st.keyboard.ModifierReleased)
-        if (!Flag(m)) return "a modifier's state is out of range";
+        if (!Flag(m)) return Reason(TextId::StateModifier);
       return nullptr;
     }
     case Keyq: {
       KeyQueueState& q = st.queue;
       q.Count = in.u16();
-      if (q.Count > KeyQueueCapacity) return "the key queue is longer than it can be";
+      if (q.Count > KeyQueueCapacity) return Reason(TextId::StateKeyQueueLong);
       for (int i = 0; i < q.Count; ++i) {
         q.Events[i].Key = in.u8();
         q.Events[i].Down = in.u8();
-        if (q.Events[i].Down > 2) return "a queued key event is out of range";  // 2: a character
+        if (q.Events[i].Down > 2) return Reason(TextId::StateQueuedEvent);  // 2: a character
       }
       const uint8_t* held = in.bytes(256);
       const uint8_t* ever = in.bytes(256);
@@ -403,8 +410,8 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       std::memcpy(q.Held, held, 256);
       std::memcpy(q.EverReleased, ever, 256);
       for (int k = 0; k < 256; ++k)
-        if (!Flag(q.Held[k]) || !Flag(q.EverReleased[k])) return "a queued key's state is out of range";
-      if (!Flag(q.TypingReleased)) return "a queued key's state is out of range";
+        if (!Flag(q.Held[k]) || !Flag(q.EverReleased[k])) return Reason(TextId::StateQueuedKey);
+      if (!Flag(q.TypingReleased)) return Reason(TextId::StateQueuedKey);
       return nullptr;
     }
     case Past:
@@ -418,9 +425,9 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       st.pasteLength = in.u32();
       if (!in.ok) return nullptr;
       if (st.pasteMode > 2 || !Flag(st.inLatin) || !Flag(st.inCyrillic) || !Flag(st.pasteActive))
-        return "the paste's state is out of range";
+        return Reason(TextId::StatePaste);
       if (st.pasteLength > PasteMaxLength || st.pasteNext > st.pasteLength)
-        return "the paste's text is longer than a paste can be";
+        return Reason(TextId::StatePasteLong);
       st.pasteText = in.bytes(st.pasteLength);
       return nullptr;
     case Spkr:
@@ -429,12 +436,12 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       st.speakerLost = in.u32();
       st.speakerCount = in.u32();
       if (!in.ok) return nullptr;
-      if (!Flag(st.speakerLevel) || !Flag(st.speakerStart)) return "the speaker's level is out of range";
-      if (st.speakerCount > SpeakerEventCapacity) return "the speaker holds more changes than it can";
+      if (!Flag(st.speakerLevel) || !Flag(st.speakerStart)) return Reason(TextId::StateSpeakerLevel);
+      if (st.speakerCount > SpeakerEventCapacity) return Reason(TextId::StateSpeakerChanges);
       st.speakerEvents = in.bytes(9 * static_cast<size_t>(st.speakerCount));
       if (!in.ok) return nullptr;
       for (uint32_t i = 0; i < st.speakerCount; ++i)
-        if (!Flag(st.speakerEvents[9 * i + 8])) return "a speaker change's level is out of range";
+        if (!Flag(st.speakerEvents[9 * i + 8])) return Reason(TextId::StateSpeakerChange);
       return nullptr;
     case Typq:
       st.typing = in.bytes(KeyQueueTypingSize);
@@ -452,13 +459,13 @@ const char* ReadSection(Section s, In& in, Staged& st) {
       if (!in.ok) return nullptr;
       if (!Flag(t.Inserted) || !Flag(t.Playing) || !Flag(t.Recording) || !Flag(t.Automatic) ||
           (t.Playing && t.Recording) || (!t.Inserted && (t.Playing || t.Recording)))
-        return "the deck's state is out of range";
-      if (files > TapeFilesMost) return "the deck lists more files than a tape holds";
+        return Reason(TextId::StateDeck);
+      if (files > TapeFilesMost) return Reason(TextId::StateDeckFiles);
       const uint8_t* checked = in.bytes(files);
       if (!in.ok) return nullptr;
       t.Checked.assign(checked, checked + files);
       for (uint8_t c : t.Checked)
-        if (!Flag(c)) return "the deck's state is out of range";
+        if (!Flag(c)) return Reason(TextId::StateDeck);
       return nullptr;
     }
     default: return nullptr;
@@ -470,7 +477,7 @@ bool Read(const uint8_t* buffer, size_t size, uint32_t required, std::string& wh
   Staged& st = Stage;
   st.present = 0;
   if (!buffer || size < HeaderSize || std::memcmp(buffer, Magic, sizeof Magic) != 0) {
-    why = "not a machine state";
+    why = Text(TextId::StateNot);
     return false;
   }
   In head{buffer + 8, buffer + HeaderSize};
@@ -478,11 +485,11 @@ bool Read(const uint8_t* buffer, size_t size, uint32_t required, std::string& wh
   head.u16();
   const uint32_t total = head.u32();
   if (version != MachineStateVersion) {
-    why = "a machine state of version " + std::to_string(version) + ", which this build does not know";
+    why = Text(TextId::StateVersion, {std::to_string(version)});
     return false;
   }
   if (total < HeaderSize || total > size) {
-    why = "the machine state is cut short (" + std::to_string(size) + " of " + std::to_string(total) + " bytes)";
+    why = Text(TextId::StateCutShortBytes, {std::to_string(size), std::to_string(total)});
     return false;
   }
   In in{buffer + HeaderSize, buffer + total};
@@ -490,7 +497,7 @@ bool Read(const uint8_t* buffer, size_t size, uint32_t required, std::string& wh
     const uint32_t tag = in.u32();
     const uint32_t length = in.u32();
     if (!in.have(length)) {
-      why = "the machine state is cut short inside a section";
+      why = Text(TextId::StateCutInSection);
       return false;
     }
     In part{in.p, in.p + length};
@@ -499,28 +506,28 @@ bool Read(const uint8_t* buffer, size_t size, uint32_t required, std::string& wh
     while (s < SectionCount && Tags[s] != tag) ++s;
     if (s == SectionCount) continue;  // a later version's section
     if (st.present & (1u << s)) {
-      why = std::string("the machine state holds its ") + SectionNames[s] + " twice";
+      why = Text(TextId::StateSectionTwice, {SectionName(s)});
       return false;
     }
     const char* wrong = ReadSection(static_cast<Section>(s), part, st);
     if (wrong) {
-      why = std::string("the machine state's ") + SectionNames[s] + ": " + wrong;
+      why = Text(TextId::StateSectionWrong, {SectionName(s), wrong});
       return false;
     }
     if (!part.ok || part.p != part.end) {
-      why = std::string("the machine state's ") + SectionNames[s] + " section has the wrong length";
+      why = Text(TextId::StateSectionLength, {SectionName(s)});
       return false;
     }
     st.present |= 1u << s;
   }
   if (!in.ok) {
-    why = "the machine state is cut short";
+    why = Text(TextId::StateCutShort);
     return false;
   }
   required &= ~(1u << Typq);  // states of earlier builds lack it
   for (int s = 0; s < SectionCount; ++s)
     if ((required & (1u << s)) && !(st.present & (1u << s))) {
-      why = std::string("the machine state lacks its ") + SectionNames[s];
+      why = Text(TextId::StateSectionMissing, {SectionName(s)});
       return false;
     }
   return true;

@@ -314,5 +314,5 @@ void WriteTapeSignalWav(const std::string& path, const TapeSignal& tape, int rat
 
 const char* RefuseNonTapeStart(const std::string& start) {
   if (IsTapeImage(start) || LooksLikeSoundStart(start)) return nullptr;
-  return CatalogueText(TextLanguage(), TextId::NotTapeNorSound);
+  return StaticText(TextId::NotTapeNorSound);
 }

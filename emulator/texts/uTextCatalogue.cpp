@@ -148,6 +148,13 @@ std::string Message::RenderIn(Language language) const {
 
 std::string Message::Render() const { return RenderIn(TextLanguage()); }
 
+const char* StaticText(TextId id) {
+  const Language language = TextLanguage();
+  const char* text = CatalogueText(language, id);
+  if (!text && language == Language::Original) text = CatalogueText(Language::Russian, id);
+  return text ? text : "";
+}
+
 std::string SystemErrorText(int error) {
   switch (error) {
     case ENOENT: case ENOTDIR: return Text(TextId::ErrorNoSuchFile);

@@ -56,6 +56,9 @@ std::string Text1251(TextId id, std::initializer_list<std::string_view> args = {
 const char* TextIdName(TextId id);
 // The raw catalogue entry (placeholders left in), null when the language has none.
 const char* CatalogueText(Language language, TextId id);
+// A text without arguments in TextLanguage(), as a pointer that lives as long
+// as the program (for the interfaces that hand back a C string); never null.
+const char* StaticText(TextId id);
 
 // A message as the code that raises it makes it: its text's identifier and
 // arguments. Rendering is the front end's business.

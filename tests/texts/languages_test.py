@@ -2,7 +2,8 @@
 runner, the tape tools and the Python package, run as a user runs them under
 LANG=C.UTF-8, uk_UA.UTF-8 and ru_RU.UTF-8, and in the original program's texts.
 
-Arguments: the vokemu program, tapedasm, tapedasm0, KLEMB, libvokemu.so.1.
+Arguments: the vokemu program, tapedasm, tapedasm0, KLEMB, libvokemu.so.1, lvasm,
+lvtwav.
 """
 import os
 import re
@@ -12,7 +13,7 @@ import tempfile
 import textwrap
 import unittest
 
-VOKEMU, TAPEDASM, TAPEDASM0, KLEMB, LIBRARY = sys.argv[1:6]
+VOKEMU, TAPEDASM, TAPEDASM0, KLEMB, LIBRARY, LVASM, LVTWAV = sys.argv[1:8]
 PACKAGE = os.path.join(os.path.dirname(__file__), "..", "..", "python")
 CYRILLIC = re.compile("[\u0400-\u04FF]")
 
@@ -21,15 +22,26 @@ LOCALES = {
     "C.UTF-8": {"missing": "no such file", "format": "not a tape image", "two": "one file at a time",
                 "folder": "folder", "long": "longer than 48000", "open": "Cannot open",
                 "machine code": "not a tape image of machine code", "klemb": "KLEMB header",
-                "no input": "No file was named"},
+                "no input": "No file was named", "system missing": "No such file or directory",
+                "system folder": "Is a directory", "bad source": "bad label",
+                "one source": "one source file only", "neither": "neither a tape image nor a sound file",
+                "two files": "needs an input and an output file", "usage": "for more information"},
     "uk_UA.UTF-8": {"missing": "такого файлу немає", "format": "це не образ стрічки",
                     "two": "лише один файл", "folder": "це тека", "long": "48000 символів",
                     "open": "Не вдалося відкрити", "machine code": "з машинним кодом",
-                    "klemb": "заголовком KLEMB", "no input": "не вказано файл"},
+                    "klemb": "заголовком KLEMB", "no input": "не вказано файл",
+                    "system missing": "Немає такого файлу чи теки", "system folder": "Це тека",
+                    "bad source": "хибна мітка", "one source": "лише один файл програми",
+                    "neither": "не образ стрічки і не звуковий файл",
+                    "two files": "потрібні вхідний і вихідний файли", "usage": "Докладніше"},
     "ru_RU.UTF-8": {"missing": "такого файла нет", "format": "это не образ ленты",
                     "two": "только один файл", "folder": "это папка", "long": "48000 символов",
                     "open": "Не удалось открыть", "machine code": "с машинным кодом",
-                    "klemb": "заголовком KLEMB", "no input": "не указан файл"},
+                    "klemb": "заголовком KLEMB", "no input": "не указан файл",
+                    "system missing": "Нет такого файла или папки", "system folder": "Это папка",
+                    "bad source": "неверная метка", "one source": "только один исходный файл",
+                    "neither": "не образ ленты и не звуковой файл",
+                    "two files": "нужны входной и выходной файлы", "usage": "Подробнее"},
 }
 
 
@@ -104,20 +116,36 @@ class Languages(unittest.TestCase):
 
     def test_tools(self):
         f = self.files
+        # The program, what it says, its arguments, the file it names, its exit
+        # status, the words of its second line (a usage error's hint) if any.
         cases = [
-            (TAPEDASM, "open", [f.missing], f.missing),
-            (TAPEDASM0, "machine code", [f.junk], f.junk),
-            (TAPEDASM, "folder", [f.directory], f.directory),
-            (KLEMB, "klemb", [f.junk], f.junk),
-            (KLEMB, "no input", [], "_res.KLEMB"),
+            (TAPEDASM, "open", [f.missing], f.missing, 1, None),
+            (TAPEDASM0, "machine code", [f.junk], f.junk, 1, None),
+            (TAPEDASM, "folder", [f.directory], f.directory, 1, None),
+            (KLEMB, "klemb", [f.junk], f.junk, 1, None),
+            (KLEMB, "no input", [], "_res.KLEMB", 1, None),
+            (LVASM, "system missing", [f.missing], f.missing, 1, None),
+            (LVASM, "system folder", [f.directory], f.directory, 1, None),
+            (LVASM, "bad source", [f.junk, "-o", "out.bin"], f.junk + ":1:", 1, None),
+            (LVASM, "one source", [f.junk, f.missing], None, 2, "usage"),
+            (LVTWAV, "missing", [f.missing, "out.wav"], f.missing, 1, None),
+            (LVTWAV, "neither", ["/dev/zero", "out.wav"], "/dev/zero", 1, None),
+            (LVTWAV, "system folder", [f.directory, "out.wav"], f.directory, 1, None),
+            (LVTWAV, "two files", [f.junk], None, 2, "usage"),
         ]
         for locale in LOCALES:
-            for program, word, args, name in cases:
+            for program, word, args, name, code, second in cases:
                 with self.subTest(locale=locale, program=os.path.basename(program), case=word):
                     status, text = run(program, args, f.folder, locale)
-                    self.assertEqual(status, 1)
-                    self.check(text, locale, word, name)
-                    self.assertEqual(len(text.strip().splitlines()), 1, "one line: " + text)
+                    self.assertEqual(status, code, text)
+                    lines = text.strip().splitlines()
+                    self.check(lines[0], locale, word, name)
+                    if second:
+                        self.assertEqual(len(lines), 2, text)
+                        self.check(lines[1], locale, second, None)
+                    elif program != LVASM:
+                        self.assertEqual(len(lines), 1, "one line: " + text)
+                    self.check(text, locale, word, None)
 
     def test_listing_comments(self):
         # A one-byte program (RET at 8000h): the listing's comments are text
@@ -199,4 +227,4 @@ class OriginalTexts(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[6:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[8:], verbosity=2)

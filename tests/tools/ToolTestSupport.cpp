@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include "texts/uTextCatalogue.h"
 #include "vok_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+// The messages compared in this program are the English ones, whatever the
+// locale the tests run in; the programs it starts get their locale each.
+static const bool EnglishTexts = (SetTextLanguage(Language::English), true);
 
 namespace tooltest {
 

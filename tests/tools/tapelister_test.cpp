@@ -16,8 +16,16 @@ namespace {
 
 // The listings are compared with the original program's, line for line: the
 // lister writes its comments in the original texts here, and the programs run
-// below are given --original-texts.
-const bool OriginalListing = (SetTextLanguage(Language::Original), true);
+// below are given --original-texts. Only for the listing: the other tools'
+// tests in this program read English.
+template <class... Args>
+auto MakeListing(Args&&... args) {
+  const Language before = TextLanguage();
+  SetTextLanguage(Language::Original);
+  auto listing = ::MakeListing(std::forward<Args>(args)...);
+  SetTextLanguage(before);
+  return listing;
+}
 
 using namespace tooltest;
 

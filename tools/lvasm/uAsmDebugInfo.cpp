@@ -1,4 +1,5 @@
 #include "uAsmDebugInfo.h"
+#include "texts/uTextCatalogue.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -38,7 +39,7 @@ bool ParseAsmDebugInfo(const std::string& text, std::vector<DebugSymbol>& symbol
                        std::string& error) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || doc.value("format", std::string()) != "lvasm-debug") {
-    error = "not lvasm's debug information";
+    error = ::Text(TextId::AsmNotDebugInfo);
     return false;
   }
   try {
@@ -63,7 +64,7 @@ bool ParseAsmDebugInfo(const std::string& text, std::vector<DebugSymbol>& symbol
     lines = std::move(readLines);
     return true;
   } catch (const std::exception& e) {
-    error = std::string("damaged debug information: ") + e.what();
+    error = ::Text(TextId::AsmDebugInfoDamaged, {e.what()});
     return false;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "input/uCharSet.h"
 #include "input/uCodePage1251.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -24,13 +25,13 @@ std::string Upper(std::string_view s) {
 }
 
 int64_t DigitsValue(std::string_view digits, int base, std::string_view whole) {
-  if (digits.empty()) throw AsmFault{"bad number '" + std::string(whole) + "'"};
+  if (digits.empty()) throw AsmFault{::Text(TextId::AsmBadNumber, {whole})};
   int64_t v = 0;
   for (char d : digits) {
     const int digit = HexDigit(d);
-    if (digit < 0 || digit >= base) throw AsmFault{"bad number '" + std::string(whole) + "'"};
+    if (digit < 0 || digit >= base) throw AsmFault{::Text(TextId::AsmBadNumber, {whole})};
     v = v * base + digit;
-    if (v >= ValueLimit) throw AsmFault{"number too large '" + std::string(whole) + "'"};
+    if (v >= ValueLimit) throw AsmFault{::Text(TextId::AsmNumberTooLarge, {whole})};
   }
   return v;
 }
@@ -71,7 +72,7 @@ class Parser {
   AsmValue Run() {
     AsmValue v = c_.TasmPrecedence ? LeftToRight() : Binary(0);
     Blanks();
-    if (at_ != t_.size()) throw AsmFault{"bad expression '" + std::string(t_) + "'"};
+    if (at_ != t_.size()) throw AsmFault{::Text(TextId::AsmBadExpression, {t_})};
     return v;
   }
 
@@ -138,7 +139,7 @@ class Parser {
       case Op::Mul: r = static_cast<int64_t>(ux * uy); break;
       case Op::Div:
       case Op::Mod:
-        if (y == 0) throw AsmFault{"division by zero"};
+        if (y == 0) throw AsmFault{::Text(TextId::AsmDivisionByZero)};
         r = op == Op::Div ? x / y : x % y;
         break;
       case Op::Add: r = static_cast<int64_t>(ux + uy); break;
@@ -185,7 +186,7 @@ class Parser {
   }
 
   AsmValue Unary() {
-    if (++depth_ > 200) throw AsmFault{"expression nested too deeply"};
+    if (++depth_ > 200) throw AsmFault{::Text(TextId::AsmExpressionTooDeep)};
     Blanks();
     AsmValue v;
     if (at_ < t_.size() && (t_[at_] == '-' || t_[at_] == '+' || t_[at_] == '~' || t_[at_] == '!')) {
@@ -207,13 +208,13 @@ class Parser {
 
   void Expect(char c) {
     Blanks();
-    if (at_ >= t_.size() || t_[at_] != c) throw AsmFault{std::string("missing '") + c + "' in '" + std::string(t_) + "'"};
+    if (at_ >= t_.size() || t_[at_] != c) throw AsmFault{::Text(TextId::AsmMissingChar, {std::string(1, c), t_})};
     ++at_;
   }
 
   AsmValue Primary() {
     Blanks();
-    if (at_ >= t_.size()) throw AsmFault{"missing value in '" + std::string(t_) + "'"};
+    if (at_ >= t_.size()) throw AsmFault{::Text(TextId::AsmMissingValue, {t_})};
     const char c = t_[at_];
     if (c == '(') {
       ++at_;
@@ -238,9 +239,9 @@ class Parser {
     }
     if (c == '\'') {
       ++at_;
-      if (at_ >= t_.size() || t_[at_] == '\'') throw AsmFault{"empty character constant"};
+      if (at_ >= t_.size() || t_[at_] == '\'') throw AsmFault{::Text(TextId::AsmEmptyChar)};
       const int64_t v = TakeQuotedCharacter(t_, at_, c_.Utf8);
-      if (at_ >= t_.size() || t_[at_] != '\'') throw AsmFault{"a character constant holds one character"};
+      if (at_ >= t_.size() || t_[at_] != '\'') throw AsmFault{::Text(TextId::AsmCharOne)};
       ++at_;
       return {v, true, {}};
     }
@@ -266,7 +267,7 @@ class Parser {
       if (const std::optional<int64_t> value = c_.Lookup ? c_.Lookup(name) : std::nullopt) return {*value, true, {}};
       return {0, false, name};
     }
-    throw AsmFault{"bad expression '" + std::string(t_) + "'"};
+    throw AsmFault{::Text(TextId::AsmBadExpression, {t_})};
   }
 
   std::string_view t_;
@@ -297,7 +298,7 @@ uint8_t TakeQuotedCharacter(std::string_view text, size_t& at, bool utf8) {
       case 'f': return 12;
       case '0': return 0;
       case '\\': case '\'': case '"': return static_cast<uint8_t>(e);
-      default: throw AsmFault{std::string("unknown escape '\\") + e + "'"};
+      default: throw AsmFault{::Text(TextId::AsmUnknownEscape, {std::string(1, e)})};
     }
   }
   if (c < 0x80) {
@@ -310,16 +311,16 @@ uint8_t TakeQuotedCharacter(std::string_view text, size_t& at, bool utf8) {
     const std::optional<char32_t> cp = TakeUtf8(text, at);
     if (!cp) {
       at = from + 1;
-      throw AsmFault{"a character that is not UTF-8"};
+      throw AsmFault{::Text(TextId::AsmNotUtf8)};
     }
     const int mapped = Cp1251FromUnicode(*cp);
-    if (mapped < 0) throw AsmFault{"a character that the computer's code has not"};
+    if (mapped < 0) throw AsmFault{::Text(TextId::AsmNoSuchChar)};
     ansi = static_cast<uint8_t>(mapped);
   } else {
     ++at;
   }
   if (ansi == 0xA8 || ansi == 0xB8) ansi = 0xC5;  // KOI-7 has no Ё: Е, as the computer writes it
   const uint8_t koi = ansi >= 0xC0 ? AnsiToKoi(ansi) : 0;
-  if (koi == 0) throw AsmFault{"a character that the computer's code has not"};
+  if (koi == 0) throw AsmFault{::Text(TextId::AsmNoSuchChar)};
   return koi;
 }

@@ -6,6 +6,7 @@
 
 #include "input/uCodePage1251.h"
 #include "uAsmExpression.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 constexpr char TapeMagic[] = "LVOV/2.0/";
@@ -58,12 +59,12 @@ std::optional<std::vector<uint8_t>> AsmTapeImage(const AsmResult& result, const 
     return image;
   }
   if (bytes.empty()) {
-    error = "nothing to put on tape: the program has no bytes";
+    error = ::Text(TextId::AsmNothingToTape);
     return std::nullopt;
   }
   const uint32_t end = result.Origin + static_cast<uint32_t>(bytes.size()) - 1;
   if (end > 0xFFFF) {
-    error = "the program runs past 0xFFFF and does not fit a tape image";
+    error = ::Text(TextId::AsmPastTapeEnd);
     return std::nullopt;
   }
   std::vector<uint8_t> image(HeaderSize);

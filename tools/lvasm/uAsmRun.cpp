@@ -6,6 +6,7 @@
 #include "uAsmDebugInfo.h"
 #include "uAsmOutput.h"
 #include "uAssembler.h"
+#include "texts/uTextCatalogue.h"
 
 AsmRunOutcome AssembleAndLoad(const std::string& sourcePath, const std::vector<std::string>& includePaths) {
   AsmRunOutcome outcome;
@@ -61,7 +62,7 @@ bool ReadDebugLabels(const std::string& path, std::vector<DebugSymbol>& labels, 
   if (!result.Ok()) {
     for (const AsmMessage& m : result.Messages) {
       if (!m.Warning) {
-        error = "neither a symbol file nor a source that assembles: " + m.Format();
+        error = ::Text(TextId::AsmNeitherSymbolsNorSource, {m.Format()});
         break;
       }
     }

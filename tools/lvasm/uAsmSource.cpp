@@ -6,6 +6,7 @@
 
 #include "input/uCodePage1251.h"
 #include "uAsmExpression.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ class Reader {
 
   void Push(AsmStatement s) {
     if (out_.Statements.size() >= MaxStatements) {
-      if (!tooLarge_) Error(s.File, s.Line, "the source expands to too many lines (macros or repeat blocks)");
+      if (!tooLarge_) Error(s.File, s.Line, ::Text(TextId::AsmTooManyLines));
       tooLarge_ = true;
       return;
     }
@@ -159,8 +160,7 @@ class Reader {
       if (word == "MACRO" || word == "REPT") ++b.Depth;
       if ((word == "ENDM" || word == "ENDR") && b.Depth-- == 0) {
         if (word != (b.IsMacro ? "ENDM" : "ENDR"))
-          Error(file, number, word + (b.IsMacro ? " closes a macro: ENDM" : " closes a repeat block: ENDR") +
-                                  " expected");
+          Error(file, number, ::Text(b.IsMacro ? TextId::AsmEndmExpected : TextId::AsmEndrExpected, {word}));
         Block done = std::move(b);
         context.Collecting.reset();
         if (expanding_ == 0) Push({file, number, std::string(text), {}, {}, {}, {}, {}});
@@ -177,15 +177,15 @@ class Reader {
   void Close(Context& context) {
     if (context.Collecting) {
       const Block& b = *context.Collecting;
-      Error(b.File, b.Line, b.IsMacro ? "MACRO " + b.Definition.Name + " without ENDM" : "REPT without ENDR");
+      Error(b.File, b.Line, b.IsMacro ? ::Text(TextId::AsmMacroWithoutEndm, {b.Definition.Name}) : ::Text(TextId::AsmReptWithoutEndr));
     }
-    for (const Conditional& c : context.Conditions) Error(c.File, c.Line, c.Word + " without #endif");
+    for (const Conditional& c : context.Conditions) Error(c.File, c.Line, ::Text(TextId::AsmWithoutEndif, {c.Word}));
   }
 
   void Finished(Block& b, std::vector<std::string>& stack) {
     if (b.IsMacro) {
       const std::string key = Upper(b.Definition.Name);
-      if (macros_.count(key)) Error(b.File, b.Line, "macro " + b.Definition.Name + " is defined twice");
+      if (macros_.count(key)) Error(b.File, b.Line, ::Text(TextId::AsmMacroTwice, {b.Definition.Name}));
       macros_[key] = std::move(b.Definition);
       return;
     }
@@ -197,7 +197,7 @@ class Reader {
   void Expand(int file, int number, const MacroDefinition& d, const std::vector<std::string>& arguments,
               bool isMacro, std::vector<std::string>& stack) {
     if (expanding_ >= MaxMacroDepth) {
-      Error(file, number, "macros nested too deeply");
+      Error(file, number, ::Text(TextId::AsmMacrosTooDeep));
       return;
     }
     const std::string savedMacro = macro_, savedScope = scope_;
@@ -278,7 +278,7 @@ class Reader {
           holds = Condition(file, number, rest);
         } else {
           const std::string name(FirstWord(rest));
-          if (name.empty()) Error(file, number, std::string(written) + " needs a name");
+          if (name.empty()) Error(file, number, ::Text(TextId::AsmNeedsName, {written}));
           holds = defines_.count(name) != 0;
           if (word == "IFNDEF") holds = !holds;
         }
@@ -288,14 +288,14 @@ class Reader {
     }
     if (word == "ELSE" || word == "ENDIF") {
       if (conditions.empty()) {
-        Error(file, number, std::string(written) + " without #if");
+        Error(file, number, ::Text(TextId::AsmWithoutIf, {written}));
         return true;
       }
       Conditional& c = conditions.back();
       if (word == "ENDIF") {
         conditions.pop_back();
       } else if (c.SawElse) {
-        Error(file, number, std::string(written) + " twice");
+        Error(file, number, ::Text(TextId::AsmTwice, {written}));
       } else {
         c.SawElse = true;
         c.Active = c.ParentActive && !c.Taken;
@@ -310,18 +310,18 @@ class Reader {
       if (word == "INCLUDE") return Include(file, number, rest, stack), true;
       const std::string name(FirstWord(rest));
       if (name.empty() || !IsSymbolStart(name[0])) {
-        Error(file, number, std::string(written) + " needs a name");
+        Error(file, number, ::Text(TextId::AsmNeedsName, {written}));
       } else if (word == "UNDEF") {
         defines_.erase(name);
       } else if (rest.size() > name.size() && rest[name.size()] == '(') {
-        Error(file, number, "#define with parameters is not supported");
+        Error(file, number, ::Text(TextId::AsmDefineParameters));
       } else {
         defines_[name] = std::string(TrimBlanks(rest.substr(name.size())));
       }
       return true;
     }
     if (!active) return true;
-    Error(file, number, "unknown directive " + std::string(written));
+    Error(file, number, ::Text(TextId::AsmUnknownDirectiveBare, {written}));
     return true;
   }
 
@@ -338,7 +338,7 @@ class Reader {
       const std::string text = Expand(rest);
       const AsmValue v = EvaluateExpression(text, context);
       if (!v.Known) {
-        Error(file, number, "#if takes numbers and #define names only: '" + v.FirstUnknown + "'");
+        Error(file, number, ::Text(TextId::AsmIfNumbersOnly, {v.FirstUnknown}));
         return false;
       }
       return v.Value != 0;
@@ -350,13 +350,13 @@ class Reader {
 
   void Include(int file, int number, std::string_view rest, std::vector<std::string>& stack) {
     if (rest.size() < 2 || !((rest.front() == '"' && rest.back() == '"') || (rest.front() == '<' && rest.back() == '>'))) {
-      Error(file, number, "#include needs a file name in quotes");
+      Error(file, number, ::Text(TextId::AsmIncludeQuotes));
       return;
     }
     const std::string written(rest.substr(1, rest.size() - 2));
     std::string name, bytes, error;
     if (!ReadNamed(file, written, name, bytes, error)) {
-      Error(file, number, "cannot read " + name + (error.empty() ? "" : ": " + error));
+      Error(file, number, error.empty() ? ::Text(TextId::AsmCannotRead, {name}) : ::Text(TextId::AsmCannotReadWhy, {name, error}));
       return;
     }
     namespace fs = std::filesystem;
@@ -365,17 +365,17 @@ class Reader {
     const std::string key = ec ? name : canonical.string();
     for (const std::string& open : stack) {
       if (open == key) {
-        Error(file, number, "#include loop: " + name + " includes itself");
+        Error(file, number, ::Text(TextId::AsmIncludeLoop, {name}));
         return;
       }
     }
     if (static_cast<int>(stack.size()) >= MaxIncludeDepth) {
-      Error(file, number, "#include nested too deeply");
+      Error(file, number, ::Text(TextId::AsmIncludeTooDeep));
       return;
     }
     included_ += bytes.size();
     if (included_ > AsmMaxSourceBytes) {
-      Error(file, number, "the included files are too large");
+      Error(file, number, ::Text(TextId::AsmIncludesTooLarge));
       return;
     }
     stack.push_back(key);
@@ -436,7 +436,7 @@ class Reader {
           next.push_back(s[i++]);
         }
       }
-      if (next.size() > MaxExpandedLength) throw AsmFault{"#define names expand too far"};
+      if (next.size() > MaxExpandedLength) throw AsmFault{::Text(TextId::AsmDefineTooFar)};
       s = std::move(next);
       if (!changed) break;
     }
@@ -457,7 +457,7 @@ class Reader {
   // ".loop" as the name it is kept under; empty (with a message) when no global label stands above.
   std::string LocalName(int file, int number, std::string_view written) {
     if (scope_.empty()) {
-      Error(file, number, "local label '" + std::string(written) + "' has no global label above it");
+      Error(file, number, ::Text(TextId::AsmLocalNoGlobal, {written}));
       return {};
     }
     std::string name = scope_ + std::string(written);
@@ -510,12 +510,12 @@ class Reader {
     bool local = false;
     // A directive may stand in the first column; anything else there is a label.
     if (!code.empty() && !IsBlank(code[0]) && code[0] != '.') {
-      if (!IsSymbolStart(code[0])) return fail("bad label '" + std::string(TrimBlanks(code)) + "'");
+      if (!IsSymbolStart(code[0])) return fail(::Text(TextId::AsmBadLabel, {TrimBlanks(code)}));
       while (i < code.size() && IsSymbolChar(code[i])) ++i;
       s.Label = std::string(code.substr(0, i));
       if (i < code.size() && code[i] == ':') ++i;
       if (i < code.size() && !IsBlank(code[i]) && code[i] != '=')
-        return fail("bad label '" + std::string(TrimBlanks(code)) + "'");
+        return fail(::Text(TextId::AsmBadLabel, {TrimBlanks(code)}));
     } else if (const size_t n = LocalLabelLength(code, true)) {
       s.Label = std::string(code.substr(0, n));
       local = true;
@@ -564,7 +564,7 @@ class Reader {
     const bool isEqu = op == "=" || op == ".EQU" || op == "EQU";
     // Blocks: the name of a macro stands before MACRO, or after .macro.
     if (op == "MACRO" || op == ".MACRO") {
-      if (local) return fail("a macro's name cannot be a local label");
+      if (local) return fail(::Text(TextId::AsmMacroLocal));
       std::string name = s.Label;
       std::vector<std::string_view> parameters = SplitOperands(operands);
       if (name.empty() && !parameters.empty()) {
@@ -575,7 +575,7 @@ class Reader {
         parameters[0] = TrimBlanks(first.substr(n));
         if (parameters[0].empty()) parameters.erase(parameters.begin());
       }
-      if (name.empty() || !IsSymbolStart(name[0])) return fail("MACRO needs a name");
+      if (name.empty() || !IsSymbolStart(name[0])) return fail(::Text(TextId::AsmNeedsName, {"MACRO"}));
       Block b;
       b.IsMacro = true;
       b.File = file;
@@ -583,7 +583,7 @@ class Reader {
       b.Definition.Name = name;
       for (std::string_view p : parameters) {
         if (p.empty() || !IsSymbolStart(p[0]) || FirstWord(p).size() != p.size())
-          return fail("bad macro parameter '" + std::string(p) + "'");
+          return fail(::Text(TextId::AsmBadMacroParameter, {p}));
         b.Definition.Parameters.emplace_back(p);
       }
       context.Collecting = std::move(b);
@@ -608,7 +608,7 @@ class Reader {
         Error(file, number, f.Text);
       }
       if (count < 0 || count > MaxRepeats) {
-        Error(file, number, "REPT takes 0 to " + std::to_string(MaxRepeats) + ", not " + std::to_string(count));
+        Error(file, number, ::Text(TextId::AsmReptRange, {std::to_string(MaxRepeats), std::to_string(count)}));
         count = 0;
       }
       Block b;
@@ -630,9 +630,9 @@ class Reader {
       }
       for (std::string_view a : SplitOperands(expanded)) arguments.emplace_back(a);
       if (arguments.size() > found->second.Parameters.size())
-        return fail("macro " + found->second.Name + " takes " + std::to_string(found->second.Parameters.size()) +
-                    (found->second.Parameters.size() == 1 ? " argument" : " arguments") + ", not " +
-                    std::to_string(arguments.size()));
+        return fail(::Text(found->second.Parameters.size() == 1 ? TextId::AsmMacroArgument : TextId::AsmMacroArguments,
+                           {found->second.Name, std::to_string(found->second.Parameters.size()),
+                            std::to_string(arguments.size())}));
       s.Op.clear();
       Push(std::move(s));  // its label, and its line in the listing
       const MacroDefinition definition = found->second;  // the map may grow while it expands
@@ -642,12 +642,12 @@ class Reader {
     if (op == "INCBIN" || op == ".INCBIN") {
       const std::vector<std::string_view> items = SplitOperands(operands);
       if (items.empty() || items[0].size() < 2 || items[0].front() != '"' || items[0].back() != '"')
-        return fail("INCBIN needs a file name in quotes");
+        return fail(::Text(TextId::AsmIncbinQuotes));
       std::string name, error;
       if (!ReadNamed(file, std::string(items[0].substr(1, items[0].size() - 2)), name, s.Data, error))
-        return fail("cannot read " + name + (error.empty() ? "" : ": " + error));
+        return fail(error.empty() ? ::Text(TextId::AsmCannotRead, {name}) : ::Text(TextId::AsmCannotReadWhy, {name, error}));
       included_ += s.Data.size();
-      if (included_ > AsmMaxSourceBytes) return fail("the included files are too large");
+      if (included_ > AsmMaxSourceBytes) return fail(::Text(TextId::AsmIncludesTooLarge));
       operands = items.size() > 1 ? TrimBlanks(operands.substr(items[1].data() - operands.data())) : "";
       op = ".INCBIN";
     }
@@ -677,7 +677,7 @@ class Reader {
       return found->second;
     };
     const AsmValue v = EvaluateExpression(text, c);
-    if (!v.Known) throw AsmFault{what + " needs a count known where it stands: '" + v.FirstUnknown + "' is not"};
+    if (!v.Known) throw AsmFault{::Text(TextId::AsmCountUnknown, {what, v.FirstUnknown})};
     return v.Value;
   }
 

@@ -13,6 +13,7 @@
 #include "uAsmOpcodes.h"
 #include "uAsmSource.h"
 #include "texts/uIoErrorText.h"
+#include "texts/uTextCatalogue.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class Assembler {
     if (!sawEnd_) {
       statement_ = -1;
       result_.Messages.push_back(
-          {source_.Files[0].Name, source_.Files[0].LineCount, false, "no .end at the end of the source"});
+          {source_.Files[0].Name, source_.Files[0].LineCount, false, ::Text(TextId::AsmNoEnd)});
       ++result_.ErrorCount;
     }
     Finish();
@@ -126,8 +127,8 @@ class Assembler {
 
   std::string Undefined(const std::string& name) const {
     const auto local = source_.LocalNames.find(name);
-    if (local != source_.LocalNames.end()) return "undefined local label " + local->second;
-    return "undefined symbol '" + name + "'";
+    if (local != source_.LocalNames.end()) return ::Text(TextId::AsmUndefinedLocal, {local->second});
+    return ::Text(TextId::AsmUndefined, {name});
   }
 
   // A value that may refer forward.
@@ -146,7 +147,7 @@ class Assembler {
     if (!v.Known) {
       const auto found = symbols_.find(v.FirstUnknown);
       const bool later = found != symbols_.end() && (found->second.EverDefined || found->second.Defined);
-      throw AsmFault{later ? "'" + v.FirstUnknown + "' is defined only below this line, where it is needed here"
+      throw AsmFault{later ? ::Text(TextId::AsmDefinedBelow, {v.FirstUnknown})
                            : Undefined(v.FirstUnknown)};
     }
     return v.Value;
@@ -158,14 +159,13 @@ class Assembler {
       if (pass_ == 1) {
         const AsmStatement& first = source_.Statements[s.FirstStatement];
         pass_ = FinalPass;  // reported once, here
-        Error("'" + name + "' is defined twice (first at " + source_.Files[first.File].Name + ":" +
-              std::to_string(first.Line) + ")");
+        Error(::Text(TextId::AsmDefinedTwice, {name, source_.Files[first.File].Name, std::to_string(first.Line)}));
         pass_ = 1;
       }
       return;
     }
     if (pass_ == FinalPass && s.EverDefined && s.EarlierValue != value && isAddress)
-      Error("'" + name + "' moved between passes");
+      Error(::Text(TextId::AsmMovedBetweenPasses, {name}));
     s.Value = value;
     s.IsAddress = isAddress;
     s.Defined = true;
@@ -174,10 +174,10 @@ class Assembler {
 
   // ---- output
   void Emit(int64_t value) {
-    if (pc_ >= AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+    if (pc_ >= AddressSpace) throw AsmFault{::Text(TextId::AsmAddressPast, {Hex(AddressSpace - 1, 5)})};
     if (pass_ == FinalPass) {
       if (memory_[pc_] >= 0) {
-        if (!overlapReported_) Error("address " + Hex(pc_, 4) + " written twice");
+        if (!overlapReported_) Error(::Text(TextId::AsmWrittenTwice, {Hex(pc_, 4)}));
         overlapReported_ = true;
       } else {
         lineOf_[pc_] = statement_;
@@ -196,13 +196,13 @@ class Assembler {
   }
 
   void EmitByte(int64_t value) {
-    if (value < -32768 || value > 65535) throw AsmFault{"value out of range: " + std::to_string(value)};
-    if (value < -128 || value > 255) Warn("value " + Hex(value & 0xFFFF, 4) + " truncated to 8 bits");
+    if (value < -32768 || value > 65535) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(value)})};
+    if (value < -128 || value > 255) Warn(::Text(TextId::AsmTruncated, {Hex(value & 0xFFFF, 4)}));
     Emit(value);
   }
 
   void EmitWord(int64_t value) {
-    if (value < -32768 || value > 65535) throw AsmFault{"value out of range: " + std::to_string(value)};
+    if (value < -32768 || value > 65535) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(value)})};
     Emit(value & 0xFF);
     Emit((value >> 8) & 0xFF);
   }
@@ -213,9 +213,9 @@ class Assembler {
     size_t at = 1;
     while (at < quoted.size() && quoted[at] != quote) Emit(TakeQuotedCharacter(quoted, at, utf8));
     if (at >= quoted.size())
-      throw AsmFault{std::string("unclosed string: ") + std::string(quoted) + " (the closing " + quote + " is missing)"};
+      throw AsmFault{::Text(TextId::AsmUnclosedString, {quoted, std::string(1, quote)})};
     if (at + 1 != quoted.size())
-      throw AsmFault{"text after the string: " + std::string(quoted.substr(at + 1))};
+      throw AsmFault{::Text(TextId::AsmTextAfterString, {quoted.substr(at + 1)})};
   }
 
   static bool IsString(std::string_view item) {
@@ -241,13 +241,13 @@ class Assembler {
     if (op == "=") op = ".EQU";
     if (!listed_.empty()) listed_[statement_] = {pc_, !op.empty() || !s.Label.empty(), {}};
     if (op == ".EQU") {
-      if (s.Label.empty()) throw AsmFault{".equ needs a name"};
+      if (s.Label.empty()) throw AsmFault{::Text(TextId::AsmEquName)};
       const AsmValue v = EvaluateExpression(s.Operands, Context(false));
       if (v.Known) {
         Define(s.Label, v.Value, false);
         if (!listed_.empty()) listed_[statement_].Address = static_cast<uint32_t>(v.Value);
       } else if (pass_ == FinalPass) {
-        throw AsmFault{"undefined symbol '" + v.FirstUnknown + "'"};
+        throw AsmFault{::Text(TextId::AsmUndefined, {v.FirstUnknown})};
       }
       return false;
     }
@@ -257,11 +257,11 @@ class Assembler {
     if (op == ".ORG") {
       Count(items, 1);
       const int64_t origin = ValueNow(items[0]);
-      if (origin < 0 || origin > 0xFFFF) throw AsmFault{"value out of range: " + std::to_string(origin)};
+      if (origin < 0 || origin > 0xFFFF) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(origin)})};
       pc_ = static_cast<uint32_t>(origin);
       if (!listed_.empty()) listed_[statement_].Address = pc_;
     } else if (op == ".DB" || op == ".BYTE" || op == ".TEXT") {
-      if (items.empty()) throw AsmFault{op + " needs a value"};
+      if (items.empty()) throw AsmFault{::Text(TextId::AsmNeedsValue, {op})};
       for (std::string_view item : items) {
         // A wrong item keeps its place; the items after it are still written.
         const uint32_t start = pc_;
@@ -269,7 +269,7 @@ class Assembler {
           if (IsString(item)) {
             EmitText(item);
           } else if (op == ".TEXT") {
-            throw AsmFault{".text takes strings in quotes"};
+            throw AsmFault{::Text(TextId::AsmTextQuotes)};
           } else {
             EmitByte(Value(item));
           }
@@ -280,7 +280,7 @@ class Assembler {
         }
       }
     } else if (op == ".DW" || op == ".WORD") {
-      if (items.empty()) throw AsmFault{op + " needs a value"};
+      if (items.empty()) throw AsmFault{::Text(TextId::AsmNeedsValue, {op})};
       for (std::string_view item : items) {
         const uint32_t start = pc_;
         try {
@@ -292,36 +292,34 @@ class Assembler {
         }
       }
     } else if (op == ".INCBIN") {
-      if (items.size() > 2) throw AsmFault{"INCBIN takes a file, an offset and a length"};
+      if (items.size() > 2) throw AsmFault{::Text(TextId::AsmIncbinArgs)};
       const int64_t size = static_cast<int64_t>(s.Data.size());
       const int64_t offset = items.empty() ? 0 : ValueNow(items[0]);
       if (offset < 0 || offset > size)
-        throw AsmFault{"INCBIN offset " + std::to_string(offset) + " is past the file's " + std::to_string(size) +
-                       " bytes"};
+        throw AsmFault{::Text(TextId::AsmIncbinOffset, {std::to_string(offset), std::to_string(size)})};
       const int64_t length = items.size() < 2 ? size - offset : ValueNow(items[1]);
       if (length < 0 || length > size - offset)
-        throw AsmFault{"INCBIN length " + std::to_string(length) + " runs past the file's " + std::to_string(size) +
-                       " bytes"};
-      if (pc_ + length > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+        throw AsmFault{::Text(TextId::AsmIncbinLength, {std::to_string(length), std::to_string(size)})};
+      if (pc_ + length > AddressSpace) throw AsmFault{::Text(TextId::AsmAddressPast, {Hex(AddressSpace - 1, 5)})};
       for (int64_t i = 0; i < length; ++i) Emit(static_cast<uint8_t>(s.Data[offset + i]));
     } else if (op == ".BLOCK" || op == ".DS") {
       Count(items, 1);
       const int64_t n = ValueNow(items[0]);
-      if (n < 0 || n > 0x10000) throw AsmFault{"value out of range: " + std::to_string(n)};
-      if (pc_ + n > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+      if (n < 0 || n > 0x10000) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(n)})};
+      if (pc_ + n > AddressSpace) throw AsmFault{::Text(TextId::AsmAddressPast, {Hex(AddressSpace - 1, 5)})};
       pc_ += static_cast<uint32_t>(n);
     } else if (op == ".FILL") {
-      if (items.empty() || items.size() > 2) throw AsmFault{".fill takes a count and a byte"};
+      if (items.empty() || items.size() > 2) throw AsmFault{::Text(TextId::AsmFillArgs)};
       const int64_t n = ValueNow(items[0]);
-      if (n < 0 || n > 0x10000) throw AsmFault{"value out of range: " + std::to_string(n)};
-      if (pc_ + n > AddressSpace) throw AsmFault{"address past " + Hex(AddressSpace - 1, 5)};
+      if (n < 0 || n > 0x10000) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(n)})};
+      if (pc_ + n > AddressSpace) throw AsmFault{::Text(TextId::AsmAddressPast, {Hex(AddressSpace - 1, 5)})};
       const int64_t fill = items.size() == 2 ? Value(items[1]) : 0xFF;
       for (int64_t i = 0; i < n; ++i) EmitByte(fill);
     } else if (op == ".END") {
-      if (items.size() > 1) throw AsmFault{".end takes at most one address"};
+      if (items.size() > 1) throw AsmFault{::Text(TextId::AsmEndArgs)};
       if (items.size() == 1 && pass_ == FinalPass) {
         const int64_t run = Value(items[0]);
-        if (run < 0 || run > 0xFFFF) throw AsmFault{"value out of range: " + std::to_string(run)};
+        if (run < 0 || run > 0xFFFF) throw AsmFault{::Text(TextId::AsmOutOfRange, {std::to_string(run)})};
         result_.RunAddress = static_cast<uint16_t>(run);
       }
       sawEnd_ = true;
@@ -337,19 +335,20 @@ class Assembler {
 
   static void Count(const std::vector<std::string_view>& items, size_t count) {
     if (items.size() != count)
-      throw AsmFault{count == 0 ? "no operand belongs here"
-                                : "expected " + std::to_string(count) + (count == 1 ? " operand" : " operands")};
+      throw AsmFault{count == 0   ? ::Text(TextId::AsmNoOperand)
+                     : count == 1 ? ::Text(TextId::AsmOneOperand)
+                                  : ::Text(TextId::AsmOperands, {std::to_string(count)})};
   }
 
   static int Register(std::string_view name) {
     const int r = RegisterNumber(name);
-    if (r < 0) throw AsmFault{"bad register '" + std::string(name) + "'"};
+    if (r < 0) throw AsmFault{::Text(TextId::AsmBadRegister, {name})};
     return r;
   }
 
   static int Pair(std::string_view name, std::string_view fourth) {
     const int p = PairNumber(name, fourth);
-    if (p < 0) throw AsmFault{"bad register pair '" + std::string(name) + "'"};
+    if (p < 0) throw AsmFault{::Text(TextId::AsmBadPair, {name})};
     return p;
   }
 
@@ -378,14 +377,13 @@ class Assembler {
 
   void Encode(const std::string& m, const std::vector<std::string_view>& ops, const std::optional<AsmOpcode>& found) {
     if (!found) {
-      if (m[0] == '.' || m[0] == '#') throw AsmFault{"unknown directive '" + m + "'"};
+      if (m[0] == '.' || m[0] == '#') throw AsmFault{::Text(TextId::AsmUnknownDirective, {m})};
       const std::string& label = Current().Label;
       std::string upper = label;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (FindOpcode(upper))
-        throw AsmFault{"unknown instruction '" + m + "' ('" + label +
-                       "' in the first column is a label: indent the instruction)"};
-      throw AsmFault{"unknown instruction '" + m + "'"};
+        throw AsmFault{::Text(TextId::AsmUnknownInstructionLabel, {m, label})};
+      throw AsmFault{::Text(TextId::AsmUnknownInstruction, {m})};
     }
     const int base = found->Base;
     switch (found->Form) {
@@ -401,7 +399,7 @@ class Assembler {
       case AsmOperandForm::Move: {
         Count(ops, 2);
         const int d = Register(ops[0]), s = Register(ops[1]);
-        if (d == 6 && s == 6) throw AsmFault{"MOV M,M does not exist (its code is HLT)"};
+        if (d == 6 && s == 6) throw AsmFault{::Text(TextId::AsmMovMM)};
         return Emit(base | d << 3 | s);
       }
       case AsmOperandForm::PairSp: Count(ops, 1); return Emit(base | Pair(ops[0], "SP") << 4);
@@ -413,13 +411,13 @@ class Assembler {
       case AsmOperandForm::PairBd: {
         Count(ops, 1);
         const int p = Pair(ops[0], "");
-        if (p > 1) throw AsmFault{"bad register pair '" + std::string(ops[0]) + "' (B or D only)"};
+        if (p > 1) throw AsmFault{::Text(TextId::AsmBadPairBD, {ops[0]})};
         return Emit(base | p << 4);
       }
       case AsmOperandForm::Restart: {
         Count(ops, 1);
         const int64_t n = Value(ops[0]);
-        if (n < 0 || n > 7) throw AsmFault{"RST takes 0 to 7, not " + std::to_string(n)};
+        if (n < 0 || n > 7) throw AsmFault{::Text(TextId::AsmRstRange, {std::to_string(n)})};
         return Emit(base | n << 3);
       }
     }
@@ -446,8 +444,8 @@ class Assembler {
         }
       }
     };
-    warnFirst(RomStart, 0x10000, "code over the ROM area 0xC000-0xFFFF");
-    warnFirst(0x10000, AddressSpace, "a byte past 0xFFFF");
+    warnFirst(RomStart, 0x10000, ::Text(TextId::AsmOverRom));
+    warnFirst(0x10000, AddressSpace, ::Text(TextId::AsmBytePastEnd));
 
     for (const auto& [name, s] : symbols_)
       if (s.Defined) result_.Symbols.push_back({name, s.Value, s.IsAddress});
@@ -494,7 +492,9 @@ class Assembler {
     auto more = [&](int n, bool warning) {
       if (n > 0)
         kept.push_back({source_.Files[0].Name, 0, warning,
-                        std::to_string(n) + (warning ? " more warning" : " more error") + (n == 1 ? "" : "s")});
+                        ::Text(warning ? (n == 1 ? TextId::AsmMoreWarning : TextId::AsmMoreWarnings)
+                                       : (n == 1 ? TextId::AsmMoreError : TextId::AsmMoreErrors),
+                               {std::to_string(n)})});
     };
     more(moreErrors, false);
     more(moreWarnings, true);
@@ -582,7 +582,7 @@ std::string AsmMessage::Format() const {
     s += ':';
     s += std::to_string(Line);
   }
-  s += Warning ? ": warning: " : ": ";
+  s += Warning ? ": " + ::Text(TextId::AsmWarning) + ": " : ": ";
   s += Text;
   return s;
 }
@@ -590,7 +590,7 @@ std::string AsmMessage::Format() const {
 AsmResult Assemble(const std::string& fileName, std::string_view source, const AsmOptions& options) {
   if (source.size() > AsmMaxSourceBytes) {
     AsmResult r;
-    r.Messages.push_back({fileName, 0, false, "the source is too large"});
+    r.Messages.push_back({fileName, 0, false, ::Text(TextId::AsmSourceTooLarge)});
     r.ErrorCount = 1;
     return r;
   }
