@@ -16,7 +16,7 @@ PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-multimedia-dev qt6-
           libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool openbox x11-xkb-utils x11-utils
           python3 python3-setuptools python3-venv python3-numpy python3-pytest desktop-file-utils appstream dpkg-dev file
           pkg-config libsndfile1-dev libpng-dev libunicorn-dev lintian gzip brotli nlohmann-json3-dev pulseaudio
-          licensecheck debhelper dh-python devscripts fakeroot retroarch retroarch-dev
+          licensecheck time debhelper dh-python devscripts fakeroot retroarch retroarch-dev
           emscripten chromium nodejs npm)
 # The KolibriOS program is 32-bit x86: the host's compiler builds it on x86,
 # an i686 cross compiler elsewhere.

@@ -80,9 +80,9 @@ void BM_RomIdleFrameOneBreakpoint(benchmark::State& state) {
 }
 BENCHMARK(BM_RomIdleFrameOneBreakpoint)->Unit(benchmark::kMicrosecond);
 
-// The same with a write watchpoint the ROM never touches: every instruction
-// then takes the single step and has its memory access looked at.
-void BM_RomIdleFrameOneWatchpoint(benchmark::State& state) {
+// The same with a write watchpoint on a page the ROM's idle loop never
+// touches: the loop tests the watched pages before each data access only.
+void BM_RomIdleFrameUntouchedWatchpoint(benchmark::State& state) {
   ResetAndStartRom();
   std::string error;
   AddWatchpoint(0x0100, 1, WatchWrite, error);
@@ -91,10 +91,26 @@ void BM_RomIdleFrameOneWatchpoint(benchmark::State& state) {
   ReportSpeed(state, InstrCounter - before, static_cast<uint64_t>(state.iterations()) * 68'500);
   ClearWatchpoints();
 }
-BENCHMARK(BM_RomIdleFrameOneWatchpoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RomIdleFrameUntouchedWatchpoint)->Unit(benchmark::kMicrosecond);
+
+// A watchpoint on the idle loop's stack page, on a byte below what the stack
+// reaches: every call, return, push and pop there takes the single step.
+void BM_RomIdleFrameWatchpointOnTheStackPage(benchmark::State& state) {
+  ResetAndStartRom();
+  const uint16_t page = static_cast<uint16_t>((RgSP - 16) & 0xFF00);
+  std::string error;
+  AddWatchpoint(page, 1, WatchReadWrite, error);
+  const uint64_t before = InstrCounter;
+  for (auto _ : state) RunCycles(68'500);
+  if (DebugStopped) state.SkipWithError("the watched byte was touched");
+  ReportSpeed(state, InstrCounter - before, static_cast<uint64_t>(state.iterations()) * 68'500);
+  ClearWatchpoints();
+  DebugStopped = 0;
+}
+BENCHMARK(BM_RomIdleFrameWatchpointOnTheStackPage)->Unit(benchmark::kMicrosecond);
 
 // A frame of the Real machine preset (45,511 cycles with the RAM's wait
-// states): every instruction through the single step, its accesses counted.
+// states, which the loop adds to each instruction's cycles).
 void BM_RomIdleFrameRealMachine(benchmark::State& state) {
   ResetAndStartRom();
   SetSpeedPreset(SpeedPreset::RealMachine);
@@ -109,7 +125,7 @@ BENCHMARK(BM_RomIdleFrameRealMachine)->Unit(benchmark::kMicrosecond);
 // The CP/M harness's stops found through the stop map, as RunCycles finds the
 // traps and breakpoints while one is set.
 struct StopsFromTheMap : cpm::Stops {
-  static bool IsStop(uint16_t pc) { return StopAddresses[pc] != 0; }
+  static VOK_INLINE bool IsStop(uint16_t pc) { return StopAddresses[pc] != 0; }
   bool Stop() {
     if (RgPC != 0x0000 && RgPC != cpm::BdosEntry) return false;  // a breakpoint's question
     return cpm::Stops::Stop();

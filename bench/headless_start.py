@@ -3,6 +3,10 @@
 resident memory of whole runs, each program run many times, the programs alternating
 run by run, all pinned to one core; medians are reported.
 
+Each run is started through GNU time (/usr/bin/time), a small C program: a child
+forked from this Python and then exec'd would report Python's own resident
+maximum, which the kernel carries across exec into the child's ru_maxrss.
+
     bench/headless_start.py [--runs N] [--cpu C] VOKEMU [VOKEMU...]
 """
 import argparse
@@ -13,9 +17,12 @@ import sys
 import tempfile
 import time
 
+TIME = "/usr/bin/time"
+
 
 def one_run(program, cpu, folder):
     shot = os.path.join(folder, "shot.png")
+    report = os.path.join(folder, "time.txt")
     start = time.perf_counter()
     pid = os.fork()
     if pid == 0:
@@ -23,13 +30,18 @@ def one_run(program, cpu, folder):
         devnull = os.open(os.devnull, os.O_WRONLY)
         os.dup2(devnull, 1)
         os.dup2(devnull, 2)
-        os.execv(program, [program, "--headless", "--frames", "1", "--screenshot", shot])
+        os.execv(TIME, [TIME, "-o", report, "-f", "%M", program,
+                        "--headless", "--frames", "1", "--screenshot", shot])
     _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{program} failed")
+    # The CPU time from wait4 (GNU time's own is in hundredths): it holds the
+    # run's and the small wrapper's, which time reaps.
     cpu_ms = (usage.ru_utime + usage.ru_stime) * 1000
-    return wall * 1000, usage.ru_maxrss / 1024, cpu_ms  # ms, MiB, ms
+    with open(report) as f:
+        max_kib = f.read().split()[-1]
+    return wall * 1000, int(max_kib) / 1024, cpu_ms  # ms, MiB, ms
 
 
 def main():
@@ -38,6 +50,8 @@ def main():
     parser.add_argument("--cpu", type=int, default=2)
     parser.add_argument("programs", nargs="+")
     args = parser.parse_args()
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"{TIME} is missing (Debian package time)")
     walls = {p: [] for p in args.programs}
     rss = {p: [] for p in args.programs}
     cpu = {p: [] for p in args.programs}

@@ -12,10 +12,18 @@
 //   static constexpr bool kAsksStops (optional): RunCycles' policies; while
 //     SlowPathWanted is set the single step asks StopBeforeInstruction before
 //     every instruction, before IsStop;
-//   bool IsStop(uint16_t pc) const: cheap test before every instruction;
+//   bool IsStop(uint16_t pc) const: cheap test before every instruction, declared
+//     VOK_INLINE (link-time optimisation otherwise leaves it a call in each of
+//     the loop's 256 copies of the instruction's end);
 //   bool Stop(): called with the machine in the globals when IsStop held; true
 //     ends the run before this instruction, false executes the instruction at
-//     RgPC (wherever Stop left it) without asking again.
+//     RgPC (wherever Stop left it) without asking again;
+//   static constexpr bool kWaits (optional): the Real machine's RAM wait states
+//     are added before every instruction, after its stops (uRamWaits.h);
+//   static constexpr bool kWatchesPages (optional): an instruction whose data
+//     access reaches a watched page runs through the single step (uWatchPages.h);
+//     the policy then offers StopAsked(), its Stop() for when the debugger has
+//     been asked already.
 #pragma once
 
 #include <bit>
@@ -24,7 +32,10 @@
 
 #include "uI8080.h"
 #include "uI8080Ops.h"
+#include "uRamWaits.h"
+#include "uRamWaitsFast.h"
 #include "uRunCycles.h"
+#include "uWatchPages.h"
 
 #define VOK_LIKELY(x) __builtin_expect(!!(x), 1)
 #define VOK_UNLIKELY(x) __builtin_expect(!!(x), 0)
@@ -53,6 +64,16 @@ VOK_INLINE int32_t CyclesOf(uint32_t w, int32_t f) {
   return cycles;
 }
 
+template <class P> constexpr bool CountsWaits() {
+  if constexpr (requires { P::kWaits; }) return P::kWaits;
+  else return false;
+}
+
+template <class P> constexpr bool WatchesPages() {
+  if constexpr (requires { P::kWatchesPages; }) return P::kWatchesPages;
+  else return false;
+}
+
 // The interpreter state in locals. `Video` is the memory map the loop runs in;
 // a change of map ends the loop (see Run below). B..L are held as three pairs,
 // and the budget and the instruction count share one value (`meter`), so that
@@ -77,6 +98,7 @@ struct FastState {
   uint64_t countAtLoad;   // InstrCounter when the globals were read
   int32_t cyclesAtLoad;   // InstrCycles then: kept when nothing ran since
   int32_t* accHome;
+  int32_t waitTenths;  // RamWaitTenthsCarried, when the policy counts waits
 
   static constexpr int kCountBits = 24;
   static constexpr int64_t kCountMask = (int64_t{1} << kCountBits) - 1;
@@ -87,6 +109,8 @@ struct FastState {
   // One executed instruction of `spent` cycles.
   VOK_INLINE void Spend(int32_t spent) { meter -= (static_cast<int64_t>(spent) << kCountBits) - 1; }
   VOK_INLINE bool BudgetUsed() const { return meter < 0; }
+  // Cycles that are no instruction's: the RAM's wait states before one.
+  VOK_INLINE void SpendWaits(int32_t waits) { meter -= static_cast<int64_t>(waits) << kCountBits; }
 
   VOK_INLINE void Load() {
     A = RgA; F = RgF; SP = RgSP;
@@ -99,6 +123,7 @@ struct FastState {
     // Anything outside the loop may have written the first bytes.
     if constexpr (!Video) std::memcpy(MainMemoryStore.WrapCopy, MainMemory, 3);
     countAtLoad = InstrCounter;
+    if constexpr (CountsWaits<P>()) waitTenths = RamWaitTenthsCarried;
     meter = (static_cast<int64_t>(budget) - *accHome - 1) * (int64_t{1} << kCountBits);
   }
   VOK_INLINE void Store() const {
@@ -113,6 +138,7 @@ struct FastState {
     InstrCycles = Count() != 0 ? CyclesOf(w, F) : cyclesAtLoad;
     InstrCounter = countAtLoad + Count();
     *accHome = Acc();
+    if constexpr (CountsWaits<P>()) RamWaitTenthsCarried = waitTenths;
   }
 
   VOK_INLINE uint8_t B2() const { return static_cast<uint8_t>(w >> 8); }
@@ -187,7 +213,10 @@ constexpr int FewestCycles() {
 static_assert(kMaxLoopBudget / FewestCycles() + 1 < (1 << 24),
               "the loop's instruction count must not overflow");
 
-enum class LoopEnd { Budget, Stopped, MapChanged, MapChangedBeforeInstruction };
+// Watched: before an instruction whose access reaches a watched page, its stops
+// asked; its bytes are in OpCode..OpByte3 (InstrCycles is not the last
+// instruction's then: the single step that runs it at once sets both).
+enum class LoopEnd { Budget, Stopped, MapChanged, MapChangedBeforeInstruction, Watched };
 
 // Runs in one memory map while *acc < budget. The machine is in the globals on return.
 template <bool Video, class P>
@@ -233,8 +262,17 @@ budget_used:
   goto out;
 
   // After IN and OUT the map may have changed: the next instruction runs in the other loop.
+  // The wait states come before the instruction, so that its port access sees them.
 #define VOK_FAST_CASE(op)                                                   \
-  op_##op : Execute<op>(s);                                                 \
+  op_##op : if constexpr (WatchesPages<P>()) {                              \
+    if (VOK_UNLIKELY(TouchesWatchedPage<op>(s))) {                          \
+      end = LoopEnd::Watched;                                               \
+      goto out;                                                             \
+    }                                                                       \
+  }                                                                         \
+  if constexpr (CountsWaits<P>())                                           \
+    s.SpendWaits(RamWaitCyclesOf(RamAccesses<op>(s), s.waitTenths));        \
+  Execute<op>(s);                                                           \
   s.Spend(s.cycles);                                                        \
   if constexpr (op == 0xD3 || op == 0xDB) {                                 \
     if (VideoMapped() != Video || SlowPathWanted) {                         \
@@ -261,6 +299,7 @@ template <class P> constexpr bool AsksStops() {
 template <class P>
 bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
   if (!askFirst) {  // the stop has been asked already: this instruction runs
+    if constexpr (CountsWaits<P>()) *acc += RamWaitCycles();
     PrefetchInstruction();
     ExecuteInstruction();
     *acc += InstrCycles;
@@ -270,11 +309,49 @@ bool RunSingleSteps(P& policy, int32_t* acc, int32_t budget, bool askFirst) {
       if (SlowPathWanted && StopBeforeInstruction && StopBeforeInstruction()) return true;
     }
     if (policy.IsStop(RgPC) && policy.Stop()) return true;
+    if constexpr (CountsWaits<P>()) *acc += RamWaitCycles();
     PrefetchInstruction();
     ExecuteInstruction();
     *acc += InstrCycles;
   }
   return false;
+}
+
+enum class WatchedEnd { Fast, Stopped, Budget };
+
+// Instructions whose access reaches a watched page, one at a time, as the single
+// step that asks before every instruction runs them: the debugger is told before
+// each and asked after it. `asked`: the stops of the instruction at RgPC (its
+// traps, its breakpoint) have been asked already. Ends before the first
+// instruction that follows one with no such access (Fast), the check for the
+// last one done.
+template <class P>
+WatchedEnd RunWatched(P& policy, int32_t* acc, int32_t budget, bool asked) {
+  for (;;) {
+    if (asked) {
+      if (NoteWatchedInstruction) NoteWatchedInstruction();
+    } else {
+      if (*acc >= budget) {
+        WatchCheckOwed = 1;
+        return WatchedEnd::Budget;
+      }
+      WatchCheckOwed = 0;
+      if (StopBeforeInstruction && StopBeforeInstruction()) return WatchedEnd::Stopped;
+      if (policy.IsStop(RgPC) && policy.StopAsked()) return WatchedEnd::Stopped;
+    }
+    asked = false;
+    if constexpr (CountsWaits<P>()) *acc += RamWaitCycles();
+    PrefetchInstruction();
+    const bool touches = PrefetchedTouchesWatchedPage();
+    ExecuteInstruction();
+    *acc += InstrCycles;
+    if (!touches) return WatchedEnd::Fast;
+    // A trap action or a stop hook may have asked for the single step.
+    if (SlowPathWanted) {
+      WatchCheckOwed = 1;
+      return WatchedEnd::Fast;
+    }
+  }
 }
 
 // Runs instructions while *acc < budget (acc is CycleAccumulator when the policy
@@ -293,11 +370,23 @@ bool Run(P& policy, int32_t budget, int32_t* privateAcc = nullptr) {
   int32_t* acc = P::kCountsTime ? &CycleAccumulator : privateAcc;
   bool askFirst = true;
   if constexpr (kSingleStepOnly) {
+    WatchCheckOwed = 0;  // the single step asks before every instruction anyway
     return RunSingleSteps(policy, acc, budget, askFirst);
   } else {
     for (;;) {
-      if (SlowPathWanted || !StandardFlagMasks())
+      if (SlowPathWanted || !StandardFlagMasks()) {
+        WatchCheckOwed = 0;
         return RunSingleSteps(policy, acc, budget, askFirst);
+      }
+      if constexpr (WatchesPages<P>()) {
+        if (WatchCheckOwed && askFirst) {  // the last run ended after a watched access
+          switch (RunWatched(policy, acc, budget, false)) {
+            case WatchedEnd::Stopped: return true;
+            case WatchedEnd::Budget: return false;
+            case WatchedEnd::Fast: continue;
+          }
+        }
+      }
       // The loop's instruction count has room for one piece of the budget.
       const int32_t piece =
           int64_t{budget} - *acc > kMaxLoopBudget ? *acc + kMaxLoopBudget : budget;
@@ -311,6 +400,17 @@ bool Run(P& policy, int32_t budget, int32_t* privateAcc = nullptr) {
         case LoopEnd::Stopped: return true;
         case LoopEnd::MapChanged: askFirst = true; break;
         case LoopEnd::MapChangedBeforeInstruction: askFirst = false; break;
+        case LoopEnd::Watched:
+          if constexpr (WatchesPages<P>()) {
+            askFirst = true;
+            switch (RunWatched(policy, acc, budget, true)) {
+              case WatchedEnd::Stopped: return true;
+              case WatchedEnd::Budget: return false;
+              case WatchedEnd::Fast: break;
+            }
+            if (*acc >= budget) return false;
+          }
+          break;
       }
     }
   }

@@ -1,8 +1,9 @@
 // The real machine's RAM wait states, a model of our own. The processor shares
 // the one DRAM with the video generator: every access below the ROM waits for
 // the processor's slot of the 0.8 us RAM cycle; ROM and port accesses do not.
-// Only the Real machine preset counts them (RunCycles takes the single step
-// then); the default timing has none.
+// Only the Real machine preset counts them (the fast loop folds them into each
+// instruction, uRamWaitsFast.h; the single step adds RamWaitCycles); the
+// default timing has none.
 #pragma once
 
 #include <cstdint>

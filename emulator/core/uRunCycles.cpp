@@ -11,6 +11,8 @@
 #include "uI8080Fast.h"
 #include "uMachineSpeed.h"
 #include "uRamWaits.h"
+#include "uRunPolicies.h"
+#include "uWatchPages.h"
 
 int32_t FramesPerSecond = DefaultFramesPerSecond;
 int32_t FreqPerFrame = DefaultFreqPerFrame;
@@ -71,62 +73,24 @@ void CheckPcTraps() {
 }
 
 namespace {
-
-// The ROM traps as a stop policy: IsStop is exactly when CheckPcTraps acts.
-struct RomTraps {
-  static constexpr bool kCountsTime = true;
-  static constexpr bool kAsksStops = true;
-  static bool IsStop(uint16_t pc) {
-    if (static_cast<uint16_t>(pc - TrapBsave) > TrapTtyOut - TrapBsave) return false;
-    return pc == TrapTtyOut || (IntrBLBSEnabled && (pc == TrapBsave || pc == TrapBload));
-  }
-  static bool Stop() {
-    CheckPcTraps();
-    return false;
-  }
-};
-
-// The traps and the debugger's stop addresses, from one look at the map: while
-// any stop address is set, this costs what the traps' range test costs.
-struct RomTrapsAndStops {
-  static constexpr bool kCountsTime = true;
-  static constexpr bool kAsksStops = true;
-  static bool IsStop(uint16_t pc) { return StopAddresses[pc] != 0; }
-  static bool Stop() {
-    // Under SlowPathWanted the single step has asked already.
-    if ((StopAddresses[RgPC] & ~StopAtTrap) != 0 && !SlowPathWanted && StopBeforeInstruction &&
-        StopBeforeInstruction())
-      return true;
-    CheckPcTraps();
-    return false;
-  }
-};
-
-// The real machine: every instruction through the single step, with its RAM
-// wait states counted before it runs (so a port access sees them).
-struct RomTrapsStopsAndWaits : RomTrapsAndStops {
-  static bool IsStop(uint16_t) { return true; }
-  static bool Stop() {
-    if (RomTrapsAndStops::Stop()) return true;
-    CycleAccumulator += RamWaitCycles();
-    return false;
-  }
-};
+using namespace runpolicy;
 
 // Stops before any instruction at `until`.
 struct StopAt {
   static constexpr bool kCountsTime = false;
   uint16_t until;
-  bool IsStop(uint16_t pc) const { return pc == until; }
+  VOK_INLINE bool IsStop(uint16_t pc) const { return pc == until; }
   static bool Stop() { return true; }
 };
 
 }  // namespace
 
 void RunCycles(int32_t budget) {
-  if (RamWaitsOn != 0) {
-    RomTrapsStopsAndWaits waits;
-    i8080::RunSingleSteps(waits, &CycleAccumulator, budget, true);
+  // Each kind of run is a loop of its own, compiled in a file of its own.
+  if (WatchedPageCount != 0) {
+    RunWatchedPages(budget);
+  } else if (RamWaitsOn != 0) {
+    RunRealMachine(budget);
   } else if (StopAddressCount == 0) {
     RomTraps traps;
     i8080::Run(traps, budget);

@@ -57,7 +57,7 @@ void CheckPcTraps();
 //   StopAddressCount is non-zero; the trap addresses carry a mark of their own.
 // - SlowPathWanted: while non-zero, RunCycles takes every instruction through the
 //   single step and asks StopBeforeInstruction before each one (for checks that
-//   need every instruction, such as watching memory). Set it before the run; it
+//   need every instruction, such as the trace). Set it before the run; it
 //   is also looked at after every port access, trap action and stop hook, and
 //   the rest of the run then goes on in single steps that ask.
 // A true answer ends that RunCycles at this instruction boundary; the unused
@@ -77,8 +77,11 @@ void SetStopAddressBits(uint16_t address, uint8_t bits, bool on);
 void ClearStopAddressBits(uint8_t bits);
 // Whether StopBeforeInstruction is to be asked before the instruction at pc
 // outside RunCycles (the guest calls ask it too).
+// While memory is watched (uWatchPages.h) they ask before every instruction.
+extern uint32_t WatchedPageCount;
 inline bool StopAskedAt(uint16_t pc) {
-  return SlowPathWanted != 0 || (StopAddressCount != 0 && (StopAddresses[pc] & ~StopAtTrap) != 0);
+  return SlowPathWanted != 0 || WatchedPageCount != 0 ||
+         (StopAddressCount != 0 && (StopAddresses[pc] & ~StopAtTrap) != 0);
 }
 
 void RunCycles(int32_t budget);

@@ -69,9 +69,9 @@ void ClearBreakpoints() {
   UpdateSeam();
 }
 
-bool DebugNeedsEveryInstruction() { return StepOutSP >= 0 || WatchpointsSet() || Tracing(); }
+bool DebugNeedsEveryInstruction() { return StepOutSP >= 0 || IoWatchpointsSet() || Tracing(); }
 bool DebugStopsWanted() {
-  return BreakpointCount > 0 || TempStopAddress >= 0 || DebugNeedsEveryInstruction();
+  return BreakpointCount > 0 || TempStopAddress >= 0 || WatchpointsSet() || DebugNeedsEveryInstruction();
 }
 
 namespace {

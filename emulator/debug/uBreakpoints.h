@@ -2,9 +2,10 @@
 // temporary stop that "Step over" and "Run to cursor" set. Each marks its
 // address in the instruction loop's stop map (StopAddresses, uRunCycles.h), and
 // the loop asks DebugStopHere before an instruction at a marked address, at
-// full speed everywhere else; a step out, watchpoints and the trace need every
-// instruction and take the single step (SlowPathWanted), which asks before
-// each one. The window then pauses the machine. Nothing of this is saved with
+// full speed everywhere else; a step out, I/O watchpoints and the trace need
+// every instruction and take the single step (SlowPathWanted), which asks
+// before each one; memory watchpoints send only the instructions that touch a
+// watched page through it (core/uWatchPages.h). The window then pauses the machine. Nothing of this is saved with
 // the machine.
 #pragma once
 
@@ -41,7 +42,7 @@ void ClearBreakpoints();
 // must ask DebugStopHere.
 bool DebugStopsWanted();
 // The stops that need every instruction looked at, not only those at a marked
-// address (breakpoints, the temporary stop): a step out, watchpoints, the trace.
+// address (breakpoints, the temporary stop): a step out, I/O watchpoints, the trace.
 bool DebugNeedsEveryInstruction();
 // Tells the instruction loop that the set of stops changed.
 void RefreshDebugSeam();

@@ -6,6 +6,7 @@
 
 #include "core/uI8080.h"
 #include "core/uRunCycles.h"
+#include "core/uWatchPages.h"
 #include "uAsmListing.h"
 #include "uBreakpoints.h"
 #include "uDebugAddress.h"
@@ -164,6 +165,8 @@ bool AddWatchpoint(uint16_t start, uint32_t length, uint8_t kind, std::string& e
     return false;
   }
   Watches.push_back({start, length, kind});
+  MarkWatchedPages(start, length);
+  NoteWatchedInstruction = NoteWatchedAccess;
   Last.valid = false;
   RefreshDebugSeam();
   return true;
@@ -171,12 +174,14 @@ bool AddWatchpoint(uint16_t start, uint32_t length, uint8_t kind, std::string& e
 
 void ClearWatchpoints() {
   Watches.clear();
+  ClearWatchedPages();
   Last.valid = false;
   RefreshDebugSeam();
 }
 
 const std::vector<Watchpoint>& Watchpoints() { return Watches; }
 bool WatchpointsSet() { return !Watches.empty() || !IoWatches.empty(); }
+bool IoWatchpointsSet() { return !IoWatches.empty(); }
 
 bool AddIoWatchpoint(uint8_t first, uint8_t last, uint8_t kind, std::string& error) {
   if (last < first) {
@@ -255,6 +260,11 @@ bool WatchpointHit() {
       break;
     }
   }
+  NoteWatchedAccess();
+  return hit;
+}
+
+void NoteWatchedAccess() {
   Last.valid = true;
   Last.pc = RgPC;
   Last.access = InstructionMemoryAccess();
@@ -263,5 +273,4 @@ bool WatchpointHit() {
   Last.out = opcode == 0xD3;
   Last.value = static_cast<uint8_t>(RgA);
   for (int i = 0; i < Last.access.count; ++i) Last.before[i] = ReadMemory(Last.access.address[i]);
-  return hit;
 }

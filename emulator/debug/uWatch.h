@@ -75,6 +75,11 @@ bool BreakpointTakes(uint16_t address);
 // instruction that ran since the last call touched a watched byte as watched
 // (StopReason then names it). Remembers what the instruction at RgPC will touch.
 bool WatchpointHit();
+// Only the remembering half: before an instruction the run loop sends through
+// the single step because it touches a watched page (core/uWatchPages.h).
+void NoteWatchedAccess();
 bool WatchpointsSet();
+// I/O watchpoints need every instruction looked at; memory ones do not.
+bool IoWatchpointsSet();
 // Forget the remembered instruction (after a load or a jump by hand).
 void ForgetWatchedAccess();

@@ -201,8 +201,7 @@ void WaitForEcho(uint16_t key) {
 constexpr int ScanStepsInARow = 4;
 
 // A tape command (CLOAD, CSAVE, BLOAD, BSAVE, LOAD, SAVE) takes far longer:
-// while the deck runs or the ROM is in its tape routines the wait goes on, up
-// to the length of a long cassette side.
+// while the deck runs the wait goes on, up to the length of a long cassette side.
 void WaitForKeyboardScan() {
   if (!PasteOps.InKeyboardScan) return;
   // The wait's limit counts the cycles since the last output: a program that
@@ -220,7 +219,11 @@ void WaitForKeyboardScan() {
     } else {
       silent += EchoStepCycles;
     }
-    if (TapeInUse(RgPC) && tapeRan < TapeWaitLimit) {
+    // Only a running deck is waited for: the ROM's tape routines with the deck
+    // empty or stopped wait for a tape that nothing brings (a run without a
+    // window would emulate the whole limit, minutes of the machine's time).
+    const TapeState deck = GetTapeState();
+    if ((deck == TapeState::Playing || deck == TapeState::Recording) && tapeRan < TapeWaitLimit) {
       tapeRan += EchoStepCycles;
       silent = 0;
       ran -= EchoStepCycles;

@@ -1,7 +1,9 @@
 // The fast loop against the single step: random machines run through RunCycles
 // both ways (SlowPathWanted off and on) must end in exactly the same state, with
 // the same trap calls seen in the same machine state and the same speaker
-// events stamped with the same emulated time.
+// events stamped with the same emulated time; with the Real machine's RAM wait
+// states too (the loop folds them into each opcode, the single step counts
+// them from the decoded instruction).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "core/uHooks.h"
 #include "core/uI8080.h"
 #include "core/uI8080Fast.h"
+#include "core/uRamWaits.h"
 #include "core/uRunCycles.h"
 #include "sound/uSpeaker.h"
 
@@ -24,7 +27,8 @@ struct FullState {
   uint8_t opBytes[3];
   int32_t instrCycles, cycleAccumulator;
   uint64_t instrCounter, cycleBase, romOutputCount;
-  uint8_t intrBlbs;
+  uint8_t intrBlbs, ramWaitsOn;
+  int32_t waitTenths;
   std::vector<uint8_t> main, video, ports, keyboard;
   std::vector<SpeakerEvent> speaker;
   uint8_t speakerLevel;
@@ -43,6 +47,8 @@ struct FullState {
     s.cycleBase = CycleBase;
     s.romOutputCount = RomOutputCount;
     s.intrBlbs = IntrBLBSEnabled;
+    s.ramWaitsOn = RamWaitsOn;
+    s.waitTenths = RamWaitTenthsCarried;
     s.main.assign(MainMemory, MainMemory + MainMemorySize);
     s.video.assign(VideoMemory, VideoMemory + VideoMemorySize);
     s.ports.assign(Ports, Ports + 256);
@@ -65,6 +71,8 @@ struct FullState {
     CycleBase = cycleBase;
     RomOutputCount = romOutputCount;
     IntrBLBSEnabled = intrBlbs;
+    RamWaitsOn = ramWaitsOn;
+    RamWaitTenthsCarried = waitTenths;
     std::memcpy(MainMemory, main.data(), MainMemorySize);
     std::memcpy(VideoMemory, video.data(), VideoMemorySize);
     std::memcpy(Ports, ports.data(), 256);
@@ -87,6 +95,7 @@ std::string Difference(const FullState& a, const FullState& b) {
   if (a.instrCounter != b.instrCounter) return "InstrCounter";
   if (a.cycleBase != b.cycleBase) return "CycleBase";
   if (a.romOutputCount != b.romOutputCount) return "RomOutputCount";
+  if (a.waitTenths != b.waitTenths) return "RamWaitTenthsCarried";
   if (a.main != b.main) return "MainMemory";
   if (a.video != b.video) return "VideoMemory";
   if (a.ports != b.ports) return "Ports";
@@ -162,6 +171,8 @@ class FastPath : public ::testing::Test {
     SlowPathWanted = 0;
     StopBeforeInstruction = nullptr;
     IntrBLBSEnabled = 0;
+    RamWaitsOn = 0;
+    RamWaitTenthsCarried = 0;
   }
 
   // Runs both ways and compares; returns the instructions executed.
@@ -217,6 +228,8 @@ TEST_F(FastPath, RandomMachinesEndExactlyAsTheSingleStepLeavesThem) {
     RgPC = (cases % 3 == 0) ? EdgePcs[rng() % std::size(EdgePcs)] : static_cast<uint16_t>(rng());
     CycleAccumulator = static_cast<int32_t>(rng() % 40) - 20;
     IntrBLBSEnabled = rng() & 1;
+    RamWaitsOn = cases % 2;  // the Real machine
+    RamWaitTenthsCarried = static_cast<int32_t>(rng() % 10);
 
     Budgets run;
     int32_t total = 0;
@@ -242,6 +255,7 @@ TEST_F(FastPath, RomStartAndTypingEndAsTheSingleStepLeavesThem) {
     CopyRom(rom);
     RgPC = RomBase;
     IntrBLBSEnabled = 1;
+    RamWaitsOn = rom == 3 ? 1 : 0;  // the Real machine
     Budgets start;
     for (int i = 0; i < 160; ++i) start.budgets.push_back(68500);
     // A budget the fast loop takes in pieces, counting instructions across them.
@@ -253,6 +267,40 @@ TEST_F(FastPath, RomStartAndTypingEndAsTheSingleStepLeavesThem) {
       for (int i = 0; i < 8; ++i) typing.budgets.push_back(static_cast<int32_t>(rng() % 70000));
       Compare(typing, "ROM " + std::to_string(rom) + " key " + std::to_string(key));
       for (auto& line : KeyboardLines) line = 0;
+    }
+  }
+}
+
+// The Real machine's wait states of every opcode, one instruction at a time,
+// with its code, its operand, the pairs and the stack on either side of the
+// ROM's border (a taken and a not taken condition, either memory map).
+TEST_F(FastPath, EveryOpcodeWaitsAsTheSingleStepCountsIt) {
+  const uint16_t pcs[] = {0x2000, 0xBFFD, 0xBFFE, 0xBFFF, 0xE000, 0xFFFE, 0xFFFF};
+  const uint16_t addresses[] = {0x3000, 0xBFFF, 0xC000, 0xFFFF, 0x0000, 0xBFFE, 0x0001};
+  std::mt19937 rng(4711);
+  auto pick = [&rng](const auto& table) { return table[rng() % std::size(table)]; };
+  ResetMachine();
+  ClearSpeakerEvents();
+  for (auto& b : MainMemory) b = 0x00;
+  for (int op = 0; op < 256; ++op) {
+    for (int c = 0; c < 24; ++c) {
+      Ports[0xC2] = c % 3 == 0 ? 0xFD : 0xFF;
+      RamWaitsOn = 1;
+      RamWaitTenthsCarried = static_cast<int32_t>(rng() % 10);
+      RgPC = pick(pcs);
+      const uint16_t operand = pick(addresses);
+      MainMemory[RgPC] = static_cast<uint8_t>(op);
+      MainMemory[static_cast<uint16_t>(RgPC + 1)] = static_cast<uint8_t>(operand);
+      MainMemory[static_cast<uint16_t>(RgPC + 2)] = static_cast<uint8_t>(operand >> 8);
+      const uint16_t bc = pick(addresses), de = pick(addresses), hl = pick(addresses);
+      RgB = bc >> 8; RgC = bc & 0xFF; RgD = de >> 8; RgE = de & 0xFF; RgH = hl >> 8; RgL = hl & 0xFF;
+      RgSP = static_cast<uint16_t>(pick(addresses) + 2 * (rng() % 2));
+      RgF = c % 2 ? 0xD7 : 0x02;  // every condition one way, then the other
+      CycleAccumulator = 0;
+      // One instruction, then a frame end in the middle of the next ones.
+      Compare(Budgets{{1, static_cast<int32_t>(rng() % 30)}},
+              "opcode " + std::to_string(op) + " case " + std::to_string(c));
+      if (HasFailure()) return;
     }
   }
 }
@@ -339,6 +387,7 @@ TEST_F(FastPath, StopAddressesStopTheFastLoopWhereTheSingleStepStops) {
     RgPC = static_cast<uint16_t>(rng());
     RgSP = static_cast<int32_t>(rng() & 0xFFFF);
     IntrBLBSEnabled = rng() & 1;
+    RamWaitsOn = c % 2;
     for (int i = 0; i < 64; ++i)
       SetStopAddressBits(static_cast<uint16_t>((RgPC & 0xFF00) + (rng() & 0x3FF)), 0x01, true);
     SetStopAddressBits(TrapTtyOut, 0x01, true);  // a stop on a trap: asked before it

@@ -68,7 +68,7 @@ struct Stops {
   static constexpr bool kCountsTime = false;
   std::FILE* out;
   bool ended = false;
-  static bool IsStop(uint16_t pc) { return pc == 0x0000 || pc == BdosEntry; }
+  static VOK_INLINE bool IsStop(uint16_t pc) { return pc == 0x0000 || pc == BdosEntry; }
   bool Stop() {
     if (RgPC == 0x0000) {
       ended = true;
