@@ -106,18 +106,21 @@ screen_now() {
     fail "the Quick Save does not load"
   cut -d' ' -f3- "$work/screen.txt"
 }
-# Waits (a minute at most) until a row of the screen matches the pattern.
+# Waits (a minute at most) until a row of the screen matches the pattern,
+# or, with a count first, until that many rows do (a program still printing
+# has shown only some of its lines).
 await_screen() {
-  local rows
+  local rows count=1
+  if [ $# -gt 1 ]; then count=$1; shift; fi
   for _ in $(seq 60); do
     rows=$(screen_now)
-    if grep -qE "$1" <<<"$rows"; then
+    if [ "$(grep -cE "$1" <<<"$rows")" -ge "$count" ]; then
       printf '%s\n' "$rows"
       return 0
     fi
     sleep 1
   done
-  fail "no row matches '$1' on the screen:
+  fail "not $count rows match '$1' on the screen:
 $rows"
 }
 close_by_signal() {
@@ -165,7 +168,9 @@ case $case in
       type_line 20 "${lines[2]}"
     fi
     type_line 20 'RUN'
-    rows=$(await_screen '^ПРИВЕТ, ЛЬВОВ! 42 ?$|^NAT 5 ?$')
+    printed=2
+    [ "$arg" = ua ] && printed=3
+    rows=$(await_screen "$printed" '^ПРИВЕТ, ЛЬВОВ! 42 ?$|^NAT 5 ?$')
     [ "$(grep -cE '^NAT 5 ?$' <<<"$rows")" -eq 2 ] || fail "RUN printed
 $rows"
     close_by_signal
