@@ -71,6 +71,15 @@ constexpr int MinSampleRate = 1000;
 constexpr int MaxSampleRate = 1'000'000;
 constexpr int MaxChannels = 64;
 
+// A layout the readers take: 1..MaxChannels channels at a rate they handle.
+bool LayoutRefused(const SF_INFO& info, const std::string& name, std::string& error) {
+  if (info.channels >= 1 && info.channels <= MaxChannels && info.samplerate >= MinSampleRate &&
+      info.samplerate <= MaxSampleRate)
+    return false;
+  error = Text(TextId::SoundLayoutRefused, {name, std::to_string(info.channels), std::to_string(info.samplerate)});
+  return true;
+}
+
 }  // namespace
 
 bool LooksLikeSoundStart(const std::string& start) {
@@ -102,12 +111,7 @@ bool ReadWavBytes(const std::string& bytes, const std::string& name, WavSound& s
     SNDFILE* sf;
     ~Closer() { sf_close(sf); }
   } closer{sf};
-  if (info.channels < 1 || info.channels > MaxChannels || info.samplerate < MinSampleRate ||
-      info.samplerate > MaxSampleRate) {
-    error = name + ": unsupported sound layout (" + std::to_string(info.channels) + " channels, " +
-            std::to_string(info.samplerate) + " Hz)";
-    return false;
-  }
+  if (LayoutRefused(info, name, error)) return false;
   // The header's frame count may overstate a truncated file: read until the data ends.
   const auto channels = static_cast<size_t>(info.channels);
   std::vector<float> block(4096 * channels);
@@ -241,11 +245,8 @@ bool SoundFileReader::Start(const std::string& name, std::string& error) {
     error = Text(TextId::NotSoundWhy, {name, sf_strerror(nullptr)});
     return false;
   }
-  if (info.channels < 1 || info.channels > MaxChannels || info.samplerate < MinSampleRate ||
-      info.samplerate > MaxSampleRate) {
+  if (LayoutRefused(info, name, error)) {
     sf_close(sf);
-    error = name + ": unsupported sound layout (" + std::to_string(info.channels) + " channels, " +
-            std::to_string(info.samplerate) + " Hz)";
     return false;
   }
   sf_ = sf;

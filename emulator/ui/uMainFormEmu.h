@@ -268,9 +268,10 @@ void PauseCommand();
 
 // The pause bracket of every command that touches the machine: it leaves the
 // machine paused or running as it found it, also when the command fails.
+// `letGoOfKeys` as setpause_ takes it.
 template <class F>
-void InPauseBracket(F&& f) {
-  setpause_(true);
+void InPauseBracket(F&& f, bool letGoOfKeys = true) {
+  setpause_(true, letGoOfKeys);
   try {
     f();
   } catch (...) {
@@ -284,14 +285,7 @@ void InPauseBracket(F&& f) {
 // slot): the keys typed before it still reach the machine, once and in order.
 template <class F>
 void InSavingPause(F&& f) {
-  setpause_(true, false);
-  try {
-    f();
-  } catch (...) {
-    Restorepause_();
-    throw;
-  }
-  Restorepause_();
+  InPauseBracket(std::forward<F>(f), false);
 }
 
 // Every message of the window to the user goes through ShowUserMessage: a
