@@ -11,7 +11,6 @@
 struct RomEntryPoint {
   uint16_t Address;
   const char* Name;
-  const char* Description;  // a few English words, for a listing's comment
   uint8_t Signature[4];     // the routine's first bytes in the standard ROM
 };
 

@@ -88,7 +88,13 @@ void TSourceViewForm::ShowFile(int file) {
     Text->setPlainText(TMainFormEmu::tr("%1 cannot be read: %2").arg(path, in.errorString()));
     return;
   }
-  QStringList lines = DecodeSource(in.readAll()).split('\n');
+  // A source is a few hundred KB at most; anything huge is not one.
+  constexpr qint64 LargestSource = 16 << 20;
+  if (in.size() > LargestSource) {
+    Text->setPlainText(TMainFormEmu::tr("%1 is larger than 16 MB: not shown").arg(path));
+    return;
+  }
+  QStringList lines = DecodeSource(in.read(LargestSource + 1)).split('\n');
   if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();  // the last line's end
   QString numbered;
   for (int i = 0; i < lines.size(); ++i) {

@@ -336,7 +336,7 @@ TEST(TapeListerBody, RomRoutinesCalledAreNamedInComments) {
                                  0xCD, 0x69, 0xDF,    // CALL into the routine: no entry
                                  0xC3, 0x94, 0xDD});  // JMP BLOAD
   for (const ListingVariant variant : {ListingVariant::Symbolic, ListingVariant::Numeric}) {
-    const auto named = MakeListing(variant, "rom.lvt", image, true);
+    const auto named = ::MakeListing(variant, "rom.lvt", image, true);  // in English
     ASSERT_TRUE(named);
     EXPECT_EQ(BodyLines(ListingLines(*named)),
               (std::vector<std::string>{"Start:", I + "Call 0DF68h ; PRINT_CHAR: print the character in C",

@@ -49,6 +49,39 @@ class ListingText {
   std::string text_;
 };
 
+// What each ROM routine does, in the user's language, by its name.
+TextId RomRoutineText(std::string_view name) {
+  static constexpr struct {
+    const char* name;
+    TextId text;
+  } Texts[] = {
+    {"BSAVE", TextId::RomRoutineBsave},
+    {"BLOAD", TextId::RomRoutineBload},
+    {"BAUD", TextId::RomRoutineBaud},
+    {"SOUND_BODY", TextId::RomRoutineSoundBody},
+    {"BEEP_BODY", TextId::RomRoutineBeepBody},
+    {"PRINT_CHAR", TextId::RomRoutinePrintChar},
+    {"TAPE_DELAY", TextId::RomRoutineTapeDelay},
+    {"WR_BIT_FRAME", TextId::RomRoutineWrBitFrame},
+    {"RD_PILOT_BODY", TextId::RomRoutineRdPilotBody},
+    {"RD_BYTE_BODY", TextId::RomRoutineRdByteBody},
+    {"BREAK_KEY", TextId::RomRoutineBreakKey},
+    {"WR_HEAD", TextId::RomRoutineWrHead},
+    {"WR_BYTE", TextId::RomRoutineWrByte},
+    {"RD_HEAD", TextId::RomRoutineRdHead},
+    {"RD_BYTE", TextId::RomRoutineRdByte},
+    {"TAPE_ERROR", TextId::RomRoutineTapeError},
+    {"RD_PILOT", TextId::RomRoutineRdPilot},
+    {"CLOAD", TextId::RomRoutineCload},
+    {"CSAVE", TextId::RomRoutineCsave},
+    {"BEEP", TextId::RomRoutineBeep},
+    {"SOUND", TextId::RomRoutineSound},
+  };
+  for (const auto& t : Texts)
+    if (name == t.name) return t.text;
+  return TextId::RomRoutinePrintChar;  // every entry point has its row above
+}
+
 class BodyWriter {
  public:
   BodyWriter(ListingVariant variant, const TapeHeader& header, const ProgramImageArray& image,
@@ -177,7 +210,7 @@ class BodyWriter {
     const bool transfer = (opcode & 0xC7) == 0xC2 || (opcode & 0xC7) == 0xC4 || opcode == 0xC3 || opcode == 0xCD;
     if (!transfer) return {};
     const RomEntryPoint* e = StandardRomEntryAt(target);
-    return e ? Cat({" ; ", e->Name, ": ", e->Description}) : std::string();
+    return e ? Cat({" ; ", e->Name, ": ", ::Text(RomRoutineText(e->Name))}) : std::string();
   }
 
   const bool symbolic_;

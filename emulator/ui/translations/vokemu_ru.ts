@@ -918,5 +918,9 @@ Save it first?</source>
         <source>Text (*.txt);;All files (*)</source>
         <translation>Текст (*.txt);;Все файлы (*)</translation>
     </message>
+    <message>
+        <source>%1 is larger than 16 MB: not shown</source>
+        <translation>%1 больше 16 МБ: не показан</translation>
+    </message>
 </context>
 </TS>
